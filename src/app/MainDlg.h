@@ -1,0 +1,71 @@
+#pragma once
+// The main window: at once the About window and the hidden owner of everything that
+// lives longer than one event — the settings, the journal, the notification state,
+// the tray icon and the two timers.
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/Connection.h"
+#include "platform/Desktop.h"
+#include "platform/JournalStream.h"
+#include "platform/Profile.h"
+#include "platform/Sockets.h"
+#include "settings/MailSettings.h"
+#include "ui/Tray.h"
+#include "ui/Window.h"
+
+class CPopSession;
+
+constexpr unsigned ID_TRAYICON = 123;
+constexpr unsigned WM_TRAYNOTIFY = 1067;
+constexpr unsigned TIMER_HIDE = 1;
+constexpr unsigned TIMER_CHECK = 2;
+constexpr int IDR_NORMAL_ICON = 128;
+constexpr int IDR_MAIL_ICON = 129;
+constexpr unsigned NOTIFY_ICON_RECORD_SIZE = 488;
+
+// The OS services the main window uses; the program passes the real ones, tests fakes.
+struct MainDlgServices {
+    platform::Clock& clock;
+    platform::Desktop& desktop;
+    platform::Sockets& sockets;
+    platform::Profile& profile;
+    platform::ConnectionFactory connect;  // the connection each mail session talks through
+};
+
+class CMainDlg : public MailSettings {
+public:
+    explicit CMainDlg(const MainDlgServices& services);
+    virtual ~CMainDlg();
+
+    // The backend binds the dialog to its window before OnInitDialog.
+    void Attach(ui::WindowHost& window) { m_pWnd = &window; }
+
+    // Check cycle
+    void RunCheck();
+    void ForwardNewMessages(CPopSession& pop, int count);
+
+    // Journal
+    void WriteLog(std::string text, bool stamped);
+    bool OpenJournal(platform::JournalMode mode);  // reports a failure in a message box
+    void CloseJournal();
+    void CloseAndDeleteJournal(const std::string& path);
+    bool IsJournalOpen() const { return m_logFile.IsOpen(); }
+
+    // Settings
+    void LoadSettings();
+    void SaveSettings();
+
+    // The notification state
+    int m_bBusy = 0;
+    int m_nLastCount = 0;
+    ui::IconHandle m_hMailIcon = 0;
+    ui::NotifyIconData m_nid;
+
+protected:
+    MainDlgServices m_services;
+    ui::WindowHost* m_pWnd = nullptr;
+
+    platform::JournalStream m_logFile;
+    std::string m_strLine;
+};

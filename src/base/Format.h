@@ -1,0 +1,12 @@
+#pragma once
+// printf-style formatting into a std::string. Texts of the program are single-byte
+// strings (Windows-1251), so this works on bytes and never converts.
+#include <string>
+
+#if defined(__GNUC__)
+#define QB_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define QB_PRINTF(fmt, args)
+#endif
+
+std::string StrFormat(const char* format, ...) QB_PRINTF(1, 2);

@@ -1,0 +1,52 @@
+#pragma once
+// A connected byte stream to a server: what the mail sessions talk through.
+// The plain TCP stream is one implementation; an encrypted stream can take its
+// place without the sessions noticing. Every wait is bounded by a time-out.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// The OS error number that a time-out leaves (WSAETIMEDOUT on Windows, ETIMEDOUT elsewhere).
+int TimedOutErrorNumber();
+
+enum class ConnectResult {
+    Connected,
+    NotResolved,   // the host name did not resolve; LastError() has the resolver's number
+    NotConnected,  // no TCP connection within the time-out; LastError() has the OS number
+};
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+
+    // Resolves host and connects to it within timeoutMs milliseconds.
+    virtual ConnectResult Connect(const std::string& host, std::uint16_t port, int timeoutMs) = 0;
+
+    // Sends all length bytes, each wait for room bounded by timeoutMs.
+    // Returns false on failure with LastError() set.
+    virtual bool SendAll(const char* data, std::size_t length, int timeoutMs) = 0;
+
+    // Waits at most timeoutMs for data and receives at most room bytes.
+    // Returns the number of bytes received, 0 when the peer closed the connection,
+    // or -1 on failure with LastError() set (TimedOutErrorNumber() for a time-out).
+    virtual long Receive(char* buffer, std::size_t room, int timeoutMs) = 0;
+
+    // Closes the connection; safe to call more than once.
+    virtual void Close() = 0;
+
+    virtual bool IsOpen() const = 0;
+
+    // The OS error number of the last failed call.
+    virtual int LastError() const = 0;
+};
+
+using ConnectionFactory = std::function<std::unique_ptr<Connection>()>;
+
+// A plain TCP connection over the platform's sockets.
+std::unique_ptr<Connection> CreateTcpConnection();
+
+}  // namespace platform

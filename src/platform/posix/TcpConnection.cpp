@@ -1,0 +1,180 @@
+// Plain TCP connection over POSIX sockets. Error numbers are errno values.
+#include "platform/Connection.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace platform {
+
+int TimedOutErrorNumber() { return ETIMEDOUT; }
+
+namespace {
+
+// getaddrinfo reports its own codes; give the numbers that the resolver's
+// h_errno would carry, so a failure text reads as it does with gethostbyname.
+int ResolverErrorNumber(int gaiError)
+{
+    switch (gaiError) {
+    case EAI_NONAME:
+#ifdef EAI_NODATA
+    case EAI_NODATA:
+#endif
+        return HOST_NOT_FOUND;
+    case EAI_AGAIN:
+        return TRY_AGAIN;
+    case EAI_SYSTEM:
+        return errno;
+    default:
+        return NO_RECOVERY;
+    }
+}
+
+// Waits until fd is ready for events or the deadline passes. Returns 1 when
+// ready, 0 on time-out, -1 on failure (errno set).
+int WaitFor(int fd, short events, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, left > 0 ? static_cast<int>(left) : 0);
+        if (ready >= 0 || errno != EINTR)
+            return ready > 0 ? 1 : ready;
+    }
+}
+
+class TcpConnection final : public Connection {
+public:
+    ~TcpConnection() override { Close(); }
+
+    ConnectResult Connect(const std::string& host, std::uint16_t port, int timeoutMs) override
+    {
+        Close();
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const int resolved = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+        if (resolved != 0 || found == nullptr) {
+            m_lastError = ResolverErrorNumber(resolved);
+            return ConnectResult::NotResolved;
+        }
+        sockaddr_in address{};
+        address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+        ::freeaddrinfo(found);
+        address.sin_port = htons(port);
+
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd < 0) {
+            m_lastError = errno;
+            return ConnectResult::NotConnected;
+        }
+        // Non-blocking connect, so the wait for it can be bounded.
+        const int flags = ::fcntl(m_fd, F_GETFL, 0);
+        ::fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
+        int result = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        if (result != 0 && errno == EINPROGRESS) {
+            const int ready = WaitFor(m_fd, POLLOUT, timeoutMs);
+            if (ready <= 0) {
+                m_lastError = ready == 0 ? ETIMEDOUT : errno;
+                Close();
+                return ConnectResult::NotConnected;
+            }
+            int error = 0;
+            socklen_t size = sizeof error;
+            ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size);
+            result = error == 0 ? 0 : -1;
+            errno = error;
+        }
+        if (result != 0) {
+            m_lastError = errno;
+            Close();
+            return ConnectResult::NotConnected;
+        }
+        // Commands are small writes after large ones: do not let Nagle hold them back.
+        const int one = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return ConnectResult::Connected;
+    }
+
+    bool SendAll(const char* data, std::size_t length, int timeoutMs) override
+    {
+        if (m_fd < 0) {
+            m_lastError = ENOTCONN;
+            return false;
+        }
+        while (length > 0) {
+            const ssize_t sent = ::send(m_fd, data, length, MSG_NOSIGNAL);
+            if (sent > 0) {
+                data += sent;
+                length -= static_cast<std::size_t>(sent);
+                continue;
+            }
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                const int ready = WaitFor(m_fd, POLLOUT, timeoutMs);
+                if (ready > 0)
+                    continue;
+                m_lastError = ready == 0 ? ETIMEDOUT : errno;
+                return false;
+            }
+            m_lastError = sent < 0 ? errno : EPIPE;
+            return false;
+        }
+        return true;
+    }
+
+    long Receive(char* buffer, std::size_t room, int timeoutMs) override
+    {
+        if (m_fd < 0) {
+            m_lastError = ENOTCONN;
+            return -1;
+        }
+        for (;;) {
+            const int ready = WaitFor(m_fd, POLLIN, timeoutMs);
+            if (ready <= 0) {
+                m_lastError = ready == 0 ? ETIMEDOUT : errno;
+                return -1;
+            }
+            const ssize_t received = ::recv(m_fd, buffer, room, 0);
+            if (received >= 0)
+                return static_cast<long>(received);
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            m_lastError = errno;
+            return -1;
+        }
+    }
+
+    void Close() override
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+    bool IsOpen() const override { return m_fd >= 0; }
+    int LastError() const override { return m_lastError; }
+
+private:
+    int m_fd = -1;
+    int m_lastError = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> CreateTcpConnection() { return std::make_unique<TcpConnection>(); }
+
+}  // namespace platform

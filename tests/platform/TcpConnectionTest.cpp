@@ -1,0 +1,57 @@
+#include "platform/Connection.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "servers/ScriptedServer.h"
+
+using platform::ConnectResult;
+
+TEST(TcpConnection, ExchangesBytesWithAServer)
+{
+    ScriptedServer server;
+    server.Send("hello\r\n").ReadLine();
+    server.Start();
+
+    auto connection = platform::CreateTcpConnection();
+    ASSERT_EQ(connection->Connect("127.0.0.1", server.Port(), 2000), ConnectResult::Connected);
+    char buffer[64];
+    const long got = connection->Receive(buffer, sizeof buffer, 2000);
+    ASSERT_EQ(got, 7);
+    EXPECT_EQ(std::string(buffer, 7), "hello\r\n");
+    ASSERT_TRUE(connection->SendAll("bye\r\n", 5, 2000));
+    EXPECT_EQ(server.Received(), "bye\r\n");
+    EXPECT_EQ(connection->Receive(buffer, sizeof buffer, 2000), 0);  // closed by the server
+}
+
+TEST(TcpConnection, ReceiveTimesOutOnASilentServer)
+{
+    ScriptedServer server;
+    server.Stall();
+    server.Start();
+
+    auto connection = platform::CreateTcpConnection();
+    ASSERT_EQ(connection->Connect("127.0.0.1", server.Port(), 2000), ConnectResult::Connected);
+    char buffer[16];
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(connection->Receive(buffer, sizeof buffer, 150), -1);
+    EXPECT_EQ(connection->LastError(), platform::TimedOutErrorNumber());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+    connection->Close();
+}
+
+TEST(TcpConnection, ReportsRefusedAndUnresolvedHosts)
+{
+    std::uint16_t closedPort;
+    {
+        ScriptedServer probe;  // a port that was just free
+        closedPort = probe.Port();
+    }
+    auto connection = platform::CreateTcpConnection();
+    EXPECT_EQ(connection->Connect("127.0.0.1", closedPort, 2000), ConnectResult::NotConnected);
+    EXPECT_NE(connection->LastError(), 0);
+    EXPECT_FALSE(connection->IsOpen());
+    EXPECT_EQ(connection->Connect("no-such-host.invalid", 110, 2000), ConnectResult::NotResolved);
+    EXPECT_NE(connection->LastError(), 0);
+}
