@@ -1,0 +1,5 @@
+#include "app/MainDlg.h"
+
+CMainDlg::CMainDlg(const MainDlgServices& services) : m_services(services) {}
+
+CMainDlg::~CMainDlg() = default;
