@@ -9,6 +9,7 @@
 #include "platform/Desktop.h"
 #include "platform/JournalStream.h"
 #include "platform/Profile.h"
+#include "platform/SecretStore.h"
 #include "platform/Sockets.h"
 #include "settings/MailSettings.h"
 #include "ui/Tray.h"
@@ -30,6 +31,7 @@ struct MainDlgServices {
     platform::Desktop& desktop;
     platform::Sockets& sockets;
     platform::Profile& profile;
+    platform::SecretProtector& secrets;  // protects the stored password
     platform::ConnectionFactory connect;  // the connection each mail session talks through
 };
 

@@ -31,4 +31,8 @@ public:
 // The current user's profile of this application under the company name.
 std::unique_ptr<Profile> OpenUserProfile(const std::string& company, const std::string& application);
 
+// The application part of the profile's location when the program names none:
+// the base name of the running executable, without ".exe".
+std::string DefaultApplicationName();
+
 }  // namespace platform
