@@ -1,11 +1,269 @@
 #include "mail/PopSession.h"
 
-// Placeholder until the session is written.
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+
+#include "base/Format.h"
+#include "mail/EndLineScanner.h"
+
+namespace {
+
+bool BeginsWithOk(const std::string& text) { return text.compare(0, 3, "+OK") == 0; }
+
+// Field index of text split at each space (two spaces in a row enclose an empty
+// field), numbered from 0. False when the text has fewer fields.
+bool Field(const std::string& text, int index, std::string& field)
+{
+    std::size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        start = text.find(' ', start);
+        if (start == std::string::npos)
+            return false;
+        ++start;
+    }
+    field = text.substr(start, text.find(' ', start) - start);
+    return true;
+}
+
+// atoi of a number sent by the server, which may be anything: leading blanks, a sign
+// and digits; nothing else counts, and a value beyond the int range saturates.
+int NumberOf(const std::string& text)
+{
+    std::size_t i = text.find_first_not_of(" \t\r\n\v\f");
+    if (i == std::string::npos)
+        return 0;
+    const bool negative = text[i] == '-';
+    if (text[i] == '-' || text[i] == '+')
+        ++i;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX)
+            return negative ? INT_MIN : INT_MAX;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+std::string NoRoomText(int n, std::size_t room)
+{
+    return StrFormat("Message %d does not fit in %s bytes", n, std::to_string(room).c_str());
+}
+
+// The milliseconds left until a point fixed when the wait began.
+class Deadline {
+public:
+    explicit Deadline(int milliseconds)
+        : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds)) {}
+    int Left() const
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now());
+        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_end;
+};
+
+}  // namespace
+
 CPopSession::CPopSession() : CPopSession(platform::CreateTcpConnection()) {}
-CPopSession::CPopSession(std::unique_ptr<platform::Connection> connection) : m_buffer{}, m_socket(std::move(connection)) {}
+
+CPopSession::CPopSession(std::unique_ptr<platform::Connection> connection)
+    : m_buffer{}, m_socket(std::move(connection))
+{
+}
+
 CPopSession::~CPopSession() { Close(); }
-bool CPopSession::Connect(const std::string&, unsigned short) { return false; }
-bool CPopSession::Login(const std::string&, const std::string&) { return false; }
-int CPopSession::GetSize(int) { return 0; }
-bool CPopSession::Retrieve(int, char*, std::size_t, std::size_t*) { return false; }
-void CPopSession::Close() { m_socket->Close(); }
+
+bool CPopSession::Connect(const std::string& host, unsigned short port)
+{
+    switch (m_socket->Connect(host, port, m_nTimeoutMs)) {
+    case platform::ConnectResult::NotResolved:
+        m_strReply = StrFormat("gethostbyname(\"%s\") failed with error %d", host.c_str(), m_socket->LastError());
+        return false;
+    case platform::ConnectResult::NotConnected:
+        m_strReply = StrFormat("connect() failed with error %d", m_socket->LastError());
+        return false;
+    case platform::ConnectResult::Connected:
+        break;
+    }
+    m_nPending = 0;
+    return ReadReply();
+}
+
+bool CPopSession::Login(const std::string& user, const std::string& pass)
+{
+    if (!SendCommand("USER " + user) || !ReadReply())
+        return false;
+    if (!SendCommand("PASS " + pass) || !ReadReply())
+        return false;
+    if (!SendCommand("STAT") || !ReadReply())
+        return false;
+    std::string count;
+    m_nCount = Field(m_strReply, 1, count) ? NumberOf(count) : 0;
+    return true;
+}
+
+int CPopSession::GetSize(int n)
+{
+    if (!SendCommand(StrFormat("LIST %d", n)) || !ReadReply())
+        return 0;
+    std::string size;
+    return Field(m_strReply, 2, size) ? NumberOf(size) : 0;
+}
+
+bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* length)
+{
+    if (length)
+        *length = 0;
+    if (n < 0 || n > m_nCount) {
+        m_strReply = StrFormat("Not exist message %d", n);
+        return false;
+    }
+    if (room == 0) {
+        m_strReply = NoRoomText(n, room);
+        return false;
+    }
+    if (!SendCommand(StrFormat("RETR %d", n)))
+        return false;
+    std::string status;
+    if (!ReadLine(status))
+        return false;
+    if (!BeginsWithOk(status)) {
+        m_strReply = status;
+        return false;
+    }
+
+    // The text goes straight into the caller's buffer: first the bytes that came with
+    // the status line, then receives of at most one session buffer each. One byte of
+    // room stays free for the NUL.
+    EndLineScanner endLine;
+    std::size_t filled = 0;
+    bool ok = true;
+    for (;;) {
+        const std::size_t space = room - 1 - filled;
+        if (space == 0) {
+            m_strReply = NoRoomText(n, room);
+            ok = false;
+            break;
+        }
+        std::size_t piece;
+        std::size_t used;
+        if (m_nPending > 0) {
+            piece = std::min(m_nPending, space);
+            used = endLine.Feed(m_buffer, piece);
+            if (used != EndLineScanner::npos)
+                piece = used;
+            std::memcpy(buffer + filled, m_buffer, piece);
+            ConsumePending(piece);
+        } else {
+            const long got = m_socket->Receive(buffer + filled, std::min<std::size_t>(space, SESSION_BUFFER_SIZE), m_nTimeoutMs);
+            if (got < 0) {
+                m_strReply = StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
+                ok = false;
+                break;
+            }
+            if (got == 0)
+                break;  // closed by the server: the text ends where the bytes stopped
+            piece = static_cast<std::size_t>(got);
+            used = endLine.Feed(buffer + filled, piece);
+            if (used != EndLineScanner::npos) {
+                // Whatever followed the end line belongs to the next reply.
+                m_nPending = piece - used;
+                std::memcpy(m_buffer, buffer + filled + used, m_nPending);
+                piece = used;
+            }
+        }
+        filled += piece;
+        if (endLine.Done()) {
+            filled -= EndLineScanner::kEndLineLength;  // the text keeps the CR LF before the dot
+            break;
+        }
+    }
+    buffer[filled] = '\0';
+    if (length)
+        *length = filled;
+    return ok;
+}
+
+void CPopSession::Close()
+{
+    m_socket->Close();
+    m_nPending = 0;
+}
+
+bool CPopSession::SendCommand(const std::string& command)
+{
+    const bool isPass = command.compare(0, 5, "PASS ") == 0;
+    if (command.size() > static_cast<std::size_t>(SESSION_MAX_COMMAND)) {
+        const std::string verb = command.substr(0, command.find(' '));
+        m_strReply = StrFormat("sending command %s is failed: longer than %d bytes", verb.c_str(), SESSION_MAX_COMMAND);
+        return false;
+    }
+    const std::string line = command + "\r\n";
+    if (!m_socket->SendAll(line.data(), line.size(), m_nTimeoutMs)) {
+        const std::string shown = isPass ? std::string("PASS") : command;
+        m_strReply = StrFormat("sending command %s is failed with WinSock error #%d", shown.c_str(), m_socket->LastError());
+        return false;
+    }
+    return true;
+}
+
+bool CPopSession::ReadReply()
+{
+    std::string line;
+    if (!ReadLine(line))
+        return false;
+    m_strReply = line;
+    return BeginsWithOk(m_strReply);
+}
+
+bool CPopSession::ReadLine(std::string& line)
+{
+    // The whole line must arrive within the time-out, so a server that trickles an
+    // endless line cannot hold the session either.
+    const Deadline deadline(m_nTimeoutMs);
+    bool overlong = false;  // the line outgrew the buffer; line holds its first bytes
+    std::size_t searched = 0;
+    for (;;) {
+        const char* begin = m_buffer;
+        const char* end = m_buffer + m_nPending;
+        const char* crlf = std::search(begin + (searched > 0 ? searched - 1 : 0), end, "\r\n", "\r\n" + 2);
+        if (crlf != end) {
+            if (!overlong)
+                line.assign(begin, crlf);
+            ConsumePending(static_cast<std::size_t>(crlf - begin) + 2);
+            return true;
+        }
+        searched = m_nPending;
+        if (m_nPending == static_cast<std::size_t>(SESSION_BUFFER_SIZE)) {
+            // Too long for the buffer: keep its first bytes as the text and skip the rest
+            // of the line, holding back a final CR whose LF may come next.
+            if (!overlong)
+                line.assign(m_buffer, SESSION_BUFFER_SIZE - 2);
+            overlong = true;
+            const bool endsWithCr = m_buffer[SESSION_BUFFER_SIZE - 1] == '\r';
+            m_buffer[0] = '\r';
+            m_nPending = endsWithCr ? 1 : 0;
+            searched = 0;
+        }
+        const long got = m_socket->Receive(m_buffer + m_nPending, SESSION_BUFFER_SIZE - m_nPending, deadline.Left());
+        if (got <= 0) {
+            if (got < 0)
+                m_strReply = StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
+            else
+                m_strReply = overlong ? line : std::string(m_buffer, m_nPending);
+            m_nPending = 0;
+            return false;
+        }
+        m_nPending += static_cast<std::size_t>(got);
+    }
+}
+
+void CPopSession::ConsumePending(std::size_t count)
+{
+    std::memmove(m_buffer, m_buffer + count, m_nPending - count);
+    m_nPending -= count;
+}

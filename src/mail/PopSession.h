@@ -3,6 +3,26 @@
 // or RSET is ever sent, so the mailbox stays as it was found. Every operation returns
 // a success flag and leaves the last reply or failure text for GetError(); that text
 // never holds the password.
+//
+// A reply is one line: it is received into the session's buffer until CR LF, and bytes
+// that arrive after the line end are kept for the next reply (and for Retrieve). Every
+// wait is bounded by the time-out (SESSION_TIMEOUT_MS unless SetTimeout changes it).
+//
+// Failure texts, as GetError() gives them after a failed operation:
+//   "gethostbyname(\"HOST\") failed with error N"   the host name did not resolve
+//   "connect() failed with error N"                  no connection (N is the time-out's
+//                                                    number when the wait ran out)
+//   "recv() is failed with WinSock error #N"         a receive failed or timed out
+//   "sending command C is failed with WinSock error #N"   a send failed ("PASS" alone
+//                                                    for the password command)
+//   "sending command V is failed: longer than 4093 bytes"  nothing was sent; V is the
+//                                                    command's first word
+//   the reply line without its CR LF                 a reply not beginning with "+OK",
+//                                                    or one cut short by a close (what
+//                                                    arrived); a line longer than the
+//                                                    buffer gives its first 4094 bytes
+//   "Not exist message N"                            Retrieve of a number above the count
+//   "Message N does not fit in R bytes"              Retrieve ran out of room
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -20,15 +40,19 @@ public:
 
     // Connects and reads the greeting; true when it begins with "+OK".
     bool Connect(const std::string& host, unsigned short port);
-    // USER, PASS and STAT; true when all three replies begin with "+OK". Sets m_nCount.
+    // USER, PASS and STAT; true when all three replies begin with "+OK". Sets m_nCount
+    // from the STAT reply (0 when it has no count); a failure leaves m_nCount as it was.
     bool Login(const std::string& user, const std::string& pass);
     // The size of message n from its LIST reply, 0 on any failure.
     int GetSize(int n);
     // RETR n into buffer (at most room bytes, NUL-terminated), the status line removed,
-    // dot-stuffing kept, the text ending with the CR LF of its last line.
-    // *length, when given, receives the number of text bytes written (without the NUL).
+    // dot-stuffing kept, the text ending with the CR LF of its last line. A close of the
+    // connection before the end line ends the text where the bytes stopped. A status
+    // line that does not begin with "+OK" fails at once. A success leaves GetError() as
+    // it was. *length, when given, receives the number of text bytes written (without
+    // the NUL); after a failure the buffer holds what arrived, NUL-terminated.
     bool Retrieve(int n, char* buffer, std::size_t room, std::size_t* length = nullptr);
-    // Closes the connection at once; no logout command is sent.
+    // Closes the connection at once; no logout command is sent. Safe to call twice.
     void Close();
     std::string GetError() const { return m_strReply; }
 
@@ -39,12 +63,19 @@ public:
 
 private:
     bool SendCommand(const std::string& command);
+    // Reads one reply line into m_strReply; true when it begins with "+OK".
     bool ReadReply();
+    // Reads one line without its CR LF into line. False when no whole line arrived, with
+    // the failure text (or what arrived) in m_strReply.
+    bool ReadLine(std::string& line);
+    // Drops the first count bytes of m_buffer.
+    void ConsumePending(std::size_t count);
 
     std::string m_strReply;
     char m_buffer[SESSION_BUFFER_SIZE];
     std::unique_ptr<platform::Connection> m_socket;
     int m_nTimeoutMs = SESSION_TIMEOUT_MS;
-    // Bytes that arrived after the last reply's line end, kept for the next reply.
+    // Bytes at the start of m_buffer that arrived after the last line end, kept for the
+    // next reply.
     std::size_t m_nPending = 0;
 };

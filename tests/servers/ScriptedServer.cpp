@@ -17,6 +17,13 @@ static void CloseSocket(std::intptr_t s) { ::close(static_cast<int>(s)); }
 
 namespace {
 
+// A client that has gone must end a send, not the test program.
+#ifdef MSG_NOSIGNAL
+constexpr int kSendFlags = MSG_NOSIGNAL;
+#else
+constexpr int kSendFlags = 0;
+#endif
+
 constexpr int kReadTimeoutMs = 10000;
 
 // Waits until s is readable; false after timeoutMs.
@@ -161,7 +168,7 @@ void ScriptedServer::SendNow(const std::string& bytes)
         return;
     size_t done = 0;
     while (done < bytes.size()) {
-        const int sent = static_cast<int>(::send(m_client, bytes.data() + done, static_cast<int>(bytes.size() - done), 0));
+        const int sent = static_cast<int>(::send(m_client, bytes.data() + done, static_cast<int>(bytes.size() - done), kSendFlags));
         if (sent <= 0)
             return;
         done += static_cast<size_t>(sent);
@@ -172,10 +179,17 @@ bool ScriptedServer::ReadUntilNow(const std::string& marker)
 {
     char byte;
     std::string& got = m_received;
+    std::size_t start;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        start = got.size();
+    }
     for (;;) {
         {
+            // Only bytes of this step end it: two ReadLine steps read two lines.
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (got.size() >= marker.size() && got.compare(got.size() - marker.size(), marker.size(), marker) == 0)
+            if (got.size() > start && got.size() >= marker.size() &&
+                got.compare(got.size() - marker.size(), marker.size(), marker) == 0)
                 return true;
             if (m_stopped)
                 return false;

@@ -1,0 +1,722 @@
+#include "mail/PopSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "servers/ScriptedServer.h"
+
+namespace {
+
+constexpr int kTestTimeoutMs = 3000;
+const std::string kUser = "test";
+const std::string kPass = "s3cr3t-pw";
+const std::string kLoginSent = "USER test\r\nPASS s3cr3t-pw\r\nSTAT\r\n";
+
+std::string RecvFailed(int error) { return "recv() is failed with WinSock error #" + std::to_string(error); }
+
+// A real TCP connection with faults on demand: a fixed connect result, a failing send
+// of a command that begins with a given text, and a count of the closes that closed.
+class FaultyConnection : public platform::Connection {
+public:
+    struct Faults {
+        platform::ConnectResult connect = platform::ConnectResult::Connected;
+        int connectError = 0;
+        std::string failSendOf;  // commands beginning with this fail to send
+        int sendError = 10054;
+        int closes = 0;          // closes of an open connection
+    };
+    explicit FaultyConnection(Faults& faults) : m_faults(faults) {}
+
+    platform::ConnectResult Connect(const std::string& host, std::uint16_t port, int timeoutMs) override
+    {
+        if (m_faults.connect != platform::ConnectResult::Connected) {
+            m_error = m_faults.connectError;
+            return m_faults.connect;
+        }
+        return m_real->Connect(host, port, timeoutMs);
+    }
+    bool SendAll(const char* data, std::size_t length, int timeoutMs) override
+    {
+        const std::string& prefix = m_faults.failSendOf;
+        if (!prefix.empty() && std::string(data, length).compare(0, prefix.size(), prefix) == 0) {
+            m_error = m_faults.sendError;
+            return false;
+        }
+        m_error = -1;
+        return m_real->SendAll(data, length, timeoutMs);
+    }
+    long Receive(char* buffer, std::size_t room, int timeoutMs) override
+    {
+        m_error = -1;
+        return m_real->Receive(buffer, room, timeoutMs);
+    }
+    void Close() override
+    {
+        if (m_real->IsOpen())
+            ++m_faults.closes;
+        m_real->Close();
+    }
+    bool IsOpen() const override { return m_real->IsOpen(); }
+    int LastError() const override { return m_error == -1 ? m_real->LastError() : m_error; }
+
+private:
+    Faults& m_faults;
+    std::unique_ptr<platform::Connection> m_real = platform::CreateTcpConnection();
+    int m_error = -1;
+};
+
+// A scripted server and a session that talks to it.
+class PopSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { session.SetTimeout(kTestTimeoutMs); }
+
+    // Greeting, USER, PASS and STAT answered; the STAT reply is stat.
+    ScriptedServer& ScriptLogin(const std::string& stat = "+OK 1 100\r\n")
+    {
+        return server.Send("+OK ready\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send(stat);
+    }
+    bool Connect()
+    {
+        server.Start();
+        return session.Connect("127.0.0.1", server.Port());
+    }
+    void ConnectAndLogIn()
+    {
+        ASSERT_TRUE(Connect()) << session.GetError();
+        ASSERT_TRUE(session.Login(kUser, kPass)) << session.GetError();
+    }
+    // Everything the client sent, once the session has let go of the connection.
+    std::string Sent()
+    {
+        session.Close();
+        return server.Received();
+    }
+
+    ScriptedServer server;
+    CPopSession session;
+};
+
+// ---- Connect and the reading of one reply line -------------------------------------
+
+struct GreetingCase {
+    const char* name;
+    std::function<void(ScriptedServer&)> script;
+    bool ok;
+    std::string text;
+};
+
+void PrintTo(const GreetingCase& c, std::ostream* out) { *out << c.name; }
+
+class PopGreeting : public PopSessionTest, public ::testing::WithParamInterface<GreetingCase> {};
+
+TEST_P(PopGreeting, IsOneLineWhateverTheReceivesBring)
+{
+    const GreetingCase& c = GetParam();
+    c.script(server);
+    EXPECT_EQ(Connect(), c.ok);
+    EXPECT_EQ(session.GetError(), c.text);
+}
+
+const GreetingCase kGreetingCases[] = {
+    {"OneSend", [](ScriptedServer& s) { s.Send("+OK ready\r\n"); }, true, "+OK ready"},
+    {"BareOk", [](ScriptedServer& s) { s.Send("+OK\r\n"); }, true, "+OK"},
+    {"SplitInTheText", [](ScriptedServer& s) { s.Send("+O").Pause(30).Send("K ready\r\n"); }, true, "+OK ready"},
+    {"SplitBetweenCrAndLf", [](ScriptedServer& s) { s.Send("+OK ready\r").Pause(30).Send("\n"); }, true, "+OK ready"},
+    {"OneByteAtATime", [](ScriptedServer& s) { s.SendEachByte("+OK ready\r\n"); }, true, "+OK ready"},
+    {"Negative", [](ScriptedServer& s) { s.Send("-ERR busy\r\n"); }, false, "-ERR busy"},
+    {"OneByteThenClose", [](ScriptedServer& s) { s.Send("+"); }, false, "+"},
+    {"CloseBeforeGreeting", [](ScriptedServer& s) { s.Close(); }, false, ""},
+    {"OkWithoutLineEndThenClose", [](ScriptedServer& s) { s.Send("+OK"); }, false, "+OK"},
+    {"OkAndCrThenClose", [](ScriptedServer& s) { s.Send("+OK\r"); }, false, "+OK\r"},
+    {"LoneLfIsNotALineEnd", [](ScriptedServer& s) { s.Send("+OK ready\n"); }, false, "+OK ready\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PopSession, PopGreeting, ::testing::ValuesIn(kGreetingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LongLineCase {
+    const char* name;
+    std::size_t lineLength;  // bytes before the CR LF
+    bool splitCrLf;          // CR and LF in separate sends
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* out) { *out << c.name; }
+
+class PopLongLine : public PopSessionTest, public ::testing::WithParamInterface<LongLineCase> {};
+
+// A line longer than the buffer gives its first 4094 bytes; the rest of that line is
+// skipped, and the next reply is read as it was sent.
+TEST_P(PopLongLine, KeepsItsStartAndSkipsTheRest)
+{
+    const LongLineCase& c = GetParam();
+    std::string line = "+OK ";
+    for (std::size_t i = line.size(); i < c.lineLength; ++i)
+        line += static_cast<char>('a' + i % 26);
+    if (c.splitCrLf)
+        server.Send(line + "\r").Pause(30).Send("\n");
+    else
+        server.Send(line + "\r\n");
+    server.ReadLine().Send("+OK user\r\n").ReadLine().Send("+OK pass\r\n").ReadLine().Send("+OK 4 1000\r\n");
+
+    ASSERT_TRUE(Connect()) << session.GetError();
+    EXPECT_EQ(session.GetError(), line.substr(0, SESSION_BUFFER_SIZE - 2));
+    ASSERT_TRUE(session.Login(kUser, kPass)) << session.GetError();
+    EXPECT_EQ(session.m_nCount, 4);
+    EXPECT_EQ(Sent(), kLoginSent);
+}
+
+const LongLineCase kLongLineCases[] = {
+    {"FitsTheBufferWithItsCrLf", 4094, false},
+    {"FitsTheBufferCrLfSplit", 4094, true},
+    {"CrIsTheBuffersLastByte", 4095, false},
+    {"CrIsTheBuffersLastByteLfLater", 4095, true},
+    {"LineFillsTheBuffer", 4096, false},
+    {"OneByteLonger", 4097, true},
+    {"ThreeBuffersLong", 3 * 4096 + 7, false},
+    {"VeryLong", 100000, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(PopSession, PopLongLine, ::testing::ValuesIn(kLongLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PopSessionTest, LongLineCutShortByACloseFailsWithItsStart)
+{
+    const std::string line = "+OK " + std::string(6000, 'x');
+    server.Send(line);
+    EXPECT_FALSE(Connect());
+    EXPECT_EQ(session.GetError(), line.substr(0, SESSION_BUFFER_SIZE - 2));
+}
+
+TEST_F(PopSessionTest, RepliesThatArriveTogetherAreReadOneByOne)
+{
+    server.Send("+OK ready\r\n+OK user\r\n").ReadLine().ReadLine().Send("+OK pass\r\n+OK 2 20\r\n").ReadLine();
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(session.GetError(), "+OK ready");
+    ASSERT_TRUE(session.Login(kUser, kPass)) << session.GetError();
+    EXPECT_EQ(session.m_nCount, 2);
+    EXPECT_EQ(Sent(), kLoginSent);
+}
+
+TEST_F(PopSessionTest, SilentServerTimesOut)
+{
+    server.Stall();
+    session.SetTimeout(200);
+    EXPECT_FALSE(Connect());
+    EXPECT_EQ(session.GetError(), RecvFailed(platform::TimedOutErrorNumber()));
+}
+
+TEST_F(PopSessionTest, ServerThatTricklesAnEndlessLineTimesOut)
+{
+    server.Do([](ScriptedServer& s) {
+        for (int i = 0; i < 40; ++i) {
+            s.SendNow("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    session.SetTimeout(200);
+    EXPECT_FALSE(Connect());
+    EXPECT_EQ(session.GetError(), RecvFailed(platform::TimedOutErrorNumber()));
+}
+
+TEST_F(PopSessionTest, RefusedConnection)
+{
+    std::uint16_t closedPort;
+    {
+        ScriptedServer probe;  // a port that was just free
+        closedPort = probe.Port();
+    }
+    EXPECT_FALSE(session.Connect("127.0.0.1", closedPort));
+    const std::string text = session.GetError();
+    EXPECT_EQ(text.rfind("connect() failed with error ", 0), 0u) << text;
+    EXPECT_NE(text, "connect() failed with error 0");
+}
+
+TEST(PopSessionConnect, ReportsTheConnectionsErrorNumbers)
+{
+    FaultyConnection::Faults faults;
+    faults.connect = platform::ConnectResult::NotResolved;
+    faults.connectError = 11001;
+    CPopSession unresolved(std::make_unique<FaultyConnection>(faults));
+    EXPECT_FALSE(unresolved.Connect("mail.example", 110));
+    EXPECT_EQ(unresolved.GetError(), "gethostbyname(\"mail.example\") failed with error 11001");
+
+    faults.connect = platform::ConnectResult::NotConnected;
+    faults.connectError = platform::TimedOutErrorNumber();
+    CPopSession timedOut(std::make_unique<FaultyConnection>(faults));
+    EXPECT_FALSE(timedOut.Connect("127.0.0.1", 110));
+    EXPECT_EQ(timedOut.GetError(), "connect() failed with error " + std::to_string(platform::TimedOutErrorNumber()));
+}
+
+// ---- Login ---------------------------------------------------------------------------
+
+struct StatCase {
+    const char* name;
+    std::string reply;
+    int count;
+};
+
+void PrintTo(const StatCase& c, std::ostream* out) { *out << c.name; }
+
+class PopStat : public PopSessionTest, public ::testing::WithParamInterface<StatCase> {};
+
+TEST_P(PopStat, CountIsTheFirstField)
+{
+    const StatCase& c = GetParam();
+    ScriptLogin(c.reply);
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(session.Login(kUser, kPass)) << session.GetError();
+    EXPECT_EQ(session.m_nCount, c.count);
+    EXPECT_EQ(Sent(), kLoginSent);
+}
+
+const StatCase kStatCases[] = {
+    {"CountAndSize", "+OK 3 512\r\n", 3},
+    {"NoFields", "+OK\r\n", 0},
+    {"EmptyFirstField", "+OK  7\r\n", 0},
+    {"CountOnly", "+OK 12\r\n", 12},
+    {"DigitsThenJunk", "+OK 12abc 5\r\n", 12},
+    {"NotANumber", "+OK many\r\n", 0},
+    {"BeyondTheIntRange", "+OK 99999999999999999999 1\r\n", INT_MAX},
+};
+
+INSTANTIATE_TEST_SUITE_P(PopSession, PopStat, ::testing::ValuesIn(kStatCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LoginFailureCase {
+    const char* name;
+    std::function<void(ScriptedServer&)> script;  // after the greeting
+    std::string sent;
+    std::string text;
+};
+
+void PrintTo(const LoginFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class PopLoginFailure : public PopSessionTest, public ::testing::WithParamInterface<LoginFailureCase> {};
+
+TEST_P(PopLoginFailure, StopsAtTheFirstFailedStepAndKeepsTheCount)
+{
+    const LoginFailureCase& c = GetParam();
+    server.Send("+OK ready\r\n");
+    c.script(server);
+    ASSERT_TRUE(Connect());
+    session.m_nCount = 9;
+    EXPECT_FALSE(session.Login(kUser, kPass));
+    EXPECT_EQ(session.GetError(), c.text);
+    EXPECT_EQ(session.m_nCount, 9);
+    EXPECT_EQ(Sent(), c.sent);
+}
+
+const LoginFailureCase kLoginFailureCases[] = {
+    {"UserRefused", [](ScriptedServer& s) { s.ReadLine().Send("-ERR who\r\n"); }, "USER test\r\n", "-ERR who"},
+    {"PassRefused",
+     [](ScriptedServer& s) { s.ReadLine().Send("+OK\r\n").ReadLine().Send("-ERR [AUTH] Authentication failed.\r\n"); },
+     "USER test\r\nPASS s3cr3t-pw\r\n", "-ERR [AUTH] Authentication failed."},
+    {"StatRefused",
+     [](ScriptedServer& s) { s.ReadLine().Send("+OK\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("-ERR locked\r\n"); },
+     kLoginSent, "-ERR locked"},
+    {"CloseAfterPass", [](ScriptedServer& s) { s.ReadLine().Send("+OK\r\n").ReadLine(); }, "USER test\r\nPASS s3cr3t-pw\r\n", ""},
+    {"StatCutShort",
+     [](ScriptedServer& s) { s.ReadLine().Send("+OK\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK 3"); },
+     kLoginSent, "+OK 3"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PopSession, PopLoginFailure, ::testing::ValuesIn(kLoginFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SendFailureCase {
+    const char* name;
+    std::string failingCommand;
+    std::string sent;
+    std::string text;
+};
+
+void PrintTo(const SendFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class PopSendFailure : public ::testing::TestWithParam<SendFailureCase> {};
+
+TEST_P(PopSendFailure, NamesTheCommandButNeverThePassword)
+{
+    const SendFailureCase& c = GetParam();
+    ScriptedServer server;
+    server.Send("+OK ready\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK 1 1\r\n");
+    server.Start();
+    FaultyConnection::Faults faults;
+    faults.failSendOf = c.failingCommand;
+    CPopSession session(std::make_unique<FaultyConnection>(faults));
+    session.SetTimeout(kTestTimeoutMs);
+    ASSERT_TRUE(session.Connect("127.0.0.1", server.Port()));
+    EXPECT_FALSE(session.Login(kUser, kPass));
+    EXPECT_EQ(session.GetError(), c.text);
+    session.Close();
+    EXPECT_EQ(server.Received(), c.sent);
+}
+
+const SendFailureCase kSendFailureCases[] = {
+    {"User", "USER", "", "sending command USER test is failed with WinSock error #10054"},
+    {"Pass", "PASS", "USER test\r\n", "sending command PASS is failed with WinSock error #10054"},
+    {"Stat", "STAT", "USER test\r\nPASS s3cr3t-pw\r\n", "sending command STAT is failed with WinSock error #10054"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PopSession, PopSendFailure, ::testing::ValuesIn(kSendFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The command, CR LF and a NUL fill the 4096-byte buffer at most: 4093 bytes of command.
+struct CommandLengthCase {
+    const char* name;
+    std::size_t userLength;
+    std::size_t passLength;
+    bool userSent;
+    bool passSent;
+    std::string text;
+};
+
+void PrintTo(const CommandLengthCase& c, std::ostream* out) { *out << c.name; }
+
+class PopCommandLength : public PopSessionTest, public ::testing::WithParamInterface<CommandLengthCase> {};
+
+TEST_P(PopCommandLength, LongerThanTheBufferIsRefusedUnsent)
+{
+    const CommandLengthCase& c = GetParam();
+    const std::string user(c.userLength, 'u');
+    const std::string pass(c.passLength, 'p');
+    server.Send("+OK ready\r\n");
+    if (c.userSent)
+        server.ReadLine().Send("+OK\r\n");
+    if (c.passSent)
+        server.ReadLine().Send("-ERR no\r\n");
+    ASSERT_TRUE(Connect());
+    EXPECT_FALSE(session.Login(user, pass));
+    EXPECT_EQ(session.GetError(), c.text);
+    std::string expected;
+    if (c.userSent)
+        expected += "USER " + user + "\r\n";
+    if (c.passSent)
+        expected += "PASS " + pass + "\r\n";
+    EXPECT_EQ(Sent(), expected);
+}
+
+const CommandLengthCase kCommandLengthCases[] = {
+    {"LongestUser", 4088, 1, true, true, "-ERR no"},
+    {"UserOneTooLong", 4089, 1, false, false, "sending command USER is failed: longer than 4093 bytes"},
+    {"LongestPass", 1, 4088, true, true, "-ERR no"},
+    {"PassOneTooLong", 1, 4089, true, false, "sending command PASS is failed: longer than 4093 bytes"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PopSession, PopCommandLength, ::testing::ValuesIn(kCommandLengthCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- GetSize -------------------------------------------------------------------------
+
+struct SizeCase {
+    const char* name;
+    std::string reply;  // to LIST 2; an empty reply closes the connection
+    int size;
+    std::string text;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
+
+class PopSize : public PopSessionTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(PopSize, IsTheSecondFieldOfTheListReply)
+{
+    const SizeCase& c = GetParam();
+    ScriptLogin("+OK 3 900\r\n").ReadLine().Send(c.reply);
+    ConnectAndLogIn();
+    EXPECT_EQ(session.GetSize(2), c.size);
+    EXPECT_EQ(session.GetError(), c.text);
+    EXPECT_EQ(Sent(), kLoginSent + "LIST 2\r\n");
+}
+
+const SizeCase kSizeCases[] = {
+    {"Listed", "+OK 2 320\r\n", 320, "+OK 2 320"},
+    {"NoSuchMessage", "-ERR no such message\r\n", 0, "-ERR no such message"},
+    {"NoSizeField", "+OK 2\r\n", 0, "+OK 2"},
+    {"CutShort", "+OK 2 32", 0, "+OK 2 32"},
+    {"Closed", "", 0, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(PopSession, PopSize, ::testing::ValuesIn(kSizeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Retrieve ------------------------------------------------------------------------
+
+struct RetrieveCase {
+    const char* name;
+    std::vector<std::string> pieces;  // the reply to RETR 1, sent 30 ms apart; then a close
+    bool ok;
+    std::string text;
+};
+
+void PrintTo(const RetrieveCase& c, std::ostream* out) { *out << c.name; }
+
+class PopRetrieve : public PopSessionTest, public ::testing::WithParamInterface<RetrieveCase> {};
+
+TEST_P(PopRetrieve, GivesTheTextAfterTheStatusLineAsSent)
+{
+    const RetrieveCase& c = GetParam();
+    ScriptLogin().ReadLine();
+    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+        if (i > 0)
+            server.Pause(30);
+        server.Send(c.pieces[i]);
+    }
+    ConnectAndLogIn();
+    const std::string before = session.GetError();
+    std::vector<char> buffer(65536, '#');
+    std::size_t length = 12345;
+    EXPECT_EQ(session.Retrieve(1, buffer.data(), buffer.size(), &length), c.ok);
+    if (c.ok) {
+        EXPECT_EQ(std::string(buffer.data()), c.text);
+        EXPECT_EQ(length, c.text.size());
+        EXPECT_EQ(session.GetError(), before);
+    } else {
+        EXPECT_EQ(session.GetError(), c.text);
+    }
+    EXPECT_EQ(Sent(), kLoginSent + "RETR 1\r\n");
+}
+
+const RetrieveCase kRetrieveCases[] = {
+    {"OneSend", {"+OK 12 octets\r\nHello\r\nWorld\r\n.\r\n"}, true, "Hello\r\nWorld\r\n"},
+    {"StatusLineSplit", {"+O", "K\r", "\nHi\r\n.\r\n"}, true, "Hi\r\n"},
+    {"StatusLineAlone", {"+OK\r\n", "Hi\r\n.\r\n"}, true, "Hi\r\n"},
+    {"EmptyMessage", {"+OK 0 octets\r\n.\r\n"}, true, ""},
+    {"EmptyMessageEndLineLater", {"+OK\r\n", ".\r\n"}, true, ""},
+    {"StuffedDotsKept", {"+OK\r\n..dot\r\n...\r\n..\r\nend\r\n.\r\n"}, true, "..dot\r\n...\r\n..\r\nend\r\n"},
+    {"EndLineSplitAfterTheDot", {"+OK\r\nA\r\n.", "\r\n"}, true, "A\r\n"},
+    {"EndLineSplitBeforeTheDot", {"+OK\r\nA\r\n", ".\r\n"}, true, "A\r\n"},
+    {"EndLineSplitBetweenCrAndLf", {"+OK\r\nA\r\n.\r", "\n"}, true, "A\r\n"},
+    {"EndLineSplitInItsFirstCrLf", {"+OK\r\nA\r", "\n.\r\n"}, true, "A\r\n"},
+    {"ReceiveEndsTwoBytesAfterAStuffedDot", {"+OK\r\nA\r\n..x", "yz\r\n.\r\n"}, true, "A\r\n..xyz\r\n"},
+    {"ReceiveEndsAfterAStuffedDotLine", {"+OK\r\nA\r\n..", "\r\n.\r\n"}, true, "A\r\n..\r\n"},
+    {"CloseInTheMiddle", {"+OK\r\nSubject: x\r\n\r\nPart of"}, true, "Subject: x\r\n\r\nPart of"},
+    {"CloseAfterTheStatusLine", {"+OK\r\n"}, true, ""},
+    {"NoSuchMessage", {"-ERR no such message\r\n"}, false, "-ERR no such message"},
+    {"StatusLineCutShort", {"+OK"}, false, "+OK"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PopSession, PopRetrieve, ::testing::ValuesIn(kRetrieveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PopSessionTest, RetrieveOneByteAtATime)
+{
+    ScriptLogin().ReadLine().SendEachByte("+OK\r\nA\r\n..b\r\n\r\n.\r\n");
+    ConnectAndLogIn();
+    char buffer[64];
+    ASSERT_TRUE(session.Retrieve(1, buffer, sizeof buffer)) << session.GetError();
+    EXPECT_STREQ(buffer, "A\r\n..b\r\n\r\n");
+}
+
+TEST_F(PopSessionTest, RetrieveOfALargeMessageInOddPieces)
+{
+    std::string message;
+    for (int line = 0; message.size() < 200000; ++line)
+        message += (line % 7 == 0 ? ".." : "") + std::string(static_cast<std::size_t>(line % 120), 'a' + line % 26) + "\r\n";
+    const std::string reply = "+OK " + std::to_string(message.size()) + " octets\r\n" + message + ".\r\n";
+    ScriptLogin().ReadLine().Do([reply](ScriptedServer& s) {
+        for (std::size_t at = 0, piece = 1; at < reply.size(); at += piece, piece = piece * 7 % 5003 + 1)
+            s.SendNow(reply.substr(at, piece));
+    });
+    ConnectAndLogIn();
+    std::vector<char> buffer(message.size() + SESSION_BUFFER_SIZE);
+    std::size_t length = 0;
+    ASSERT_TRUE(session.Retrieve(1, buffer.data(), buffer.size(), &length)) << session.GetError();
+    ASSERT_EQ(length, message.size());
+    EXPECT_TRUE(std::string(buffer.data(), length) == message);
+}
+
+TEST_F(PopSessionTest, NegativeStatusToRetrFailsWithoutWaitingForAClose)
+{
+    ScriptLogin().ReadLine().Send("-ERR no such message\r\n").Stall();
+    session.SetTimeout(10000);  // a wait for the close would end in a recv() time-out
+    ConnectAndLogIn();
+    char buffer[64];
+    EXPECT_FALSE(session.Retrieve(1, buffer, sizeof buffer));
+    EXPECT_EQ(session.GetError(), "-ERR no such message");
+}
+
+TEST_F(PopSessionTest, ReplyAfterTheEndLineIsReadByTheNextCommand)
+{
+    // A server that answers early: the LIST reply comes in the same send as the message.
+    ScriptLogin("+OK 2 50\r\n").ReadLine().Send("+OK\r\nA\r\n.\r\n+OK 2 44\r\n").ReadLine();
+    ConnectAndLogIn();
+    char buffer[64];
+    ASSERT_TRUE(session.Retrieve(1, buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "A\r\n");
+    EXPECT_EQ(session.GetSize(2), 44);
+    EXPECT_EQ(Sent(), kLoginSent + "RETR 1\r\nLIST 2\r\n");
+}
+
+TEST_F(PopSessionTest, GetErrorAfterRetrieveStillHoldsTheListReply)
+{
+    ScriptLogin("+OK 1 7\r\n").ReadLine().Send("+OK 1 7\r\n").ReadLine().Send("+OK 7 octets\r\nHello\r\n.\r\n");
+    ConnectAndLogIn();
+    ASSERT_EQ(session.GetSize(1), 7);
+    std::vector<char> buffer(7 + SESSION_BUFFER_SIZE);
+    ASSERT_TRUE(session.Retrieve(1, buffer.data(), buffer.size()));
+    EXPECT_EQ(session.GetError(), "+OK 1 7");
+}
+
+TEST_F(PopSessionTest, StallInTheMiddleOfAMessageTimesOut)
+{
+    ScriptLogin().ReadLine().Send("+OK\r\nSubject: x\r\n").Stall();
+    ConnectAndLogIn();
+    session.SetTimeout(200);
+    char buffer[64];
+    EXPECT_FALSE(session.Retrieve(1, buffer, sizeof buffer));
+    EXPECT_EQ(session.GetError(), RecvFailed(platform::TimedOutErrorNumber()));
+}
+
+struct NumberCase {
+    const char* name;
+    int n;
+    std::string text;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.name; }
+
+class PopRetrieveNumber : public PopSessionTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(PopRetrieveNumber, OutsideTheCountIsRefusedUnsent)
+{
+    const NumberCase& c = GetParam();
+    ScriptLogin("+OK 5 500\r\n");
+    ConnectAndLogIn();
+    char buffer[64] = "unchanged";
+    EXPECT_FALSE(session.Retrieve(c.n, buffer, sizeof buffer));
+    EXPECT_EQ(session.GetError(), c.text);
+    EXPECT_STREQ(buffer, "unchanged");
+    EXPECT_EQ(Sent(), kLoginSent);
+}
+
+const NumberCase kNumberCases[] = {
+    {"AboveTheCount", 7, "Not exist message 7"},
+    {"JustAboveTheCount", 6, "Not exist message 6"},
+    {"Negative", -1, "Not exist message -1"},
+    {"MostNegative", INT_MIN, "Not exist message -2147483648"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PopSession, PopRetrieveNumber, ::testing::ValuesIn(kNumberCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RoomCase {
+    const char* name;
+    std::size_t room;
+    bool ok;
+};
+
+void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
+
+class PopRetrieveRoom : public PopSessionTest, public ::testing::WithParamInterface<RoomCase> {};
+
+// The text, the end line while it arrives and the NUL must fit; a buffer of exactly
+// room bytes lets the sanitizer catch any write past it.
+TEST_P(PopRetrieveRoom, TooLittleRoomFailsWithoutWritingPastIt)
+{
+    const RoomCase& c = GetParam();
+    const std::string message = "Subject: room\r\n\r\n" + std::string(100, 'm') + "\r\n";  // 119 bytes
+    ScriptLogin().ReadLine().Send("+OK\r\n" + message.substr(0, 60)).Pause(30).Send(message.substr(60) + ".\r\n");
+    ConnectAndLogIn();
+    std::vector<char> buffer(c.room);
+    std::size_t length = 0;
+    EXPECT_EQ(session.Retrieve(1, buffer.data(), buffer.size(), &length), c.ok);
+    if (c.ok) {
+        EXPECT_EQ(std::string(buffer.data(), length), message);
+    } else {
+        EXPECT_EQ(session.GetError(), "Message 1 does not fit in " + std::to_string(c.room) + " bytes");
+        EXPECT_EQ(length, c.room - 1);
+        EXPECT_EQ(std::string(buffer.data()), (message + ".\r\n").substr(0, c.room - 1));
+    }
+}
+
+const RoomCase kRoomCases[] = {
+    {"JustEnough", 119 + 3 + 1, true},
+    {"OneByteShortForTheNul", 119 + 3, false},
+    {"ShortInTheFirstPiece", 20, false},
+    {"OnlyTheNul", 1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(PopSession, PopRetrieveRoom, ::testing::ValuesIn(kRoomCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PopSessionTest, RetrieveIntoNoRoomSendsNothing)
+{
+    ScriptLogin();
+    ConnectAndLogIn();
+    char buffer[1] = {'#'};
+    EXPECT_FALSE(session.Retrieve(1, buffer, 0));
+    EXPECT_EQ(session.GetError(), "Message 1 does not fit in 0 bytes");
+    EXPECT_EQ(buffer[0], '#');
+    EXPECT_EQ(Sent(), kLoginSent);
+}
+
+// ---- Close ---------------------------------------------------------------------------
+
+TEST(PopSessionClose, ClosesTheConnectionOnceAndKeepsTheText)
+{
+    ScriptedServer server;
+    server.Send("+OK ready\r\n").Stall();
+    server.Start();
+    FaultyConnection::Faults faults;
+    {
+        CPopSession session(std::make_unique<FaultyConnection>(faults));
+        session.SetTimeout(kTestTimeoutMs);
+        ASSERT_TRUE(session.Connect("127.0.0.1", server.Port()));
+        session.Close();
+        session.Close();
+        EXPECT_EQ(session.GetError(), "+OK ready");
+        EXPECT_EQ(faults.closes, 1);
+        EXPECT_EQ(session.GetSize(1), 0);  // nothing left to talk through
+    }
+    EXPECT_EQ(faults.closes, 1);
+    EXPECT_EQ(server.Received(), "");
+}
+
+// ---- The password never shows -------------------------------------------------------
+
+TEST(PopSessionPassword, NeverAppearsInAnyText)
+{
+    struct Run {
+        std::function<void(ScriptedServer&)> script;  // after the greeting
+        std::string failSendOf;
+    };
+    const std::vector<Run> runs = {
+        {[](ScriptedServer& s) { s.ReadLine().Send("+OK\r\n").ReadLine().Send("-ERR bad\r\n"); }, ""},
+        {[](ScriptedServer& s) { s.ReadLine().Send("+OK\r\n").ReadLine(); }, ""},
+        {[](ScriptedServer& s) { s.ReadLine().Send("+OK\r\n").ReadLine().Stall(); }, ""},
+        {[](ScriptedServer& s) { s.ReadLine().Send("+OK\r\n").Stall(); }, "PASS"},
+        {[](ScriptedServer& s) { s.ReadLine().Send("+OK\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK 1 1\r\n"); }, ""},
+    };
+    for (const std::string& pass : {kPass, std::string(5000, 'P') + kPass}) {
+        for (const Run& run : runs) {
+            ScriptedServer server;
+            server.Send("+OK ready\r\n");
+            run.script(server);
+            server.Start();
+            FaultyConnection::Faults faults;
+            faults.failSendOf = run.failSendOf;
+            CPopSession session(std::make_unique<FaultyConnection>(faults));
+            session.SetTimeout(200);
+            ASSERT_TRUE(session.Connect("127.0.0.1", server.Port()));
+            std::vector<std::string> texts;
+            session.Login(kUser, pass);
+            texts.push_back(session.GetError());
+            session.GetSize(1);
+            texts.push_back(session.GetError());
+            char buffer[16];
+            session.Retrieve(1, buffer, sizeof buffer);
+            texts.push_back(session.GetError());
+            for (const std::string& text : texts)
+                EXPECT_EQ(text.find(kPass), std::string::npos) << text;
+        }
+    }
+}
+
+}  // namespace
