@@ -52,6 +52,6 @@ TEST(TcpConnection, ReportsRefusedAndUnresolvedHosts)
     EXPECT_EQ(connection->Connect("127.0.0.1", closedPort, 2000), ConnectResult::NotConnected);
     EXPECT_NE(connection->LastError(), 0);
     EXPECT_FALSE(connection->IsOpen());
-    EXPECT_EQ(connection->Connect("no-such-host.invalid", 110, 2000), ConnectResult::NotResolved);
+    EXPECT_EQ(connection->Connect(kUnresolvableHost, 110, 2000), ConnectResult::NotResolved);
     EXPECT_NE(connection->LastError(), 0);
 }

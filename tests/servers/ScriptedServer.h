@@ -16,6 +16,11 @@
 #include <thread>
 #include <vector>
 
+// A host name that every resolver refuses by itself (its first label is longer than the 63
+// characters a name may have), so a failed lookup sends no query off the machine.
+inline constexpr char kUnresolvableHost[] =
+    "unresolvable-label-longer-than-sixty-three-characters-is-never-looked-up.invalid";
+
 class ScriptedServer {
 public:
     ScriptedServer();

@@ -1,0 +1,143 @@
+// The journal stream over a Win32 file handle, with the share modes of each open mode
+// and a buffer of our own in which every '\n' becomes "\r\n".
+#include "platform/JournalStream.h"
+
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 4096;
+
+struct OpenFlags {
+    DWORD access;
+    DWORD share;
+    DWORD disposition;
+};
+
+OpenFlags FlagsOf(JournalMode mode)
+{
+    switch (mode) {
+    case JournalMode::Exclusive:
+        return {GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS};
+    case JournalMode::Append:
+        return {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS};
+    case JournalMode::Fresh:
+    default:
+        return {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS};
+    }
+}
+
+// The system's own words for an error number, without the line end it appends.
+std::string SystemMessage(DWORD number)
+{
+    char* text = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, number,
+        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message;
+    if (length > 0 && text != nullptr)
+        message.assign(text, length);
+    if (text != nullptr)
+        ::LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    if (message.empty())
+        message = "error " + std::to_string(number);
+    return message;
+}
+
+}  // namespace
+
+struct JournalStream::Impl {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool append = false;
+    std::string buffer;
+
+    // Writes out what is buffered. Append mode writes at the file's end every time, as
+    // other writers may have added to it meanwhile. What could not be written is dropped.
+    bool Flush()
+    {
+        if (buffer.empty())
+            return true;
+        bool written = true;
+        if (append) {
+            LARGE_INTEGER zero{};
+            written = ::SetFilePointerEx(file, zero, nullptr, FILE_END) != 0;
+        }
+        std::size_t done = 0;
+        while (written && done < buffer.size()) {
+            DWORD wrote = 0;
+            const DWORD piece = static_cast<DWORD>(buffer.size() - done);
+            written = ::WriteFile(file, buffer.data() + done, piece, &wrote, nullptr) != 0 && wrote > 0;
+            done += wrote;
+        }
+        buffer.clear();
+        return written;
+    }
+};
+
+JournalStream::JournalStream() : m_impl(std::make_unique<Impl>()) {}
+
+JournalStream::~JournalStream() { Close(); }
+
+bool JournalStream::Open(const std::string& path, JournalMode mode, FileError& error)
+{
+    Close();
+    const OpenFlags flags = FlagsOf(mode);
+    const HANDLE file = ::CreateFileA(path.c_str(), flags.access, flags.share, nullptr, flags.disposition,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD number = ::GetLastError();
+        error.number = static_cast<int>(number);
+        error.cause = SystemMessage(number);
+        return false;
+    }
+    m_impl->file = file;
+    m_impl->append = mode == JournalMode::Append;
+    m_impl->buffer.reserve(kBufferSize + 2);
+    return true;
+}
+
+bool JournalStream::SeekToEnd()
+{
+    if (!IsOpen())
+        return false;
+    const bool flushed = m_impl->Flush();
+    LARGE_INTEGER zero{};
+    return ::SetFilePointerEx(m_impl->file, zero, nullptr, FILE_END) != 0 && flushed;
+}
+
+bool JournalStream::WriteString(const std::string& text)
+{
+    if (!IsOpen())
+        return false;
+    bool written = true;
+    for (const char c : text) {
+        if (c == '\n')
+            m_impl->buffer += '\r';
+        m_impl->buffer += c;
+        if (m_impl->buffer.size() >= kBufferSize)
+            written = m_impl->Flush() && written;
+    }
+    return written;
+}
+
+bool JournalStream::Close()
+{
+    if (!IsOpen())
+        return true;
+    const bool flushed = m_impl->Flush();
+    ::CloseHandle(m_impl->file);
+    m_impl->file = INVALID_HANDLE_VALUE;
+    return flushed;
+}
+
+bool JournalStream::IsOpen() const { return m_impl->file != INVALID_HANDLE_VALUE; }
+
+void RemoveFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
+
+std::string DefaultJournalPath() { return "c:\\quillbox.log"; }
+
+}  // namespace platform
