@@ -1,0 +1,88 @@
+#include "platform/posix/FileProfile.h"
+
+#include "platform/posix/PrivateFiles.h"
+#include "platform/posix/ProfileText.h"
+
+namespace platform {
+
+namespace {
+
+// Names that would not read back as the same section or key once written.
+bool IsStorableName(const std::string& name, const char* forbidden)
+{
+    if (name.empty() || name.find_first_of(forbidden) != std::string::npos)
+        return false;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return !blank(name.front()) && !blank(name.back()) && name.front() != ';' && name.front() != '#' &&
+           name.front() != '[';
+}
+
+}  // namespace
+
+std::optional<std::string> FileProfile::Find(const std::string& section, const std::string& key)
+{
+    std::string bytes;
+    FileFailure failure;
+    if (ReadSmallFile(m_path, MAX_FILE_SIZE, bytes, failure) != SmallFile::Read)
+        return std::nullopt;
+    return ProfileText(bytes).Find(section, key);
+}
+
+std::optional<std::string> FileProfile::ReadString(const std::string& section, const std::string& key)
+{
+    const std::optional<std::string> value = Find(section, key);
+    if (!value)
+        return std::nullopt;
+    return UnescapeProfileValue(*value);
+}
+
+std::optional<std::uint32_t> FileProfile::ReadInt(const std::string& section, const std::string& key)
+{
+    const std::optional<std::string> value = Find(section, key);
+    if (!value)
+        return std::nullopt;
+    return ParseProfileUnsigned(*value);
+}
+
+bool FileProfile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    return Store(section, key, EscapeProfileValue(value));
+}
+
+bool FileProfile::WriteInt(const std::string& section, const std::string& key, std::uint32_t value)
+{
+    return Store(section, key, std::to_string(value));
+}
+
+bool FileProfile::Store(const std::string& section, const std::string& key, const std::string& value)
+{
+    m_error.clear();
+    if (!IsStorableName(section, "[]\r\n") || !IsStorableName(key, "=\r\n")) {
+        m_error = "cannot write " + m_path + ": the name of a section or key cannot be stored";
+        return false;
+    }
+    std::string bytes;
+    FileFailure failure;
+    const SmallFile found = ReadSmallFile(m_path, MAX_FILE_SIZE, bytes, failure);
+    if (found == SmallFile::Unreadable) {
+        m_error = failure;  // what cannot be read cannot be kept: leave it alone
+        return false;
+    }
+    ProfileText text(bytes);
+    if (found == SmallFile::Oversized || text.IsDamaged()) {
+        if (!KeepCopyOfDamagedFile(m_path, m_damagedCopy, failure)) {
+            m_error = failure;
+            return false;
+        }
+        if (found == SmallFile::Oversized)
+            text = ProfileText();
+    }
+    text.Set(section, key, value);
+    if (!MakePrivateFolders(FolderOf(m_path), failure) || !ReplaceFileAtomically(m_path, text.ToBytes(), failure)) {
+        m_error = failure;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

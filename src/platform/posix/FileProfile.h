@@ -1,0 +1,40 @@
+#pragma once
+// The profile as one file of the user (ProfileText.h gives its format). Every read takes
+// the file as it stands now; every write replaces the file as a whole, keeping all the
+// other sections and keys. A damaged file is copied aside before it is first rewritten.
+// A file that is missing, too large or unreadable reads as empty.
+#include <string>
+
+#include "platform/Profile.h"
+
+namespace platform {
+
+class FileProfile final : public Profile {
+public:
+    // Larger files are not taken for a profile: they read as empty and are copied aside
+    // before a write starts a new one.
+    static constexpr std::size_t MAX_FILE_SIZE = 1 << 20;
+
+    explicit FileProfile(std::string path) : m_path(std::move(path)) {}
+
+    std::optional<std::string> ReadString(const std::string& section, const std::string& key) override;
+    std::optional<std::uint32_t> ReadInt(const std::string& section, const std::string& key) override;
+    bool WriteString(const std::string& section, const std::string& key, const std::string& value) override;
+    bool WriteInt(const std::string& section, const std::string& key, std::uint32_t value) override;
+
+    const std::string& Path() const { return m_path; }
+    // Why the last write failed (no value is ever part of it); empty after a success.
+    const std::string& GetError() const { return m_error; }
+    // Where the last damaged file was copied to, empty when none was.
+    const std::string& DamagedCopy() const { return m_damagedCopy; }
+
+private:
+    std::optional<std::string> Find(const std::string& section, const std::string& key);
+    bool Store(const std::string& section, const std::string& key, const std::string& value);
+
+    std::string m_path;
+    std::string m_error;
+    std::string m_damagedCopy;
+};
+
+}  // namespace platform

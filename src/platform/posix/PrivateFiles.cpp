@@ -1,0 +1,221 @@
+#include "platform/posix/PrivateFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+FileFailure Failure(const std::string& what, const std::string& path, int number)
+{
+    return what + " " + path + ": " + std::strerror(number);
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return m_fd; }
+    bool Close()
+    {
+        const bool closed = m_fd < 0 || ::close(m_fd) == 0;
+        m_fd = -1;
+        return closed;
+    }
+
+private:
+    int m_fd;
+};
+
+bool WriteAll(int fd, const char* data, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// A folder or file whose owner has taken away their own write permission is meant to
+// stay as it is; the permission bits say so even where the OS would let us write (root).
+bool IsMadeReadOnly(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+}
+
+}  // namespace
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool MakePrivateFolders(const std::string& path, FileFailure& failure)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return true;
+        failure = Failure("cannot use", path, ENOTDIR);
+        return false;
+    }
+    const std::string parent = FolderOf(path);
+    if (parent != path && !MakePrivateFolders(parent, failure))
+        return false;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        failure = Failure("cannot create the folder", path, errno);
+        return false;
+    }
+    return true;
+}
+
+SmallFile ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes, FileFailure& failure)
+{
+    bytes.clear();
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.Get() < 0) {
+        if (errno == ENOENT)
+            return SmallFile::Missing;
+        failure = Failure("cannot read", path, errno);
+        return SmallFile::Unreadable;
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        failure = Failure("cannot read", path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        return SmallFile::Unreadable;
+    }
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            failure = Failure("cannot read", path, errno);
+            return SmallFile::Unreadable;
+        }
+        if (got == 0)
+            return SmallFile::Read;
+        if (bytes.size() + static_cast<std::size_t>(got) > limit) {
+            failure = Failure("cannot read", path, EFBIG);
+            bytes.clear();
+            return SmallFile::Oversized;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, FileFailure& failure)
+{
+    const std::string folder = FolderOf(path);
+    if (IsMadeReadOnly(folder)) {
+        failure = Failure("cannot write", folder, EACCES);
+        return false;
+    }
+    if (IsMadeReadOnly(path)) {
+        failure = Failure("cannot write", path, EACCES);
+        return false;
+    }
+    std::string temporary = path + ".XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));  // created 0600
+    if (fd.Get() < 0) {
+        failure = Failure("cannot write", path, errno);
+        return false;
+    }
+    temporary = name.data();
+    const bool written = ::fchmod(fd.Get(), 0600) == 0 && WriteAll(fd.Get(), bytes.data(), bytes.size()) &&
+                         ::fsync(fd.Get()) == 0;
+    const int writeError = errno;
+    if (!fd.Close() || !written) {
+        failure = Failure("cannot write", temporary, written ? errno : writeError);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        failure = Failure("cannot replace", path, errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.Get() >= 0)
+        ::fsync(folderFd.Get());
+    return true;
+}
+
+bool KeepCopyOfDamagedFile(const std::string& path, std::string& copyPath, FileFailure& failure)
+{
+    Descriptor source(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (source.Get() < 0) {
+        failure = Failure("cannot read", path, errno);
+        return false;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    ::localtime_r(&now, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+    const std::string base = path + ".bad-" + stamp;
+
+    int fd = -1;
+    for (int number = 0; fd < 0 && number < 100; ++number) {
+        copyPath = number == 0 ? base : base + "-" + std::to_string(number);
+        fd = ::open(copyPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    Descriptor copy(fd);
+    if (copy.Get() < 0) {
+        failure = Failure("cannot keep a copy of", path, errno);
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(source.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || (got > 0 && !WriteAll(copy.Get(), buffer, static_cast<std::size_t>(got)))) {
+            failure = Failure("cannot keep a copy of", path, errno);
+            copy.Close();
+            ::unlink(copyPath.c_str());
+            return false;
+        }
+        if (got == 0)
+            break;
+    }
+    if (::fsync(copy.Get()) != 0 || !copy.Close()) {
+        failure = Failure("cannot keep a copy of", path, errno);
+        ::unlink(copyPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

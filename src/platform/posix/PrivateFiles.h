@@ -1,0 +1,35 @@
+#pragma once
+// Files that belong to the current user alone: folders made 0700, files 0600, a file
+// replaced as a whole (temporary file, flushed to the disk, renamed over the old one) so
+// that a crash at any moment leaves either the old or the new contents.
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// Why an operation on a file failed, in plain words with the path; empty on success.
+using FileFailure = std::string;
+
+// Creates path and every missing folder above it, each new one with mode 0700.
+bool MakePrivateFolders(const std::string& path, FileFailure& failure);
+
+// What ReadSmallFile found.
+enum class SmallFile { Read, Missing, Oversized, Unreadable };
+
+// Reads a regular file of at most limit bytes. A FIFO, a device or a folder of that name
+// is Unreadable; opening never blocks.
+SmallFile ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes, FileFailure& failure);
+
+// Replaces (or creates) path with bytes, mode 0600. Its folder must exist. A file or
+// folder that its owner has made read-only is left alone and reported.
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, FileFailure& failure);
+
+// Copies path to path + ".bad-<local date and time>" (another number added when
+// that name is taken), mode 0600. Gives the copy's name.
+bool KeepCopyOfDamagedFile(const std::string& path, std::string& copyPath, FileFailure& failure);
+
+// The folder part of a path ("." for a bare name) and its last part.
+std::string FolderOf(const std::string& path);
+std::string BaseNameOf(const std::string& path);
+
+}  // namespace platform
