@@ -1,8 +1,136 @@
 #include "mail/SmtpSession.h"
 
-// Placeholder until the session is written.
+#include "base/Format.h"
+
+namespace {
+
+// The end of data: the line end that closes the last line, a dot, a line end.
+const char kEndOfData[] = "\r\n.\r\n";
+
+// The most of a reply's text that is kept; further lines are read but not kept.
+constexpr std::size_t kMaxReplyText = 4 * SESSION_BUFFER_SIZE;
+
+// "250-..." continues a reply; "250 ..." (or anything else) is its last line.
+bool ContinuesReply(const std::string& line)
+{
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return line.size() >= 4 && digit(line[0]) && digit(line[1]) && digit(line[2]) && line[3] == '-';
+}
+
+// The part of a command a failure text shows when the whole is not to be sent:
+// "MAIL FROM:", "RCPT TO:", "HELO".
+std::string VerbOf(const std::string& command)
+{
+    const std::size_t bracket = command.find('<');
+    if (bracket != std::string::npos)
+        return command.substr(0, bracket);
+    return command.substr(0, command.find(' '));
+}
+
+}  // namespace
+
 CSmtpSession::CSmtpSession() : CSmtpSession(platform::CreateTcpConnection()) {}
-CSmtpSession::CSmtpSession(std::unique_ptr<platform::Connection> connection) : m_buffer{}, m_socket(std::move(connection)) {}
+
+CSmtpSession::CSmtpSession(std::unique_ptr<platform::Connection> connection)
+    : m_buffer{}, m_socket(connection ? std::move(connection) : platform::CreateTcpConnection())
+{
+}
+
 CSmtpSession::~CSmtpSession() { m_socket->Close(); }
-bool CSmtpSession::Connect(const std::string&, unsigned short, const std::string&) { return false; }
-bool CSmtpSession::SendMail(const std::string&, const std::string&, const char*, std::size_t) { return false; }
+
+bool CSmtpSession::Connect(const std::string& host, unsigned short port, const std::string& heloName)
+{
+    m_reader.Reset();
+    switch (m_socket->Connect(host, port, m_nTimeoutMs)) {
+    case platform::ConnectResult::NotResolved:
+        m_strReply = StrFormat("gethostbyname(\"%s\") failed with error %d", host.c_str(), m_socket->LastError());
+        return false;
+    case platform::ConnectResult::NotConnected:
+        m_strReply = StrFormat("connect() failed with error %d\n", m_socket->LastError());
+        return false;
+    case platform::ConnectResult::Connected:
+        break;
+    }
+    if (!ReadReply("220"))
+        return false;
+    return SendCommand("HELO " + heloName) && ReadReply("250");
+}
+
+bool CSmtpSession::SendMail(const std::string& from, const std::string& to, const char* data, std::size_t length)
+{
+    if (!SendCommand("MAIL FROM:<" + from + ">") || !ReadReply("250"))
+        return false;
+    if (!SendCommand("RCPT TO:<" + to + ">") || !ReadReply("250"))
+        return false;
+    if (!SendCommand("DATA") || !ReadReply("354"))
+        return false;
+    // The message goes out straight from the caller's bytes, in one call.
+    if (length > 0 && !m_socket->SendAll(data, length, m_nTimeoutMs)) {
+        m_strReply = StrFormat("send() failed with WinSock error #%d", m_socket->LastError());
+        return false;
+    }
+    // The end of data in a send of its own, nothing after it.
+    if (!m_socket->SendAll(kEndOfData, sizeof kEndOfData - 1, m_nTimeoutMs)) {
+        m_strReply = StrFormat("sending command %s is failed with WinSock error #%d", kEndOfData, m_socket->LastError());
+        return false;
+    }
+    return ReadReply("250");
+}
+
+bool CSmtpSession::SendCommand(const std::string& command)
+{
+    if (command.size() > static_cast<std::size_t>(SESSION_MAX_COMMAND)) {
+        m_strReply = StrFormat("sending command %s is failed: longer than %d bytes", VerbOf(command).c_str(), SESSION_MAX_COMMAND);
+        return false;
+    }
+    // An address with a line break in it would smuggle in a command of its own.
+    if (command.find_first_of("\r\n") != std::string::npos) {
+        m_strReply = StrFormat("sending command %s is failed: it holds a line break", VerbOf(command).c_str());
+        return false;
+    }
+    const std::string line = command + "\r\n";
+    if (!m_socket->SendAll(line.data(), line.size(), m_nTimeoutMs)) {
+        m_strReply = StrFormat("sending command %s is failed with WinSock error #%d", command.c_str(), m_socket->LastError());
+        return false;
+    }
+    return true;
+}
+
+bool CSmtpSession::ReadReply(const char* code)
+{
+    // The whole reply must arrive within the time-out, so neither a silent server nor
+    // one that trickles an endless reply can hold the session.
+    const Deadline deadline(m_nTimeoutMs);
+    std::string text;
+    bool first = true;
+    auto keep = [&](const std::string& line) {
+        if (!first && text.size() < kMaxReplyText)
+            text += ' ';
+        if (text.size() < kMaxReplyText)
+            text.append(line, 0, kMaxReplyText - text.size());
+        first = false;
+    };
+    bool expected = true;
+    std::string line;
+    for (;;) {
+        const CLineReader::Result result = m_reader.ReadLine(*m_socket, line, deadline);
+        if (result == CLineReader::Result::Failed) {
+            m_strReply = StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
+            return false;
+        }
+        if (result == CLineReader::Result::Closed) {
+            // A reply cut short by a close is no reply: it fails with what arrived.
+            if (!line.empty())
+                keep(line);
+            m_strReply = text;
+            return false;
+        }
+        keep(line);
+        if (line.compare(0, 3, code, 3) != 0)
+            expected = false;
+        if (!ContinuesReply(line))
+            break;
+    }
+    m_strReply = text;
+    return expected;
+}

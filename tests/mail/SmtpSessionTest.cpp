@@ -1,0 +1,304 @@
+#include "mail/SmtpSession.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/Connection.h"
+#include "servers/ScriptedServer.h"
+
+namespace {
+
+const std::string kGreeting = "220 mail.test ESMTP\r\n";
+const std::string kHello = "250 mail.test\r\n";
+
+// One scripted server and one session that talks to it.
+class SmtpSessionTest : public ::testing::Test {
+protected:
+    SmtpSessionTest() { session->SetTimeout(2000); }
+
+    bool Connect()
+    {
+        server.Start();
+        return session->Connect("127.0.0.1", server.Port(), "Quillbox");
+    }
+
+    // The greeting and the reply to HELO, as a server that accepts us sends them.
+    ScriptedServer& Greet() { return server.Send(kGreeting).ReadLine().Send(kHello); }
+
+    // The server side of one accepted mail transaction.
+    ScriptedServer& Accept()
+    {
+        return server.ReadLine().Send("250 2.1.0 Ok\r\n").ReadLine().Send("250 2.1.5 Ok\r\n")
+            .ReadLine().Send("354 End data with <CR><LF>.<CR><LF>\r\n")
+            .ReadUntil("\r\n.\r\n").Send("250 2.0.0 Ok: queued\r\n");
+    }
+
+    bool Send(const std::string& data) { return session->SendMail("from@mail.test", "to@mail.test", data.data(), data.size()); }
+
+    static std::string Transaction(const std::string& data)
+    {
+        return "MAIL FROM:<from@mail.test>\r\nRCPT TO:<to@mail.test>\r\nDATA\r\n" + data + "\r\n.\r\n";
+    }
+
+    // Everything the client sent, once the session has been destroyed (which closes the
+    // connection, the only way the conversation ends).
+    std::string Transcript()
+    {
+        session.reset();
+        return server.Received();
+    }
+
+    ScriptedServer server;
+    std::unique_ptr<CSmtpSession> session = std::make_unique<CSmtpSession>();
+};
+
+TEST_F(SmtpSessionTest, ConnectsWithHeloAndSendsAMessage)
+{
+    Greet();
+    Accept().ReadLine();  // anything after the message would show here
+    ASSERT_TRUE(Connect()) << session->GetError();
+    EXPECT_EQ(session->GetError(), "250 mail.test");
+    ASSERT_TRUE(Send("Subject: hi\r\n\r\nbody\r\n")) << session->GetError();
+    EXPECT_EQ(session->GetError(), "250 2.0.0 Ok: queued");
+    EXPECT_EQ(Transcript(), "HELO Quillbox\r\n" + Transaction("Subject: hi\r\n\r\nbody\r\n"));
+}
+
+TEST_F(SmtpSessionTest, RefusedGreetingSendsNothing)
+{
+    server.Send("554 5.3.2 not now\r\n").ReadLine();
+    EXPECT_FALSE(Connect());
+    EXPECT_EQ(session->GetError(), "554 5.3.2 not now");
+    EXPECT_EQ(Transcript(), "");
+}
+
+TEST_F(SmtpSessionTest, RefusedHeloFails)
+{
+    server.Send(kGreeting).ReadLine().Send("501 5.5.4 bad name\r\n");
+    EXPECT_FALSE(Connect());
+    EXPECT_EQ(session->GetError(), "501 5.5.4 bad name");
+}
+
+// Replies as the network may deliver them: whole, split, in several lines.
+struct ReplyCase {
+    const char* name;
+    std::string greeting;  // sent as the server's first bytes
+    bool eachByte;         // one send per byte
+    bool connects;
+    std::string text;      // GetError() after Connect
+};
+
+class SmtpReplyTest : public SmtpSessionTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(SmtpReplyTest, ReadsTheWholeReply)
+{
+    const ReplyCase& c = GetParam();
+    if (c.eachByte)
+        server.SendEachByte(c.greeting);
+    else
+        server.Send(c.greeting);
+    server.ReadLine().Send(kHello);
+    EXPECT_EQ(Connect(), c.connects) << session->GetError();
+    EXPECT_EQ(session->GetError(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, SmtpReplyTest,
+    ::testing::Values(
+        ReplyCase{"OneLine", kGreeting, false, true, "250 mail.test"},
+        ReplyCase{"SplitIntoSingleBytes", kGreeting, true, true, "250 mail.test"},
+        ReplyCase{"TwoLineGreetingInOneReceive", "220-mail.test ESMTP\r\n220 welcome\r\n", false, true, "250 mail.test"},
+        ReplyCase{"TwoLineGreetingByteByByte", "220-mail.test ESMTP\r\n220 welcome\r\n", true, true, "250 mail.test"},
+        ReplyCase{"MultiLineRefusalJoinedBySpaces", "554-mail.test\r\n554-no service\r\n554 go away\r\n", false, false,
+                  "554-mail.test 554-no service 554 go away"},
+        ReplyCase{"MixedCodesFail", "220-mail.test\r\n554 changed my mind\r\n", false, false, "220-mail.test 554 changed my mind"},
+        ReplyCase{"BareLineFeed", "220 mail.test\n", false, true, "250 mail.test"},
+        ReplyCase{"TooShortForACode", "22\r\n", false, false, "22"}),
+    [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SmtpSessionTest, TwoLineGreetingInTwoReceivesSucceeds)
+{
+    server.Send("220-mail.test ESMTP\r\n").Pause(100).Send("220 welcome\r\n").ReadLine().Send(kHello);
+    ASSERT_TRUE(Connect()) << session->GetError();
+    EXPECT_EQ(server.Received(), "HELO Quillbox\r\n");
+}
+
+TEST_F(SmtpSessionTest, ReplySplitInTheMiddleOfItsLineEnd)
+{
+    server.Send("220 mail.test\r").Pause(100).Send("\n").ReadLine().Send("250-mail.test").Pause(50).Send("\r\n250 ").Pause(50).Send("8BITMIME\r\n");
+    ASSERT_TRUE(Connect()) << session->GetError();
+    EXPECT_EQ(session->GetError(), "250-mail.test 250 8BITMIME");
+}
+
+TEST_F(SmtpSessionTest, BytesAfterALineEndAreTheNextReply)
+{
+    // The greeting and the HELO reply arrive together; the second must not be lost.
+    server.Send(kGreeting + kHello).ReadLine();
+    ASSERT_TRUE(Connect()) << session->GetError();
+    EXPECT_EQ(session->GetError(), "250 mail.test");
+}
+
+TEST_F(SmtpSessionTest, LineLongerThanTheBufferIsCutAndSkipped)
+{
+    const std::string longLine = "220 " + std::string(3 * SESSION_BUFFER_SIZE, 'x');
+    server.Send(longLine + "\r\n").ReadLine().Send(kHello);
+    ASSERT_TRUE(Connect()) << session->GetError();
+    EXPECT_EQ(session->GetError(), "250 mail.test");  // the rest of the long line was not a reply
+}
+
+TEST_F(SmtpSessionTest, LongLineKeepsItsFirstBytes)
+{
+    const std::string longLine = "554 " + std::string(2 * SESSION_BUFFER_SIZE, 'x');
+    server.Send(longLine + "\r\n");
+    EXPECT_FALSE(Connect());
+    EXPECT_EQ(session->GetError(), longLine.substr(0, SESSION_BUFFER_SIZE - 2));
+}
+
+TEST_F(SmtpSessionTest, RefusedRecipientThenNextMailStartsAfresh)
+{
+    Greet().ReadLine().Send("250 2.1.0 Ok\r\n").ReadLine().Send("550 5.1.1 <to@mail.test>: unknown\r\n");
+    Accept().ReadLine();
+    ASSERT_TRUE(Connect());
+    EXPECT_FALSE(Send("first\r\n"));
+    EXPECT_EQ(session->GetError(), "550 5.1.1 <to@mail.test>: unknown");
+    EXPECT_TRUE(Send("second\r\n")) << session->GetError();
+    EXPECT_EQ(Transcript(),
+              "HELO Quillbox\r\nMAIL FROM:<from@mail.test>\r\nRCPT TO:<to@mail.test>\r\n" + Transaction("second\r\n"));
+}
+
+TEST_F(SmtpSessionTest, RefusedSenderAndRefusedDataStop)
+{
+    Greet().ReadLine().Send("553 5.7.1 sender refused\r\n");
+    server.ReadLine().Send("250 Ok\r\n").ReadLine().Send("250 Ok\r\n").ReadLine().Send("451 4.3.0 try later\r\n").ReadLine();
+    ASSERT_TRUE(Connect());
+    EXPECT_FALSE(Send("x"));
+    EXPECT_EQ(session->GetError(), "553 5.7.1 sender refused");
+    EXPECT_FALSE(Send("x"));
+    EXPECT_EQ(session->GetError(), "451 4.3.0 try later");
+    EXPECT_EQ(Transcript(), "HELO Quillbox\r\nMAIL FROM:<from@mail.test>\r\n"
+                                 "MAIL FROM:<from@mail.test>\r\nRCPT TO:<to@mail.test>\r\nDATA\r\n");
+}
+
+// What goes on the wire for a message: exactly its bytes, then the end of data.
+struct DataCase {
+    const char* name;
+    std::string data;
+};
+
+class SmtpDataTest : public SmtpSessionTest, public ::testing::WithParamInterface<DataCase> {};
+
+TEST_P(SmtpDataTest, SendsTheBytesAsGiven)
+{
+    Greet();
+    Accept().ReadLine();
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(Send(GetParam().data)) << session->GetError();
+    EXPECT_EQ(Transcript(), "HELO Quillbox\r\n" + Transaction(GetParam().data));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, SmtpDataTest,
+    ::testing::Values(DataCase{"LengthZero", ""},
+                      DataCase{"EndsWithLineEnd", "Subject: a\r\n\r\nlast line\r\n"},
+                      DataCase{"NoFinalLineEnd", "Subject: a\r\n\r\nlast line"},
+                      DataCase{"DoubledLeadingDots", "Subject: dots\r\n\r\n..\r\n..leading dot\r\n...two\r\n"},
+                      DataCase{"BinaryBytes", std::string("a\0b\xff\r\n", 6)},
+                      DataCase{"LargerThanTheBuffer", std::string(10 * SESSION_BUFFER_SIZE, 'm') + "\r\n"}),
+    [](const ::testing::TestParamInfo<DataCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SmtpSessionTest, ServerClosingAfterOneMessage)
+{
+    Greet();
+    Accept().Close();
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(Send("one\r\n")) << session->GetError();
+    server.Received();  // the server has closed
+    EXPECT_FALSE(Send("two\r\n"));
+    const std::string error = session->GetError();
+    EXPECT_TRUE(error.empty() || error.rfind("sending command MAIL FROM:<from@mail.test> is failed with WinSock error #", 0) == 0)
+        << error;
+}
+
+TEST_F(SmtpSessionTest, SilentServerTimesOut)
+{
+    server.Stall();
+    session->SetTimeout(200);
+    EXPECT_FALSE(Connect());
+    EXPECT_EQ(session->GetError(), "recv() is failed with WinSock error #" + std::to_string(platform::TimedOutErrorNumber()));
+}
+
+TEST_F(SmtpSessionTest, TricklingReplyTimesOutAsAWhole)
+{
+    // One byte every 40 ms never completes within 200 ms, although no single wait runs out.
+    for (int i = 0; i < 20; ++i)
+        server.Send("2").Pause(40);
+    server.Stall();
+    session->SetTimeout(200);
+    EXPECT_FALSE(Connect());
+    EXPECT_EQ(session->GetError(), "recv() is failed with WinSock error #" + std::to_string(platform::TimedOutErrorNumber()));
+}
+
+TEST_F(SmtpSessionTest, SilentAfterDataTimesOut)
+{
+    Greet().ReadLine().Send("250 Ok\r\n").ReadLine().Send("250 Ok\r\n").ReadLine().Send("354 go\r\n").Stall();
+    ASSERT_TRUE(Connect());
+    session->SetTimeout(200);
+    EXPECT_FALSE(Send("x\r\n"));
+    EXPECT_EQ(session->GetError(), "recv() is failed with WinSock error #" + std::to_string(platform::TimedOutErrorNumber()));
+}
+
+TEST_F(SmtpSessionTest, CommandTooLongSendsNothing)
+{
+    Greet().ReadLine().Send("250 2.1.0 Ok\r\n").Stall();
+    ASSERT_TRUE(Connect());
+    const std::string longAddress = std::string(SESSION_MAX_COMMAND, 'a') + "@mail.test";
+    EXPECT_FALSE(session->SendMail("from@mail.test", longAddress, "x", 1));
+    EXPECT_EQ(session->GetError(), "sending command RCPT TO: is failed: longer than 4093 bytes");
+    EXPECT_FALSE(session->SendMail(longAddress, "to@mail.test", "x", 1));
+    EXPECT_EQ(session->GetError(), "sending command MAIL FROM: is failed: longer than 4093 bytes");
+    EXPECT_EQ(Transcript(), "HELO Quillbox\r\nMAIL FROM:<from@mail.test>\r\n");
+}
+
+TEST_F(SmtpSessionTest, LongestCommandFits)
+{
+    // "RCPT TO:<" + address + ">" of exactly 4093 bytes still goes out.
+    const std::string address = std::string(SESSION_MAX_COMMAND - 10 - 10, 'a') + "@mail.test";
+    ASSERT_EQ(("RCPT TO:<" + address + ">").size(), static_cast<std::size_t>(SESSION_MAX_COMMAND));
+    Greet().ReadLine().Send("250 Ok\r\n").ReadLine().Send("550 no\r\n");
+    ASSERT_TRUE(Connect());
+    EXPECT_FALSE(session->SendMail("from@mail.test", address, "x", 1));
+    EXPECT_EQ(session->GetError(), "550 no");
+}
+
+TEST_F(SmtpSessionTest, AddressWithALineBreakSendsNothing)
+{
+    Greet().ReadLine().Send("250 2.1.0 Ok\r\n").Stall();
+    ASSERT_TRUE(Connect());
+    EXPECT_FALSE(session->SendMail("from@mail.test", "to@mail.test>\r\nRCPT TO:<other@mail.test", "x", 1));
+    EXPECT_EQ(session->GetError(), "sending command RCPT TO: is failed: it holds a line break");
+    EXPECT_EQ(Transcript(), "HELO Quillbox\r\nMAIL FROM:<from@mail.test>\r\n");
+}
+
+TEST(SmtpSessionConnect, ReportsRefusedAndUnresolvedHosts)
+{
+    std::uint16_t closedPort;
+    {
+        ScriptedServer probe;  // a port that was just free
+        closedPort = probe.Port();
+    }
+    CSmtpSession refused;
+    refused.SetTimeout(2000);
+    EXPECT_FALSE(refused.Connect("127.0.0.1", closedPort, "Quillbox"));
+    const std::string error = refused.GetError();
+    EXPECT_EQ(error.rfind("connect() failed with error ", 0), 0u) << error;
+    EXPECT_EQ(error.back(), '\n');
+
+    CSmtpSession unresolved;
+    unresolved.SetTimeout(2000);
+    EXPECT_FALSE(unresolved.Connect("no-such-host.invalid", 25, "Quillbox"));
+    EXPECT_EQ(unresolved.GetError().rfind("gethostbyname(\"no-such-host.invalid\") failed with error ", 0), 0u)
+        << unresolved.GetError();
+}
+
+}  // namespace
