@@ -1,0 +1,177 @@
+// CPopSession against a real POP3 server (Dovecot, started by scripts/servers/dovecot.sh),
+// compared with the message files of its maildir.
+#include "mail/PopSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Pop3Server {
+    std::string host, user, pass;
+    unsigned short port = 0;
+    fs::path maildir;
+};
+
+bool FromEnvironment(Pop3Server& server)
+{
+    const char* host = std::getenv("QUILLBOX_TEST_POP3_HOST");
+    const char* port = std::getenv("QUILLBOX_TEST_POP3_PORT");
+    const char* user = std::getenv("QUILLBOX_TEST_POP3_USER");
+    const char* pass = std::getenv("QUILLBOX_TEST_POP3_PASS");
+    const char* maildir = std::getenv("QUILLBOX_TEST_POP3_MAILDIR");
+    if (!host || !port || !user || !pass || !maildir)
+        return false;
+    server = {host, user, pass, static_cast<unsigned short>(std::atoi(port)), maildir};
+    return true;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every file of the maildir's message folders, by its path inside the maildir.
+std::map<std::string, std::string> MessageFiles(const fs::path& maildir)
+{
+    std::map<std::string, std::string> files;
+    for (const char* folder : {"cur", "new", "tmp"}) {
+        if (!fs::exists(maildir / folder))
+            continue;
+        for (const auto& entry : fs::directory_iterator(maildir / folder))
+            files[std::string(folder) + "/" + entry.path().filename().string()] = ReadFile(entry.path());
+    }
+    return files;
+}
+
+// The messages in the order the server numbers them: by file name, as it found them.
+std::vector<std::string> Messages(const fs::path& maildir)
+{
+    std::vector<std::string> messages;
+    for (const auto& file : MessageFiles(maildir))
+        if (file.first.compare(0, 4, "tmp/") != 0)
+            messages.push_back(file.second);
+    return messages;
+}
+
+// What RETR sends of a message file with CR LF line ends: every line that begins with a
+// dot gets one more.
+std::string Stuffed(const std::string& file)
+{
+    std::string text;
+    bool lineStart = true;
+    for (char byte : file) {
+        if (lineStart && byte == '.')
+            text += '.';
+        text += byte;
+        lineStart = byte == '\n';
+    }
+    return text;
+}
+
+class PopSessionReal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!FromEnvironment(server))
+            GTEST_SKIP() << "no POP3 test server: start one with scripts/servers.sh start ROOT";
+        messages = Messages(server.maildir);
+        ASSERT_FALSE(messages.empty()) << "no fixture messages in " << server.maildir;
+    }
+
+    // One check as the program makes it, and a look at every message.
+    void CheckAndRetrieveAll(CPopSession& session)
+    {
+        ASSERT_TRUE(session.Connect(server.host, server.port)) << session.GetError();
+        ASSERT_TRUE(session.Login(server.user, server.pass)) << session.GetError();
+        ASSERT_EQ(session.m_nCount, static_cast<int>(messages.size()));
+        for (int n = 1; n <= session.m_nCount; ++n) {
+            const std::string& file = messages[static_cast<std::size_t>(n - 1)];
+            const int size = session.GetSize(n);
+            ASSERT_EQ(size, static_cast<int>(file.size())) << "LIST " << n << ": " << session.GetError();
+            std::vector<char> buffer(static_cast<std::size_t>(size) + SESSION_BUFFER_SIZE);
+            std::size_t length = 0;
+            ASSERT_TRUE(session.Retrieve(n, buffer.data(), buffer.size(), &length)) << session.GetError();
+            ASSERT_TRUE(std::string(buffer.data(), length) == Stuffed(file)) << "RETR " << n << " differs from its file";
+            ASSERT_EQ(std::char_traits<char>::length(buffer.data()), length);
+        }
+        session.Close();
+    }
+
+    Pop3Server server;
+    std::vector<std::string> messages;
+};
+
+TEST_F(PopSessionReal, CountsListsAndRetrievesTheMaildirsMessages)
+{
+    CPopSession session;
+    CheckAndRetrieveAll(session);
+}
+
+TEST_F(PopSessionReal, FixturesHoldStuffedDotsAndALargeMessage)
+{
+    const bool hasDotLine = std::any_of(messages.begin(), messages.end(),
+                                        [](const std::string& m) { return Stuffed(m) != m; });
+    const bool hasLarge = std::any_of(messages.begin(), messages.end(),
+                                      [](const std::string& m) { return m.size() > 512 * 1024; });
+    EXPECT_TRUE(hasDotLine);
+    EXPECT_TRUE(hasLarge);
+}
+
+TEST_F(PopSessionReal, RefusesWhatTheMailboxDoesNotHold)
+{
+    CPopSession session;
+    ASSERT_TRUE(session.Connect(server.host, server.port)) << session.GetError();
+    ASSERT_TRUE(session.Login(server.user, server.pass)) << session.GetError();
+    const int above = session.m_nCount + 1;
+    EXPECT_EQ(session.GetSize(above), 0);
+    EXPECT_EQ(session.GetError().compare(0, 4, "-ERR"), 0) << session.GetError();
+    char buffer[64];
+    EXPECT_FALSE(session.Retrieve(above, buffer, sizeof buffer));
+    EXPECT_EQ(session.GetError(), "Not exist message " + std::to_string(above));
+    // Message 0 passes the count test; the server's refusal ends it at once.
+    EXPECT_FALSE(session.Retrieve(0, buffer, sizeof buffer));
+    EXPECT_EQ(session.GetError().compare(0, 4, "-ERR"), 0) << session.GetError();
+}
+
+TEST_F(PopSessionReal, WrongPasswordIsRefusedWithoutShowingIt)
+{
+    const std::string wrong = "not-" + server.pass + "-at-all";
+    CPopSession session;
+    ASSERT_TRUE(session.Connect(server.host, server.port)) << session.GetError();
+    EXPECT_FALSE(session.Login(server.user, wrong));
+    EXPECT_EQ(session.GetError().compare(0, 4, "-ERR"), 0) << session.GetError();
+    EXPECT_EQ(session.GetError().find(wrong), std::string::npos);
+    EXPECT_EQ(session.m_nCount, 0);
+}
+
+TEST_F(PopSessionReal, MaildirStaysByteIdenticalAfterManyChecks)
+{
+    const auto before = MessageFiles(server.maildir);
+    for (int check = 0; check < 50; ++check) {
+        CPopSession session;
+        CheckAndRetrieveAll(session);
+        if (HasFatalFailure())
+            return;
+    }
+    const auto after = MessageFiles(server.maildir);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& file : before) {
+        const auto same = after.find(file.first);
+        ASSERT_NE(same, after.end()) << file.first << " is gone";
+        EXPECT_TRUE(same->second == file.second) << file.first << " changed";
+    }
+}
+
+}  // namespace
