@@ -43,14 +43,19 @@ public:
     // The backend binds the dialog to its window before OnInitDialog.
     void Attach(ui::WindowHost& window) { m_pWnd = &window; }
 
-    // Check cycle
+    // Check cycle. RunCheck needs the attached window (the tray icon is its record);
+    // its caller has applied the check gate.
     void RunCheck();
     void ForwardNewMessages(CPopSession& pop, int count);
 
-    // Journal
+    // Journal. WriteLog appends one line, stamped with the local date and time when
+    // stamped is true, and does nothing while the journal is closed.
     void WriteLog(std::string text, bool stamped);
-    bool OpenJournal(platform::JournalMode mode);  // reports a failure in a message box
+    // Opens m_strLogFile in mode and seeks to its end; a failure is shown in a message
+    // box that names the file and the cause, and the journal stays closed.
+    bool OpenJournal(platform::JournalMode mode);
     void CloseJournal();
+    // Closes the journal and deletes the file at path; does nothing while it is closed.
     void CloseAndDeleteJournal(const std::string& path);
     bool IsJournalOpen() const { return m_logFile.IsOpen(); }
 

@@ -1,18 +1,30 @@
 #pragma once
-// The journal's buffered text stream. Each line feed written is stored as CR LF;
-// the buffer reaches the file when it fills and when the stream is closed.
+// The journal's buffered text stream.
+//
+// Texts and paths handed in are the program's Windows-1251 bytes. Each '\n' written is
+// stored as "\r\n"; a '\r' is stored as it is. Where the platform's files are UTF-8
+// (Linux) the stream converts text and path at the file's edge; on Windows the bytes
+// are stored as they are. The stream keeps its own buffer, which reaches the file when
+// it fills and when the stream is closed: nothing is flushed per line.
+//
+// A file the stream creates is readable and writable by its owner alone where the
+// platform has such a notion (0600 on POSIX).
 #include <memory>
 #include <string>
 
 namespace platform {
 
+// How the journal is opened. Every mode creates a missing file. "Others" means any
+// other opener of the file, this process's other streams included.
 enum class JournalMode {
-    Fresh,      // emptied or created; write; others may read and write meanwhile
-    Exclusive,  // emptied or created; read and write; others may not open it meanwhile
-    Append,     // kept or created, written at its end; others may read and write meanwhile
+    Fresh,      // emptied; write; others may read and write meanwhile
+    Exclusive,  // emptied; read and write; others may not open it meanwhile, and the
+                // open fails (without emptying anything) while someone else has it open
+    Append,     // kept, written at its end; others may read and write meanwhile
 };
 
-// Why a file could not be opened: the OS error number and its cause in plain words.
+// Why a file could not be opened: the OS error number (errno, or GetLastError on
+// Windows) and its cause in plain words, as a Windows-1251 text for a message box.
 struct FileError {
     int number = 0;
     std::string cause;
@@ -25,11 +37,17 @@ public:
     JournalStream(const JournalStream&) = delete;
     JournalStream& operator=(const JournalStream&) = delete;
 
+    // Opens path in mode; an open stream is closed first. On failure the stream stays
+    // closed and error says why.
     bool Open(const std::string& path, JournalMode mode, FileError& error);
+    // Flushes the buffer and places the stream after the file's last byte.
     bool SeekToEnd();
-    // Buffers text, each '\n' as "\r\n". False when a write to the file failed.
+    // Buffers text, each '\n' as "\r\n". False when a write to the file failed: the
+    // stream is then broken — it stays open, so that it is closed and its file deleted
+    // as usual, but it drops everything written to it until it is closed.
     bool WriteString(const std::string& text);
-    // Flushes and closes. False when the flush failed; the stream is closed all the same.
+    // Flushes and closes; the stream can be opened again. False when the flush failed;
+    // the stream is closed all the same. Closing a closed stream does nothing.
     bool Close();
     bool IsOpen() const;
 
@@ -41,10 +59,10 @@ private:
 // Removes a file; failures (the file already gone) are not reported.
 void RemoveFile(const std::string& path);
 
-}  // namespace platform
-
-namespace platform {
-// The journal path used when the profile holds none: "c:\quillbox.log" on Windows,
-// a file in the user's state directory on Linux.
+// The journal path used when the profile holds none: "c:\quillbox.log" on Windows;
+// on Linux "quillbox/quillbox.log" in the user's state directory ($XDG_STATE_HOME, or
+// ~/.local/state), whose missing folders this call creates (0700) so that the default
+// opens on a fresh account.
 std::string DefaultJournalPath();
+
 }  // namespace platform

@@ -1,0 +1,227 @@
+// The journal stream over POSIX files. The share rules of the three modes are kept
+// with flock: the shared modes take a shared lock and the exclusive mode an exclusive
+// one, each without waiting, so an exclusive open and any other open of the same file
+// refuse each other. Text and path are UTF-8 on disk, as every Linux tool expects.
+#include "platform/JournalStream.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/Cp1251.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 4096;
+
+// The cause of an open failure as the user reads it; numbers without a text of their
+// own fall back to the C library's text.
+std::string CauseOf(int number)
+{
+    switch (number) {
+    case ENOENT: return W1251("файл или папка не найдены");
+    case EACCES:
+    case EPERM: return W1251("нет доступа");
+    case EISDIR: return W1251("это папка, а не файл");
+    case ENOTDIR: return W1251("часть пути не является папкой");
+    case EROFS: return W1251("диск открыт только для чтения");
+    case ENOSPC: return W1251("на диске нет места");
+#ifdef EDQUOT
+    case EDQUOT: return W1251("исчерпана дисковая квота");
+#endif
+    case EWOULDBLOCK: return W1251("файл занят другой программой");
+    case ENAMETOOLONG: return W1251("слишком длинное имя файла");
+    case ELOOP: return W1251("слишком много символических ссылок в пути");
+    case EMFILE:
+    case ENFILE: return W1251("открыто слишком много файлов");
+    case ENXIO: return W1251("файл не принимает запись");
+    default: return Utf8ToCp1251(std::strerror(number));
+    }
+}
+
+bool Fail(FileError& error, int number)
+{
+    error.number = number;
+    error.cause = CauseOf(number);
+    return false;
+}
+
+int OpenRetrying(const char* name, int flags)
+{
+    for (;;) {
+        const int fd = ::open(name, flags, 0600);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+    }
+}
+
+int LockRetrying(int fd, int operation)
+{
+    for (;;) {
+        const int result = ::flock(fd, operation);
+        if (result == 0 || errno != EINTR)
+            return result;
+    }
+}
+
+bool WriteAll(int fd, const char* data, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Creates each missing folder of path with mode 0700; existing ones are left as they are.
+void MakeFolders(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (!folder.empty())
+            ::mkdir(folder.c_str(), 0700);
+        if (slash == std::string::npos)
+            return;
+    }
+}
+
+// The user's state directory in UTF-8, or "" when the user has no home.
+std::string StateDirectory()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/')  // a relative value is invalid and ignored
+        return state;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] == '\0')
+        return "";
+    return std::string(home) + "/.local/state";
+}
+
+}  // namespace
+
+struct JournalStream::Impl {
+    int fd = -1;
+    bool broken = false;
+    std::size_t used = 0;
+    char buffer[kBufferSize];
+
+    bool Flush()
+    {
+        if (broken)
+            return false;
+        const bool written = WriteAll(fd, buffer, used);
+        used = 0;
+        broken = !written;
+        return written;
+    }
+
+    bool Put(char byte)
+    {
+        if (used == kBufferSize && !Flush())
+            return false;
+        buffer[used++] = byte;
+        return true;
+    }
+};
+
+JournalStream::JournalStream() : m_impl(std::make_unique<Impl>()) {}
+
+JournalStream::~JournalStream() { Close(); }
+
+bool JournalStream::Open(const std::string& path, JournalMode mode, FileError& error)
+{
+    Close();
+    const std::string name = Cp1251ToUtf8(path);
+    // O_NONBLOCK only for the open itself, so that a FIFO without a reader fails at
+    // once instead of holding the program.
+    int flags = O_CREAT | O_CLOEXEC | O_NONBLOCK | (mode == JournalMode::Exclusive ? O_RDWR : O_WRONLY);
+    if (mode == JournalMode::Append)
+        flags |= O_APPEND;
+    const int fd = OpenRetrying(name.c_str(), flags);
+    if (fd < 0)
+        return Fail(error, errno);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    // Lock before emptying, so that an open that is refused leaves the file alone.
+    // A file system without locks (some network mounts) does not stop the journal.
+    const int lock = mode == JournalMode::Exclusive ? LOCK_EX : LOCK_SH;
+    if (LockRetrying(fd, lock | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return Fail(error, EWOULDBLOCK);
+    }
+    struct stat info {};
+    if (mode != JournalMode::Append && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+        const int number = errno;
+        ::close(fd);
+        return Fail(error, number);
+    }
+    m_impl->fd = fd;
+    m_impl->broken = false;
+    m_impl->used = 0;
+    return true;
+}
+
+bool JournalStream::SeekToEnd()
+{
+    if (m_impl->fd < 0)
+        return false;
+    const bool flushed = m_impl->Flush();
+    return ::lseek(m_impl->fd, 0, SEEK_END) >= 0 && flushed;
+}
+
+bool JournalStream::WriteString(const std::string& text)
+{
+    if (m_impl->fd < 0 || m_impl->broken)
+        return false;
+    for (char byte : Cp1251ToUtf8(text)) {
+        if ((byte == '\n' && !m_impl->Put('\r')) || !m_impl->Put(byte))
+            return false;
+    }
+    return true;
+}
+
+bool JournalStream::Close()
+{
+    if (m_impl->fd < 0)
+        return true;
+    const bool flushed = m_impl->Flush();
+    const bool closed = ::close(m_impl->fd) == 0;  // also releases the lock
+    m_impl->fd = -1;
+    m_impl->used = 0;
+    m_impl->broken = false;
+    return flushed && closed;
+}
+
+bool JournalStream::IsOpen() const { return m_impl->fd >= 0; }
+
+void RemoveFile(const std::string& path) { ::unlink(Cp1251ToUtf8(path).c_str()); }
+
+std::string DefaultJournalPath()
+{
+    const std::string state = StateDirectory();
+    if (state.empty())
+        return "";  // no home: the journal stays off rather than landing somewhere odd
+    const std::string folder = state + "/quillbox";
+    MakeFolders(folder);
+    // A home whose name Windows-1251 cannot spell does not survive this conversion;
+    // the open then fails with a message naming the path.
+    return Utf8ToCp1251(folder + "/quillbox.log");
+}
+
+}  // namespace platform

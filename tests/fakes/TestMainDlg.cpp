@@ -1,0 +1,29 @@
+#include "fakes/TestMainDlg.h"
+
+#include <cstring>
+
+#include "base/Cp1251.h"
+
+void TestMainDlg::StartIdle()
+{
+    dlg.m_bBusy = 0;
+    dlg.m_nLastCount = 0;
+    dlg.m_nid = ui::NotifyIconData{};
+    dlg.m_nid.cbSize = NOTIFY_ICON_RECORD_SIZE;
+    dlg.m_nid.hWnd = window.handle;
+    dlg.m_nid.uID = ID_TRAYICON;
+    dlg.m_nid.uFlags = ui::TRAY_MESSAGE_VALID | ui::TRAY_ICON_VALID | ui::TRAY_TIP_VALID;
+    dlg.m_nid.uCallbackMessage = WM_TRAYNOTIFY;
+    dlg.m_nid.hIcon = IDR_NORMAL_ICON;
+    const std::string tip = W1251("Проверка почты (Писем нет) ");
+    std::memcpy(dlg.m_nid.szTip, tip.c_str(), tip.size() + 1);
+    dlg.m_hMailIcon = IDR_MAIL_ICON;
+}
+
+void TestMainDlg::UseFakeMailbox()
+{
+    dlg.m_strServer = "pop.example.org";
+    dlg.m_nPortPOP = 110;
+    dlg.m_strUser = pop.user;
+    dlg.m_strPass = pop.pass;
+}
