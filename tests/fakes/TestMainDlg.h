@@ -1,6 +1,6 @@
 #pragma once
-// A CMainDlg wired to fakes: the clock, desktop, sockets, profile, window and a POP3
-// server in memory. Tests reach the fakes through the members and the dialog as dlg.
+// A CMainDlg wired to fakes: the clock, desktop, sockets, profile, password protector,
+// window and a POP3 server in memory. Tests reach the fakes through the members and the dialog as dlg.
 //
 //   TestMainDlg app;
 //   app.pop.SetMessageCount(3);
@@ -11,6 +11,7 @@
 #include "fakes/FakeDesktop.h"
 #include "fakes/FakePopServer.h"
 #include "fakes/FakeProfile.h"
+#include "fakes/FakeSecretProtector.h"
 #include "fakes/FakeSockets.h"
 #include "fakes/FakeWindowHost.h"
 
@@ -19,11 +20,12 @@ struct TestMainDlg {
     FakeDesktop desktop;
     FakeSockets sockets;
     FakeProfile profile;
+    FakeSecretProtector secrets;
     FakePopServer pop;
     FakeWindowHost window;
     CMainDlg dlg;
 
-    TestMainDlg() : dlg(MainDlgServices{clock, desktop, sockets, profile, pop.Factory()}) { dlg.Attach(window); }
+    TestMainDlg() : dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, pop.Factory()}) { dlg.Attach(window); }
 
     // The notification state as start-up leaves it: idle icon and tooltip in the tray
     // record, the new-mail icon loaded, no count seen, no check running.

@@ -160,7 +160,8 @@ TEST(JournalWithoutWindow, AFailedOpenBeforeAttachShowsNothingAndDoesNotCrash)
     FakeDesktop desktop;
     FakeSockets sockets;
     FakeProfile profile;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, {}});
+    FakeSecretProtector secrets;
+    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}});
     dlg.m_strLogFile = "";
     EXPECT_FALSE(dlg.OpenJournal(JournalMode::Fresh));
 }

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/Cp1251.h"
+#include "platform/posix/UserFolders.h"
 
 namespace platform {
 
@@ -97,20 +97,15 @@ void MakeFolders(const std::string& path)
     }
 }
 
-// The user's state directory in UTF-8, or "" when the user has no home.
+// The user's state directory in UTF-8 ($XDG_STATE_HOME when absolute, else
+// ~/.local/state), or "" when the user has no home.
 std::string StateDirectory()
 {
     const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/')  // a relative value is invalid and ignored
+    if (state != nullptr && state[0] == '/')
         return state;
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-        const passwd* user = ::getpwuid(::getuid());
-        home = user != nullptr ? user->pw_dir : nullptr;
-    }
-    if (home == nullptr || home[0] == '\0')
-        return "";
-    return std::string(home) + "/.local/state";
+    const std::string home = UserHomeFolder();
+    return home.empty() ? "" : home + "/.local/state";
 }
 
 }  // namespace
