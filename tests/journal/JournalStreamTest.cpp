@@ -119,9 +119,9 @@ TEST_F(JournalStreamTest, ARefusedOpenLeavesTheFileAlone)
     ASSERT_TRUE(holder.WriteString("kept\n"));
     ASSERT_TRUE(holder.SeekToEnd());  // flushes
     EXPECT_FALSE(intruder.Open(path, JournalMode::Fresh, error));
+    ASSERT_TRUE(holder.Close());  // before reading: on Windows not even a reader gets in
     EXPECT_EQ(ReadFileBytes(path), "kept\r\n");
 
-    ASSERT_TRUE(holder.Close());
     JournalStream exclusive;
     ASSERT_TRUE(holder.Open(path, JournalMode::Append, error));
     EXPECT_FALSE(exclusive.Open(path, JournalMode::Exclusive, error));
