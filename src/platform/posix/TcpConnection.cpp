@@ -141,19 +141,23 @@ public:
             m_lastError = ENOTCONN;
             return -1;
         }
+        // The socket does not block: take what is already there, and wait only when
+        // nothing is (a bulk transfer then costs one call per receive, not two).
         for (;;) {
+            const ssize_t received = ::recv(m_fd, buffer, room, 0);
+            if (received >= 0)
+                return static_cast<long>(received);
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                m_lastError = errno;
+                return -1;
+            }
             const int ready = WaitFor(m_fd, POLLIN, timeoutMs);
             if (ready <= 0) {
                 m_lastError = ready == 0 ? ETIMEDOUT : errno;
                 return -1;
             }
-            const ssize_t received = ::recv(m_fd, buffer, room, 0);
-            if (received >= 0)
-                return static_cast<long>(received);
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                continue;
-            m_lastError = errno;
-            return -1;
         }
     }
 
