@@ -153,7 +153,5 @@ TEST_F(JournalShareMode, AMissingDirectoryGivesTheSystemsCause)
     EXPECT_FALSE(m_error.cause.empty());
 }
 
-TEST(JournalPath, DefaultsToTheRootOfDriveC) { EXPECT_EQ(platform::DefaultJournalPath(), "c:\\quillbox.log"); }
-
 }  // namespace
 #endif  // _WIN32

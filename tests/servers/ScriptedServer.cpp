@@ -177,29 +177,30 @@ void ScriptedServer::SendNow(const std::string& bytes)
 
 bool ScriptedServer::ReadUntilNow(const std::string& marker)
 {
-    char byte;
-    std::string& got = m_received;
-    std::size_t start;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        start = got.size();
-    }
     for (;;) {
         {
-            // Only bytes of this step end it: two ReadLine steps read two lines.
+            // Only bytes after the previous step can end this one: two ReadLine steps read
+            // two lines. Bytes past the marker stay for the next step.
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (got.size() > start && got.size() >= marker.size() &&
-                got.compare(got.size() - marker.size(), marker.size(), marker) == 0)
+            const std::size_t from = m_consumed + 1 >= marker.size() ? m_consumed + 1 - marker.size() : 0;
+            const std::size_t found = m_received.find(marker, from);
+            if (found != std::string::npos) {
+                m_consumed = found + marker.size();
                 return true;
+            }
             if (m_stopped)
                 return false;
         }
+        // Read whatever has come, not byte by byte: under Wine each call is a round trip
+        // to the wineserver, and a large message would outlast the client's time-out.
         if (!WaitReadableOrStopped(m_client))
             return false;
-        if (::recv(m_client, &byte, 1, 0) != 1)
+        char chunk[4096];
+        const int got = static_cast<int>(::recv(m_client, chunk, sizeof chunk, 0));
+        if (got <= 0)
             return false;
         std::lock_guard<std::mutex> lock(m_mutex);
-        got += byte;
+        m_received.append(chunk, static_cast<std::size_t>(got));
     }
 }
 

@@ -62,6 +62,7 @@ private:
     std::thread m_thread;
     std::mutex m_mutex;
     std::string m_received;
+    std::size_t m_consumed = 0;  // bytes of m_received that earlier read steps have taken
     bool m_finished = false;
     bool m_stopped = false;
 };

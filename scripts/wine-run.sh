@@ -1,0 +1,17 @@
+#!/bin/sh
+# Runs a Windows program under Wine the way Quillbox expects Windows to be: code page 1251
+# (Wine takes it from the locale's name) with UTF-8 Unix file names, and no debug output.
+#   scripts/wine-run.sh program.exe [arguments]     also: wine-run.sh wineboot, reg, ...
+# ctest uses it as the cross build's emulator. scripts/wine-env.sh sets up the prefix, the
+# persistent wineserver that makes it fast, and the compiled locale it uses here.
+cache=${QUILLBOX_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillbox-wine}
+if [ -d "$cache/locale/ru_RU.UTF-8" ]; then
+  export LOCPATH="$cache/locale"
+fi
+export LC_ALL=ru_RU.UTF-8
+export WINEDEBUG="${WINEDEBUG--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES-mscoree,mshtml=;winemenubuilder.exe=d}"
+case "$1" in
+  wineboot | winecfg | wineconsole | winepath) exec "$@" ;;
+  *) exec wine "$@" ;;
+esac
