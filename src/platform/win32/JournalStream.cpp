@@ -53,16 +53,17 @@ std::string SystemMessage(DWORD number)
 struct JournalStream::Impl {
     HANDLE file = INVALID_HANDLE_VALUE;
     bool append = false;
+    bool broken = false;  // a write failed: everything is dropped until the stream is closed
     std::string buffer;
 
     // Writes out what is buffered. Append mode writes at the file's end every time, as
-    // other writers may have added to it meanwhile. What could not be written is dropped.
+    // other writers may have added to it meanwhile.
     bool Flush()
     {
-        if (buffer.empty())
-            return true;
+        if (broken)
+            return false;
         bool written = true;
-        if (append) {
+        if (append && !buffer.empty()) {
             LARGE_INTEGER zero{};
             written = ::SetFilePointerEx(file, zero, nullptr, FILE_END) != 0;
         }
@@ -74,6 +75,7 @@ struct JournalStream::Impl {
             done += wrote;
         }
         buffer.clear();
+        broken = !written;
         return written;
     }
 };
@@ -96,6 +98,8 @@ bool JournalStream::Open(const std::string& path, JournalMode mode, FileError& e
     }
     m_impl->file = file;
     m_impl->append = mode == JournalMode::Append;
+    m_impl->broken = false;
+    m_impl->buffer.clear();
     m_impl->buffer.reserve(kBufferSize + 2);
     return true;
 }
@@ -111,17 +115,16 @@ bool JournalStream::SeekToEnd()
 
 bool JournalStream::WriteString(const std::string& text)
 {
-    if (!IsOpen())
+    if (!IsOpen() || m_impl->broken)
         return false;
-    bool written = true;
     for (const char c : text) {
         if (c == '\n')
             m_impl->buffer += '\r';
         m_impl->buffer += c;
-        if (m_impl->buffer.size() >= kBufferSize)
-            written = m_impl->Flush() && written;
+        if (m_impl->buffer.size() >= kBufferSize && !m_impl->Flush())
+            return false;
     }
-    return written;
+    return true;
 }
 
 bool JournalStream::Close()
@@ -129,9 +132,11 @@ bool JournalStream::Close()
     if (!IsOpen())
         return true;
     const bool flushed = m_impl->Flush();
-    ::CloseHandle(m_impl->file);
+    const bool closed = ::CloseHandle(m_impl->file) != 0;
     m_impl->file = INVALID_HANDLE_VALUE;
-    return flushed;
+    m_impl->buffer.clear();
+    m_impl->broken = false;
+    return flushed && closed;
 }
 
 bool JournalStream::IsOpen() const { return m_impl->file != INVALID_HANDLE_VALUE; }
