@@ -237,6 +237,7 @@ TEST_F(RunCheckTest, AFailedJournalWriteDoesNotStopTheCheck)
     EXPECT_EQ(app.dlg.m_bBusy, 0);
     EXPECT_TRUE(app.window.messageBoxes.empty());
 
+    app.UseFakeMailbox();
     app.pop.reachable = true;
     app.pop.SetMessageCount(1);
     app.dlg.RunCheck();

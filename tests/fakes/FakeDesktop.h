@@ -2,6 +2,7 @@
 // A desktop that records the sounds played and the files opened, in order. A test
 // that cares what else was true at that moment (a flag of the caller) sets onCall.
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ public:
         bool operator==(const Call& other) const
         {
             return kind == other.kind && file == other.file && showCommand == other.showCommand;
+        }
+        friend std::ostream& operator<<(std::ostream& out, const Call& call)
+        {
+            if (call.kind == Sound)
+                return out << "Sound(\"" << call.file << "\")";
+            return out << "Open(\"" << call.file << "\", " << call.showCommand << ")";
         }
     };
 

@@ -4,6 +4,12 @@
 
 #include "base/Cp1251.h"
 
+TestMainDlg::TestMainDlg() : dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, network.Factory()})
+{
+    network.Listen(kPopHost, kPopPort, pop.Factory());
+    dlg.Attach(window);
+}
+
 void TestMainDlg::StartIdle()
 {
     dlg.m_bBusy = 0;
@@ -22,8 +28,8 @@ void TestMainDlg::StartIdle()
 
 void TestMainDlg::UseFakeMailbox()
 {
-    dlg.m_strServer = "pop.example.org";
-    dlg.m_nPortPOP = 110;
+    dlg.m_strServer = kPopHost;
+    dlg.m_nPortPOP = kPopPort;
     dlg.m_strUser = pop.user;
     dlg.m_strPass = pop.pass;
 }

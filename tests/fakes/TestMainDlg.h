@@ -1,14 +1,18 @@
 #pragma once
-// A CMainDlg wired to fakes: the clock, desktop, sockets, profile, password protector,
-// window and a POP3 server in memory. Tests reach the fakes through the members and the dialog as dlg.
+// A CMainDlg wired to fakes: clock, desktop, sockets, profile, password protector and
+// window, and a network on which a POP3 server in memory listens at kPopHost:kPopPort.
+// Tests reach the fakes through the members and the dialog as dlg; a test that needs
+// an SMTP peer lets it listen on network.
 //
 //   TestMainDlg app;
+//   app.UseFakeMailbox();
 //   app.pop.SetMessageCount(3);
 //   app.dlg.RunCheck();
 //   EXPECT_EQ(app.window.trayCalls.size(), 1u);
 #include "app/MainDlg.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
+#include "fakes/FakeNetwork.h"
 #include "fakes/FakePopServer.h"
 #include "fakes/FakeProfile.h"
 #include "fakes/FakeSecretProtector.h"
@@ -16,20 +20,24 @@
 #include "fakes/FakeWindowHost.h"
 
 struct TestMainDlg {
+    static constexpr const char* kPopHost = "pop.example.org";
+    static constexpr std::uint16_t kPopPort = 110;
+
     FakeClock clock;
     FakeDesktop desktop;
     FakeSockets sockets;
     FakeProfile profile;
     FakeSecretProtector secrets;
     FakePopServer pop;
+    FakeNetwork network;
     FakeWindowHost window;
     CMainDlg dlg;
 
-    TestMainDlg() : dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, pop.Factory()}) { dlg.Attach(window); }
+    TestMainDlg();
 
     // The notification state as start-up leaves it: idle icon and tooltip in the tray
     // record, the new-mail icon loaded, no count seen, no check running.
     void StartIdle();
-    // The settings of a mailbox that the fake server accepts.
+    // Server, port, user and password of the fake mailbox.
     void UseFakeMailbox();
 };
