@@ -78,6 +78,11 @@ stop)
   stop
   ;;
 start)
+  # The mail processes run as nobody and must reach the maildir under ROOT.
+  if (( (8#$(stat -c %a "$root") & 1) == 0 )); then
+    echo "dovecot.sh: $root must be searchable by others (chmod 755)" >&2
+    exit 1
+  fi
   stop
   rm -rf "$base"
   mkdir -p "$base/run" "$base/state" "$base/log"
