@@ -2,6 +2,8 @@
 // The main window: at once the About window and the hidden owner of everything that
 // lives longer than one event — the settings, the journal, the notification state,
 // the tray icon and the two timers.
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "platform/Clock.h"
@@ -33,6 +35,9 @@ struct MainDlgServices {
     platform::Profile& profile;
     platform::SecretProtector& secrets;  // protects the stored password
     platform::ConnectionFactory connect;  // the connection each mail session talks through
+    // Zero-filled memory for one message of the forwarding pass, released with std::free;
+    // std::calloc when empty. Tests put one here that fails.
+    std::function<void*(std::size_t)> allocateMessage = nullptr;
 };
 
 class CMainDlg : public MailSettings {

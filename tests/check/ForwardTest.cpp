@@ -1,0 +1,532 @@
+// The forwarding pass, through what it puts on the wire to the SMTP server (a scripted
+// one, byte for byte), what it asks of the POP3 server, and the journal it writes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainDlg.h"
+#include "base/Cp1251.h"
+#include "check/Forwarding.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeDesktop.h"
+#include "fakes/FakePopServer.h"
+#include "fakes/FakeProfile.h"
+#include "fakes/FakeSecretProtector.h"
+#include "fakes/FakeSockets.h"
+#include "fakes/FakeWindowHost.h"
+#include "fakes/TempDir.h"
+#include "mail/PopSession.h"
+#include "servers/ScriptedServer.h"
+
+using platform::JournalMode;
+
+namespace {
+
+const std::string kStamp = "01.03.2003 09:05:03 ";
+const std::string kPager = "pager@mail.test";
+const std::string kForward = "forward@mail.test";
+const std::string kPagerId = "5551234";
+
+std::string Stamped(const std::string& line) { return StoredText(kStamp + line + "\r\n"); }
+std::string Plain(const std::string& line) { return StoredText(line + "\r\n"); }
+
+// The message as RETR sends it: every line that begins with a dot gets one more.
+std::string Stuffed(const std::string& text)
+{
+    std::string out;
+    bool lineStart = true;
+    for (char byte : text) {
+        if (lineStart && byte == '.')
+            out += '.';
+        out += byte;
+        lineStart = byte == '\n';
+    }
+    return out;
+}
+
+// One mail transaction as the pass sends it.
+std::string Transaction(const std::string& to, const std::string& data)
+{
+    return std::string("MAIL FROM:<") + FORWARD_SENDER + ">\r\nRCPT TO:<" + to + ">\r\nDATA\r\n" + data + "\r\n.\r\n";
+}
+
+const std::string kHelo = "HELO Quillbox\r\n";
+
+// A message of lines; header, empty line, the body lines given.
+std::string Message(const std::string& subject, const std::vector<std::string>& body)
+{
+    std::string text = "From: Sender <sender@mail.test>\r\nSubject: " + subject + "\r\n\r\n";
+    for (const std::string& line : body)
+        text += line + "\r\n";
+    return text;
+}
+
+// A message whose body is lines lines that all begin with a dot.
+std::string DotLines(int lines)
+{
+    std::vector<std::string> body;
+    for (int i = 0; i < lines; ++i)
+        body.push_back(i % 2 ? "." : ".line " + std::to_string(i));
+    return Message("dots", body);
+}
+
+// A text of nothing but lines that hold one dot: stuffing makes it a third longer.
+std::string OnlyDots(int lines)
+{
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text += ".\r\n";
+    return text;
+}
+
+#ifdef _WIN32
+constexpr int kConnectionRefused = 10061;  // WSAECONNREFUSED
+#else
+constexpr int kConnectionRefused = 111;  // ECONNREFUSED
+#endif
+
+// The SMTP server's side of a pass.
+ScriptedServer& Greet(ScriptedServer& server)
+{
+    return server.Send("220 mail.test ESMTP\r\n").ReadLine().Send("250 mail.test\r\n");
+}
+
+ScriptedServer& Accept(ScriptedServer& server)
+{
+    return server.ReadLine().Send("250 2.1.0 Ok\r\n").ReadLine().Send("250 2.1.5 Ok\r\n")
+        .ReadLine().Send("354 End data with <CR><LF>.<CR><LF>\r\n")
+        .ReadUntil("\r\n.\r\n").Send("250 2.0.0 Ok: queued\r\n");
+}
+
+// A scripted POP3 server's side: login to a mailbox of count messages, then LIST and
+// RETR replies as the test writes them.
+ScriptedServer& PopLogin(ScriptedServer& server, int count)
+{
+    return server.Send("+OK ready\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK logged in\r\n")
+        .ReadLine().Send("+OK " + std::to_string(count) + " 0\r\n");
+}
+
+ScriptedServer& PopList(ScriptedServer& server, int n, const std::string& size)
+{
+    return server.ReadLine().Send("+OK " + std::to_string(n) + " " + size + "\r\n");
+}
+
+ScriptedServer& PopRetr(ScriptedServer& server, const std::string& text)
+{
+    return server.ReadLine().Send("+OK\r\n" + Stuffed(text) + ".\r\n");
+}
+
+class ForwardTest : public ::testing::Test {
+protected:
+    ForwardTest()
+    {
+        dlg.m_strServerSmtp = "127.0.0.1";
+        dlg.m_nPortSmtp = smtp.Port();
+        dlg.m_bForward = 1;
+        dlg.m_strForwardAddress = kForward;
+        dlg.m_bPager = 0;
+        dlg.m_strPagerAddress = kPager;
+        dlg.m_strPagerId = kPagerId;
+        dlg.m_strLogFile = dir.File("quillbox.log");
+        dlg.OpenJournal(JournalMode::Fresh);
+    }
+
+    void UsePager(bool pager, bool forward)
+    {
+        dlg.m_bPager = pager;
+        dlg.m_bForward = forward;
+    }
+
+    // The pass over the fake mailbox's messages oldCount + 1 to count.
+    void Forward(int oldCount, int count)
+    {
+        CPopSession session(pop.Factory()());
+        ASSERT_TRUE(session.Connect("pop.example.org", 110)) << session.GetError();
+        ASSERT_TRUE(session.Login(pop.user, pop.pass)) << session.GetError();
+        Forward(session, oldCount, count);
+    }
+
+    // The pass over a POP3 session that the test has set up (a scripted server).
+    void Forward(CPopSession& session, int oldCount, int count)
+    {
+        popBefore = pop.transcript;
+        smtp.ReadLine();  // nothing more may follow: a command here shows in the wire
+        smtp.Start();
+        dlg.m_nLastCount = oldCount;
+        dlg.ForwardNewMessages(session, count);
+    }
+
+    // The pass with its POP3 leg from a scripted server that logs in count messages.
+    void ForwardFromScript(ScriptedServer& popServer, int count)
+    {
+        popServer.Start();
+        CPopSession session;
+        session.SetTimeout(2000);
+        ASSERT_TRUE(session.Connect("127.0.0.1", popServer.Port())) << session.GetError();
+        ASSERT_TRUE(session.Login("user", "secret")) << session.GetError();
+        Forward(session, 0, count);
+    }
+
+    // Everything sent to the SMTP server; the pass has closed its connection by then.
+    std::string Wire() { return smtp.Received(); }
+    // What the pass asked of the POP3 server.
+    std::string PopCommands() const { return pop.transcript.substr(popBefore.size()); }
+
+    std::string Journal()
+    {
+        dlg.CloseJournal();
+        return ReadFileBytes(dlg.m_strLogFile);
+    }
+
+    FakeClock clock;
+    FakeDesktop desktop;
+    FakeSockets sockets;
+    FakeProfile profile;
+    FakeSecretProtector secrets;
+    FakePopServer pop;
+    ScriptedServer smtp;
+    TempDir dir;
+    int allocations = 0;
+    int failAllocation = 0;  // the number of the allocation that fails, 0 for none
+    CMainDlg dlg{MainDlgServices{clock, desktop, sockets, profile, secrets, platform::CreateTcpConnection,
+                                 [this](std::size_t bytes) -> void* {
+                                     return ++allocations == failAllocation ? nullptr : std::calloc(bytes, 1);
+                                 }}};
+    std::string popBefore;
+};
+
+TEST_F(ForwardTest, BothBranchesSendEveryMessageTwiceInOrder)
+{
+    pop.messages = {Message("one", {"first"}), Message("two", {"second"})};
+    UsePager(true, true);
+    Accept(Accept(Accept(Accept(Greet(smtp)))));
+    Forward(0, 2);
+    const std::string prefix = "Subject:" + kPagerId + "\r\n";
+    EXPECT_EQ(Wire(), kHelo + Transaction(kPager, prefix + pop.messages[0]) + Transaction(kForward, pop.messages[0]) +
+                          Transaction(kPager, prefix + pop.messages[1]) + Transaction(kForward, pop.messages[1]));
+    EXPECT_EQ(PopCommands(), "LIST 1\r\nRETR 1\r\nRETR 1\r\nLIST 2\r\nRETR 2\r\nRETR 2\r\n");
+    EXPECT_EQ(Journal(), Stamped("Message 1 is sended to pager@mail.test with Subject:5551234") + Plain("") +
+                             Stamped("Message 1 is forwarded to forward@mail.test") + Plain("") +
+                             Stamped("Message 2 is sended to pager@mail.test with Subject:5551234") + Plain("") +
+                             Stamped("Message 2 is forwarded to forward@mail.test") + Plain(""));
+}
+
+// Which branches are active, by the settings.
+struct BranchCase {
+    const char* name;
+    int pager;
+    std::string pagerAddress, pagerId;
+    int forward;
+    std::string forwardAddress;
+    bool pagerSends, forwardSends;
+};
+
+class ForwardBranchTest : public ForwardTest, public ::testing::WithParamInterface<BranchCase> {};
+
+TEST_P(ForwardBranchTest, SendsOnlyThroughActiveBranches)
+{
+    const BranchCase& c = GetParam();
+    dlg.m_bPager = c.pager;
+    dlg.m_strPagerAddress = c.pagerAddress;
+    dlg.m_strPagerId = c.pagerId;
+    dlg.m_bForward = c.forward;
+    dlg.m_strForwardAddress = c.forwardAddress;
+    pop.messages = {Message("one", {"first"})};
+    Greet(smtp);
+    std::string wire = kHelo, journal, retrieves;
+    if (c.pagerSends) {
+        Accept(smtp);
+        wire += Transaction(c.pagerAddress, "Subject:" + c.pagerId + "\r\n" + pop.messages[0]);
+        journal += Stamped("Message 1 is sended to " + c.pagerAddress + " with Subject:" + c.pagerId) + Plain("");
+        retrieves += "RETR 1\r\n";
+    }
+    if (c.forwardSends) {
+        Accept(smtp);
+        wire += Transaction(c.forwardAddress, pop.messages[0]);
+        journal += Stamped("Message 1 is forwarded to " + c.forwardAddress) + Plain("");
+        retrieves += "RETR 1\r\n";
+    }
+    Forward(0, 1);
+    EXPECT_EQ(Wire(), wire);
+    EXPECT_EQ(PopCommands(), "LIST 1\r\n" + retrieves);  // LIST also when nothing is sent
+    EXPECT_EQ(Journal(), journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ForwardBranchTest,
+    ::testing::Values(BranchCase{"ForwardOnly", 0, kPager, kPagerId, 1, kForward, false, true},
+                      BranchCase{"PagerOnly", 1, kPager, kPagerId, 0, kForward, true, false},
+                      BranchCase{"PagerWithoutNumber", 1, kPager, "", 1, kForward, false, true},
+                      BranchCase{"PagerWithoutAddress", 1, "", kPagerId, 1, kForward, false, true},
+                      BranchCase{"ForwardWithoutAddress", 0, kPager, kPagerId, 1, "", false, false},
+                      BranchCase{"NothingFilledIn", 1, "", "", 1, "", false, false},
+                      BranchCase{"AnyNonZeroFlagIsOn", 7, kPager, kPagerId, -1, kForward, true, true}),
+    [](const ::testing::TestParamInfo<BranchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ForwardTest, OnlyMessagesAboveTheOldCountInOrder)
+{
+    pop.SetMessageCount(5);
+    Accept(Accept(Accept(Greet(smtp))));
+    Forward(2, 5);
+    EXPECT_EQ(Wire(), kHelo + Transaction(kForward, Stuffed(pop.messages[2])) +
+                          Transaction(kForward, Stuffed(pop.messages[3])) + Transaction(kForward, Stuffed(pop.messages[4])));
+    EXPECT_EQ(PopCommands(), "LIST 3\r\nRETR 3\r\nLIST 4\r\nRETR 4\r\nLIST 5\r\nRETR 5\r\n");
+}
+
+TEST_F(ForwardTest, ConnectsOnceAlsoWhenNoMessageIsDue)
+{
+    pop.SetMessageCount(2);
+    Greet(smtp);
+    Forward(5, 2);  // the count fell
+    EXPECT_EQ(Wire(), kHelo);
+    EXPECT_EQ(PopCommands(), "");
+    EXPECT_EQ(Journal(), "");
+}
+
+TEST_F(ForwardTest, UnreachableSmtpServerEndsThePass)
+{
+    pop.SetMessageCount(1);
+    std::uint16_t closedPort;
+    {
+        ScriptedServer probe;  // a port that was just free
+        closedPort = probe.Port();
+    }
+    dlg.m_nPortSmtp = closedPort;
+    Forward(0, 1);
+    EXPECT_EQ(PopCommands(), "");
+    EXPECT_EQ(Journal(), Stamped("Unable connect to SMTP-server 127.0.0.1 on port " + std::to_string(closedPort)) +
+                             // The failure text ends with a line feed of its own.
+                             Plain("connect() failed with error " + std::to_string(kConnectionRefused)) + Plain("") +
+                             Plain(""));
+}
+
+TEST_F(ForwardTest, RefusedGreetingEndsThePass)
+{
+    pop.SetMessageCount(1);
+    smtp.Send("554 5.3.2 not now\r\n");
+    Forward(0, 1);
+    EXPECT_EQ(Wire(), "");
+    EXPECT_EQ(PopCommands(), "");
+    EXPECT_EQ(Journal(), Stamped("Unable connect to SMTP-server 127.0.0.1 on port " + std::to_string(smtp.Port())) +
+                             Plain("554 5.3.2 not now") + Plain(""));
+}
+
+TEST_F(ForwardTest, RefusedSendIsReportedAndThePassGoesOn)
+{
+    pop.SetMessageCount(2);
+    Greet(smtp).ReadLine().Send("250 2.1.0 Ok\r\n").ReadLine().Send("550 5.1.1 <forward@mail.test>: unknown\r\n");
+    Accept(smtp);
+    Forward(0, 2);
+    EXPECT_EQ(Wire(), kHelo + "MAIL FROM:<" + FORWARD_SENDER + ">\r\nRCPT TO:<forward@mail.test>\r\n" +
+                          Transaction(kForward, Stuffed(pop.messages[1])));
+    EXPECT_EQ(Journal(), Stamped("Forward message #1 is failed") + Plain("550 5.1.1 <forward@mail.test>: unknown") +
+                             Plain("") + Stamped("Message 2 is forwarded to forward@mail.test") + Plain(""));
+}
+
+TEST_F(ForwardTest, PagerCopyCarriesTheNumberInFront)
+{
+    pop.messages = {Message("one", {"first"})};
+    dlg.m_strPagerId = "1234";
+    UsePager(true, true);
+    Accept(Accept(Greet(smtp)));
+    Forward(0, 1);
+    const std::string pagerCopy = Transaction(kPager, "Subject:1234\r\n" + pop.messages[0]);
+    const std::string forwardCopy = Transaction(kForward, pop.messages[0]);
+    EXPECT_EQ(Wire(), kHelo + pagerCopy + forwardCopy);
+    EXPECT_EQ(pagerCopy.size() - kPager.size(), forwardCopy.size() - kForward.size() + 14);
+}
+
+TEST_F(ForwardTest, PagerNumberLongerThanAnyBufferMargin)
+{
+    pop.messages = {""};  // LIST size 0: the text's room is the bare margin
+    dlg.m_strPagerId = std::string(3 * SESSION_BUFFER_SIZE, '7');
+    UsePager(true, false);
+    Accept(Greet(smtp));
+    Forward(0, 1);
+    EXPECT_EQ(Wire(), kHelo + Transaction(kPager, "Subject:" + dlg.m_strPagerId + "\r\n"));
+}
+
+// Messages whose retrieved text differs from their LIST size still go out whole.
+struct TextCase {
+    const char* name;
+    std::string text;
+};
+
+class ForwardTextTest : public ForwardTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(ForwardTextTest, ArrivesWhole)
+{
+    pop.messages = {GetParam().text};
+    UsePager(true, true);
+    Accept(Accept(Greet(smtp)));
+    Forward(0, 1);
+    const std::string sent = Stuffed(GetParam().text);
+    EXPECT_TRUE(Wire() == kHelo + Transaction(kPager, "Subject:" + kPagerId + "\r\n" + sent) + Transaction(kForward, sent));
+    EXPECT_EQ(Journal(), Stamped("Message 1 is sended to pager@mail.test with Subject:5551234") + Plain("") +
+                             Stamped("Message 1 is forwarded to forward@mail.test") + Plain(""));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ForwardTextTest,
+    ::testing::Values(TextCase{"LinesThatBeginWithDots", Message("dots", {".", "..", ".leading", "...three", "mid . dot"})},
+                      // Stuffing makes this text more than 4096 bytes longer than its LIST size.
+                      TextCase{"FiveThousandDotLines", DotLines(5000)},
+                      TextCase{"OnlyDotLines", OnlyDots(20000)},
+                      TextCase{"Empty", ""}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ForwardTest, ListSizeLargerOrSmallerThanTheText)
+{
+    const std::string shorter = Message("shorter than its size", {"short"});
+    const std::string longer = Message("longer than its size", {std::string(3000, 'x'), ".dot", "end"});
+    ScriptedServer popServer;
+    PopLogin(popServer, 2);
+    PopRetr(PopList(popServer, 1, "100000"), shorter);
+    PopRetr(PopList(popServer, 2, "10"), longer);
+    Accept(Accept(Greet(smtp)));
+    ForwardFromScript(popServer, 2);
+    const std::string wire = Wire();
+    EXPECT_EQ(wire, kHelo + Transaction(kForward, shorter) + Transaction(kForward, Stuffed(longer)));
+    EXPECT_EQ(wire.find('\0'), std::string::npos);
+}
+
+TEST_F(ForwardTest, FailedRetrievalStillSends)
+{
+    // STAT says 1, the check's count says 2: message 2 cannot be retrieved.
+    pop.messages = {Message("one", {"first"})};
+    UsePager(true, true);
+    Accept(Accept(Greet(smtp)));
+    Forward(1, 2);
+    EXPECT_EQ(Wire(), kHelo + Transaction(kPager, "Subject:" + kPagerId + "\r\n") + Transaction(kForward, ""));
+    EXPECT_EQ(PopCommands(), "LIST 2\r\n");
+    EXPECT_EQ(Journal(), Stamped("Command Retr 2 is failed") + Plain("Not exist message 2") +
+                             Stamped("Message 2 is sended to pager@mail.test with Subject:5551234") + Plain("") +
+                             Stamped("Command Retr 2 is failed") + Plain("Not exist message 2") +
+                             Stamped("Message 2 is forwarded to forward@mail.test") + Plain(""));
+}
+
+TEST_F(ForwardTest, RefusedRetrievalSendsNothingOfTheText)
+{
+    ScriptedServer popServer;
+    PopLogin(popServer, 1);
+    PopList(popServer, 1, "20").ReadLine().Send("-ERR message is locked\r\n");
+    Accept(Greet(smtp));
+    ForwardFromScript(popServer, 1);
+    EXPECT_EQ(Wire(), kHelo + Transaction(kForward, ""));
+    EXPECT_EQ(Journal(), Stamped("Command Retr 1 is failed") + Plain("-ERR message is locked") +
+                             Stamped("Message 1 is forwarded to forward@mail.test") + Plain(""));
+}
+
+TEST_F(ForwardTest, HostileSizesAreReportedAndThePassGoesOn)
+{
+    const std::string good = Message("good", {"fine"});
+    ScriptedServer popServer;
+    PopLogin(popServer, 4);
+    PopList(popServer, 1, "-5");
+    PopList(popServer, 2, std::to_string(FORWARD_MAX_TEXT + 1));
+    PopList(popServer, 3, "99999999999999999999");  // beyond any int: taken as the largest
+    PopRetr(PopList(popServer, 4, std::to_string(good.size())), good);
+    Accept(Greet(smtp));
+    ForwardFromScript(popServer, 4);
+    EXPECT_EQ(Wire(), kHelo + Transaction(kForward, good));
+    const std::string tooLarge = " bytes long, more than the 268435456 bytes that can be forwarded";
+    EXPECT_EQ(Journal(), Stamped("Forward message #1 is failed") + Plain("The server gives the message a size of -5 bytes") +
+                             Plain("") + Stamped("Forward message #2 is failed") +
+                             Plain("The message is 268435457" + tooLarge) + Plain("") +
+                             Stamped("Forward message #3 is failed") + Plain("The message is 2147483647" + tooLarge) +
+                             Plain("") + Stamped("Message 4 is forwarded to forward@mail.test") + Plain(""));
+}
+
+TEST_F(ForwardTest, FailedAllocationIsReportedAndThePassGoesOn)
+{
+    pop.SetMessageCount(2);
+    failAllocation = 1;
+    Accept(Greet(smtp));
+    Forward(0, 2);
+    EXPECT_EQ(Wire(), kHelo + Transaction(kForward, Stuffed(pop.messages[1])));
+    EXPECT_EQ(PopCommands(), "LIST 1\r\nLIST 2\r\nRETR 2\r\n");
+    const std::string bytes = std::to_string(ForwardTextRoom(pop.messages[0].size()));
+    EXPECT_EQ(Journal(), Stamped("Forward message #1 is failed") +
+                             Plain("Unable to allocate " + bytes + " bytes for the message") + Plain("") +
+                             Stamped("Message 2 is forwarded to forward@mail.test") + Plain(""));
+}
+
+// A connection that goes to the fake POP3 server for its host name and over TCP anywhere
+// else, so that one factory serves both sessions of a check.
+class RoutingConnection final : public platform::Connection {
+public:
+    RoutingConnection(FakePopServer& pop, std::string popHost) : m_pop(pop), m_popHost(std::move(popHost)) {}
+    platform::ConnectResult Connect(const std::string& host, std::uint16_t port, int timeoutMs) override
+    {
+        m_inner = host == m_popHost ? m_pop.Factory()() : platform::CreateTcpConnection();
+        return m_inner->Connect(host, port, timeoutMs);
+    }
+    bool SendAll(const char* data, std::size_t length, int timeoutMs) override { return m_inner->SendAll(data, length, timeoutMs); }
+    long Receive(char* buffer, std::size_t room, int timeoutMs) override { return m_inner->Receive(buffer, room, timeoutMs); }
+    void Close() override
+    {
+        if (m_inner)
+            m_inner->Close();
+    }
+    bool IsOpen() const override { return m_inner && m_inner->IsOpen(); }
+    int LastError() const override { return m_inner ? m_inner->LastError() : 0; }
+
+private:
+    FakePopServer& m_pop;
+    std::string m_popHost;
+    std::unique_ptr<platform::Connection> m_inner;
+};
+
+TEST(ForwardFromACheck, RunsAfterTheNewMailLinesOverTheChecksSession)
+{
+    FakeClock clock;
+    FakeDesktop desktop;
+    FakeSockets sockets;
+    FakeProfile profile;
+    FakeSecretProtector secrets;
+    FakePopServer pop;
+    FakeWindowHost window;
+    ScriptedServer smtp;
+    TempDir dir;
+    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets,
+                                 [&pop] { return std::make_unique<RoutingConnection>(pop, "pop.example.org"); }});
+    dlg.Attach(window);
+    dlg.m_strServer = "pop.example.org";
+    dlg.m_strUser = pop.user;
+    dlg.m_strPass = pop.pass;
+    dlg.m_strServerSmtp = "127.0.0.1";
+    dlg.m_nPortSmtp = smtp.Port();
+    dlg.m_bForward = 1;
+    dlg.m_strForwardAddress = kForward;
+    dlg.m_strLogFile = dir.File("quillbox.log");
+    dlg.OpenJournal(JournalMode::Fresh);
+    pop.SetMessageCount(3);
+    dlg.m_nLastCount = 1;
+    Accept(Accept(Greet(smtp))).ReadLine();
+    smtp.Start();
+
+    dlg.RunCheck();
+
+    EXPECT_EQ(dlg.m_nLastCount, 3);
+    EXPECT_EQ(smtp.Received(), kHelo + Transaction(kForward, Stuffed(pop.messages[1])) +
+                                   Transaction(kForward, Stuffed(pop.messages[2])));
+    dlg.CloseJournal();
+    EXPECT_EQ(ReadFileBytes(dlg.m_strLogFile),
+              Stamped(W1251("Получена новая почта (2)")) + Plain("") + Stamped("Message 2 is forwarded to forward@mail.test") +
+                  Plain("") + Stamped("Message 3 is forwarded to forward@mail.test") + Plain(""));
+}
+
+TEST(ForwardTextRoom, TwiceTheSizeAndTheMarginUpToTheCeiling)
+{
+    EXPECT_EQ(ForwardTextRoom(0), static_cast<std::size_t>(SESSION_BUFFER_SIZE));
+    EXPECT_EQ(ForwardTextRoom(1000), 2000u + SESSION_BUFFER_SIZE);
+    EXPECT_EQ(ForwardTextRoom(FORWARD_MAX_TEXT / 2), FORWARD_MAX_TEXT + SESSION_BUFFER_SIZE);
+    EXPECT_EQ(ForwardTextRoom(FORWARD_MAX_TEXT), FORWARD_MAX_TEXT + SESSION_BUFFER_SIZE);
+    // Text that only dot lines make up grows by a third; with bare line feeds counted, by at most double.
+    EXPECT_GE(ForwardTextRoom(3000), 4000u + 4);
+}
+
+}  // namespace
