@@ -18,7 +18,10 @@ servers_root=$(mktemp -d /tmp/quillbox-servers.XXXXXX)
 chmod 755 "$servers_root"
 cleanup() {
   "$here/scripts/servers.sh" stop "$servers_root" || true
-  [ -n "${wine_env_root:-}" ] && "$here/scripts/wine-env.sh" stop "$wine_env_root" || true
+  if [ -n "${wine_env_root:-}" ]; then
+    "$here/scripts/wine-env.sh" stop "$wine_env_root" || true
+    rm -rf "$wine_env_root"
+  fi
   rm -rf "$servers_root"
 }
 trap cleanup EXIT

@@ -2,7 +2,7 @@
 # A Wine environment for running the Windows build's tests and programs.
 #   eval "$(scripts/wine-env.sh start ROOT)"   creates a prefix under ROOT, starts a persistent
 #                                             wineserver and prints the export lines to use
-#   scripts/wine-env.sh stop ROOT             stops that wineserver
+#   scripts/wine-env.sh stop ROOT             stops that wineserver and removes the prefix
 # Run Windows programs through scripts/wine-run.sh (ctest does): it adds the Russian locale
 # that gives code page 1251, for Wine alone.
 # An initialised prefix and the locale are kept under ~/.cache/quillbox-wine
@@ -17,8 +17,17 @@ prefix="$root/wine-prefix"
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"  # no Mono/Gecko prompts
 
+# Ends the wineserver of the prefix under ROOT, with every program of it, and removes it.
+remove_prefix() {
+  if [ -d "$prefix" ]; then
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    rm -rf "$prefix"  # a copy of the cached prefix, some 700 MB
+  fi
+}
+
 if [ "$command" = stop ]; then
-  if [ -d "$prefix" ]; then wineserver -k 2>/dev/null || true; fi
+  remove_prefix
   exit 0
 fi
 [ "$command" = start ] || { echo "wine-env: start or stop, not $command" >&2; exit 2; }
@@ -57,14 +66,14 @@ mkdir -p "$root" "$cache"
   flock 9
   if [ "$(cat "$cache/version" 2>/dev/null)" != "$wine_version" ]; then
     echo "wine-env: preparing a Wine prefix for the cache ($wine_version)" >&2
-    rm -rf "$cache/prefix" "$cache/locale" "$cache/version"
+    rm -rf "$cache/prefix" "$cache/prefix.new" "$cache/locale" "$cache/version"
     mkdir -p "$cache/locale"
     make_locale "$cache/locale"
     WINEPREFIX="$cache/prefix.new" boot_prefix
     mv "$cache/prefix.new" "$cache/prefix"
     echo "$wine_version" >"$cache/version"
   fi
-  rm -rf "$prefix"
+  remove_prefix  # a second start under the same ROOT begins afresh
   cp -a "$cache/prefix" "$prefix"
 ) 9>"$cache/lock"
 
