@@ -1,5 +1,189 @@
+// The main window's start-up, timers, tray notifications and shut-down.
 #include "app/MainDlg.h"
 
-CMainDlg::CMainDlg(const MainDlgServices& services) : m_services(services) {}
+#include <algorithm>
+#include <cstring>
+
+#include "base/Cp1251.h"
+#include "base/Format.h"
+#include "ui/DataExchange.h"
+#include "ui/Menu.h"
+
+namespace {
+
+const char* const kWindowTitle = "Quillbox 2.0";
+const char* const kIdleTipUtf8 = "Проверка почты (Писем нет) ";
+const unsigned kHidePeriodMs = 10;
+// Right-aligned, bottom-aligned at the pointer, the command returned.
+const unsigned kTrackFlags = ui::TRACK_RETURN_COMMAND | ui::TRACK_BOTTOM_ALIGN | ui::TRACK_RIGHT_ALIGN;
+
+}  // namespace
+
+CMainDlg::CMainDlg(const MainDlgServices& services)
+    : m_services(services),
+      m_lblNotice(services.toolkit),
+      m_lblClose(services.toolkit),
+      m_lblSource(services.toolkit),
+      m_lblTitle(services.toolkit),
+      m_bmpHome(services.toolkit)
+{
+    m_hMailIcon = m_services.toolkit.LoadIconResource(IDR_NORMAL_ICON);
+}
 
 CMainDlg::~CMainDlg() = default;
+
+void CMainDlg::DoDataExchange(ui::CDataExchange& dx)
+{
+    ui::DDX_Control(dx, IDC_NOTICE, m_lblNotice);
+    ui::DDX_Control(dx, IDC_CLOSE, m_lblClose);
+    ui::DDX_Control(dx, IDC_SOURCE_LINK, m_lblSource);
+    ui::DDX_Control(dx, IDC_TITLE, m_lblTitle);
+    ui::DDX_Control(dx, IDC_HOME_PICTURE, m_bmpHome);
+}
+
+bool CMainDlg::OnInitDialog()
+{
+    ui::Dialog::OnInitDialog();
+
+    m_pWnd->SetIcon(m_hMailIcon, true);
+    m_pWnd->SetIcon(m_hMailIcon, false);
+    m_pWnd->SetWindowText(kWindowTitle);
+
+    SetUpLabels();
+
+    const int error = m_services.sockets.Startup();
+    if (error != 0) {
+        m_strLine = StrFormat("WSAStartup failed with error %d", error);
+        m_pWnd->MessageBox(m_strLine, "Quillbox", ui::MSGBOX_SYSTEMMODAL | ui::MSGBOX_ICONWARNING);
+        m_pWnd->EndDialog(0);
+        return false;
+    }
+    m_bSocketsStarted = true;
+
+    m_nLastCount = 0;
+    m_bBusy = 0;
+
+    m_nid = ui::NotifyIconData{};
+    m_nid.cbSize = NOTIFY_ICON_RECORD_SIZE;
+    m_nid.hWnd = m_pWnd->Handle();
+    m_nid.uID = ID_TRAYICON;
+    m_nid.uFlags = ui::TRAY_MESSAGE_VALID | ui::TRAY_ICON_VALID | ui::TRAY_TIP_VALID;
+    m_nid.uCallbackMessage = WM_TRAYNOTIFY;
+    m_nid.hIcon = m_hMailIcon;
+    const std::string tip = W1251(kIdleTipUtf8);
+    std::memcpy(m_nid.szTip, tip.c_str(), std::min(tip.size() + 1, sizeof m_nid.szTip));
+    m_pWnd->NotifyIcon(ui::TrayMessage::Add, m_nid);
+    m_bTrayAdded = true;
+
+    m_hMailIcon = m_services.toolkit.LoadIconResource(IDR_MAIL_ICON);
+
+    LoadSettings();
+
+    m_pWnd->SetTimer(TIMER_CHECK, m_nTimeout);
+    m_pWnd->SetTimer(TIMER_HIDE, kHidePeriodMs);
+    return true;
+}
+
+bool CMainDlg::IsCheckGateOpen() const
+{
+    return !m_bBusy && !m_strServer.empty() && !m_strUser.empty() && !m_strPass.empty();
+}
+
+void CMainDlg::OnTimer(unsigned id)
+{
+    if (id == TIMER_CHECK) {
+        if (IsCheckGateOpen())
+            RunCheck();
+    } else if (id == TIMER_HIDE) {
+        m_pWnd->KillTimer(TIMER_HIDE);
+        m_pWnd->Show(false);
+    }
+}
+
+bool CMainDlg::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    if (message != WM_TRAYNOTIFY)
+        return false;
+    OnTrayNotify(static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
+    return true;
+}
+
+void CMainDlg::OnTrayNotify(unsigned iconId, unsigned mouseMessage)
+{
+    if (iconId != ID_TRAYICON)
+        return;
+    if (mouseMessage == ui::TRAY_RIGHT_BUTTON_DOWN) {
+        ShowTrayMenu();
+    } else if (mouseMessage == ui::TRAY_LEFT_BUTTON_DOWN) {
+        if (m_nLastCount != 0) {
+            // Mail waits: the user's mail program, never a check.
+            if (!m_strCommand.empty())
+                m_services.desktop.ShellOpen(m_strCommand, platform::SHOW_NORMAL);
+        } else if (IsCheckGateOpen()) {
+            RunCheck();
+        }
+    }
+}
+
+void CMainDlg::ShowTrayMenu()
+{
+    // The rules are evaluated at the press; the check item does not look at m_bBusy.
+    const bool canCheck = !m_strServer.empty() && !m_strUser.empty() && !m_strPass.empty();
+    const bool canShowJournal = m_bWriteLog != 0 && !m_strLogFile.empty();
+
+    ui::PopupMenu menu;
+    menu.Append(ui::MENU_STRING, ID_TRAY_SETTINGS, W1251("Настройки"));
+    menu.Append(canCheck ? ui::MENU_STRING : ui::MENU_GRAYED, ID_TRAY_CHECK, W1251("Проверить почту"));
+    menu.Append(canShowJournal ? ui::MENU_STRING : ui::MENU_GRAYED, ID_TRAY_JOURNAL, W1251("Смотреть журнал"));
+    menu.AppendSeparator();
+    menu.Append(ui::MENU_STRING, ID_TRAY_ABOUT, W1251("О программе"));
+    menu.AppendSeparator();
+    menu.Append(ui::MENU_STRING, ID_TRAY_EXIT, W1251("Выход"));
+
+    const ui::Point at = m_pWnd->GetCursorPos();
+    m_pWnd->SetForegroundWindow();
+    const unsigned command = m_pWnd->TrackPopupMenu(menu, kTrackFlags, at);
+    // Without this message the menu would not close when the user clicks elsewhere.
+    m_pWnd->PostNullMessage();
+
+    switch (command) {
+    case ID_TRAY_EXIT:
+        m_pWnd->EndDialog(0);
+        break;
+    case ID_TRAY_ABOUT:
+        m_pWnd->Show(true);
+        break;
+    case ID_TRAY_SETTINGS:
+        ShowSettings();
+        break;
+    case ID_TRAY_CHECK:
+        if (!m_bBusy)
+            RunCheck();
+        break;
+    case ID_TRAY_JOURNAL:
+        ShowJournal();
+        break;
+    default:  // dismissed
+        break;
+    }
+}
+
+void CMainDlg::OnTaskbarCreated()
+{
+    if (m_bTrayAdded)
+        m_pWnd->NotifyIcon(ui::TrayMessage::Add, m_nid);
+}
+
+void CMainDlg::OnDestroy()
+{
+    if (IsJournalOpen())
+        CloseAndDeleteJournal(m_strLogFile);
+    if (m_bSocketsStarted) {
+        m_services.sockets.Cleanup();
+        m_bSocketsStarted = false;
+    }
+    if (m_bTrayAdded) {
+        m_pWnd->NotifyIcon(ui::TrayMessage::Delete, m_nid);
+        m_bTrayAdded = false;
+    }
+}

@@ -3,9 +3,12 @@
 // lives longer than one event — the settings, the journal, the notification state,
 // the tray icon and the two timers.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "controls/ColorLabel.h"
+#include "controls/HoverBitmap.h"
 #include "platform/Clock.h"
 #include "platform/Connection.h"
 #include "platform/Desktop.h"
@@ -14,11 +17,14 @@
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
 #include "settings/MailSettings.h"
+#include "ui/Dialog.h"
+#include "ui/Toolkit.h"
 #include "ui/Tray.h"
 #include "ui/Window.h"
 
 class CPopSession;
 
+constexpr int IDD_MAIN = 102;
 constexpr unsigned ID_TRAYICON = 123;
 constexpr unsigned WM_TRAYNOTIFY = 1067;
 constexpr unsigned TIMER_HIDE = 1;
@@ -27,7 +33,26 @@ constexpr int IDR_NORMAL_ICON = 128;
 constexpr int IDR_MAIL_ICON = 129;
 constexpr unsigned NOTIFY_ICON_RECORD_SIZE = 488;
 
-// The OS services the main window uses; the program passes the real ones, tests fakes.
+// Commands of the tray menu.
+constexpr unsigned ID_TRAY_EXIT = 1;
+constexpr unsigned ID_TRAY_ABOUT = 2;
+constexpr unsigned ID_TRAY_SETTINGS = 3;
+constexpr unsigned ID_TRAY_CHECK = 4;
+constexpr unsigned ID_TRAY_JOURNAL = 5;
+
+// Controls of the About window (dialog 102).
+constexpr int IDC_HOME_PICTURE = 1004;
+constexpr int IDC_TITLE = 1009;
+constexpr int IDC_SOURCE_LINK = 1010;
+constexpr int IDC_CLOSE = 1011;
+constexpr int IDC_NOTICE = 1012;
+
+// The colour of row y of the About window's gradient in a client area h rows high:
+// pure blue at the top, near black at the bottom (blue 255 - MulDiv(y, 255, h)).
+ui::Color GradientRowColor(int y, int h);
+
+// The OS and toolkit services the main window uses; the program passes the real ones,
+// tests fakes.
 struct MainDlgServices {
     platform::Clock& clock;
     platform::Desktop& desktop;
@@ -35,23 +60,44 @@ struct MainDlgServices {
     platform::Profile& profile;
     platform::SecretProtector& secrets;  // protects the stored password
     platform::ConnectionFactory connect;  // the connection each mail session talks through
+    ui::Toolkit& toolkit;  // drawing objects, resources and modal windows
     // Zero-filled memory for one message of the forwarding pass, released with std::free;
     // std::calloc when empty. Tests put one here that fails.
     std::function<void*(std::size_t)> allocateMessage = nullptr;
 };
 
-class CMainDlg : public MailSettings {
+class CMainDlg : public ui::Dialog, public MailSettings {
 public:
     explicit CMainDlg(const MainDlgServices& services);
-    virtual ~CMainDlg();
+    ~CMainDlg() override;
 
-    // The backend binds the dialog to its window before OnInitDialog.
-    void Attach(ui::WindowHost& window) { m_pWnd = &window; }
+    const ui::DialogTemplate& Template() const override;
+
+    // Start-up, timers, tray notifications and shut-down
+    void DoDataExchange(ui::CDataExchange& dx) override;
+    bool OnInitDialog() override;
+    void OnTimer(unsigned id) override;
+    bool OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    void OnTrayNotify(unsigned iconId, unsigned mouseMessage);
+    // The shell lost its tray icons when it restarted: the icon is added again with the
+    // record as it stands, so the program stays reachable.
+    void OnTaskbarCreated() override;
+    ui::IconHandle OnQueryDragIcon() override { return m_hMailIcon; }
+    void OnDestroy() override;
+
+    // The About window
+    bool OnPaint() override;
+    bool OnCommand(int id, int notifyCode) override;
+    void OnLogoClick();
+    void OnSourceClick();
+    void OnCloseClick();
 
     // Check cycle. RunCheck needs the attached window (the tray icon is its record);
     // its caller has applied the check gate.
     void RunCheck();
     void ForwardNewMessages(CPopSession& pop, int count);
+    // No check running, and POP3 server, user name and password all non-empty.
+    bool IsCheckGateOpen() const;
 
     // Journal. WriteLog appends one line, stamped with the local date and time when
     // stamped is true, and does nothing while the journal is closed.
@@ -67,6 +113,10 @@ public:
     // Settings
     void LoadSettings();
     void SaveSettings();
+    void ShowSettings();  // the settings sheet; saves, reopens the journal, restarts TIMER_CHECK
+
+    // The journal viewer; the journal is closed while it shows
+    void ShowJournal();
 
     // The notification state
     int m_bBusy = 0;
@@ -76,8 +126,21 @@ public:
 
 protected:
     MainDlgServices m_services;
-    ui::WindowHost* m_pWnd = nullptr;
 
     platform::JournalStream m_logFile;
     std::string m_strLine;
+
+    // The About window's controls, bound in this order.
+    CColorLabel m_lblNotice;
+    CColorLabel m_lblClose;
+    CColorLabel m_lblSource;
+    CColorLabel m_lblTitle;
+    CHoverBitmap m_bmpHome;
+
+private:
+    void SetUpLabels();
+    void ShowTrayMenu();
+
+    bool m_bSocketsStarted = false;  // Cleanup only after a successful Startup
+    bool m_bTrayAdded = false;       // the icon was added at start-up
 };

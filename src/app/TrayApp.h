@@ -1,0 +1,44 @@
+#pragma once
+// The application object: selects the per-user profile under the company name and
+// runs the main window as a modal dialog; the program lives as long as that dialog.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/Connection.h"
+#include "platform/Desktop.h"
+#include "platform/Profile.h"
+#include "platform/Sockets.h"
+#include "ui/Toolkit.h"
+
+struct TrayAppServices {
+    platform::Clock& clock;
+    platform::Desktop& desktop;
+    platform::Sockets& sockets;
+    platform::ConnectionFactory connect;
+    ui::Toolkit& toolkit;
+    // The per-user profile of an application under a company name.
+    std::function<std::unique_ptr<platform::Profile>(const std::string& company, const std::string& application)>
+        openProfile;
+    // The program has no name of its own: the executable's base name stands for it.
+    std::string applicationName;
+};
+
+constexpr const char* PROFILE_COMPANY = "Ferrowind";
+
+class CTrayApp {
+public:
+    explicit CTrayApp(TrayAppServices services) : m_services(std::move(services)) {}
+
+    // The whole run of the program; always false, so no message loop follows.
+    bool InitInstance();
+
+    // Every later profile read and write goes to Software\<company>\<application name>.
+    void SetRegistryKey(const std::string& company);
+    platform::Profile* GetProfile() const { return m_profile.get(); }
+
+private:
+    TrayAppServices m_services;
+    std::unique_ptr<platform::Profile> m_profile;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The controls of a dialog, addressed by id.
+#include <string>
+
+namespace ui {
+
+class Control;
+
+constexpr int CHECK_CLEAR = 0;    // BST_UNCHECKED
+constexpr int CHECK_CHECKED = 1;  // BST_CHECKED
+
+class DialogItems {
+public:
+    virtual ~DialogItems() = default;
+
+    // Texts are Windows-1251.
+    virtual std::string GetItemText(int id) = 0;
+    virtual void SetItemText(int id, const std::string& text) = 0;
+    virtual int GetCheck(int id) = 0;
+    virtual void SetCheck(int id, int state) = 0;
+    virtual void EnableItem(int id, bool enable) = 0;
+    virtual void SetFocusItem(int id) = 0;
+    // Selects the whole text of an edit (EM_SETSEL 0, -1).
+    virtual void SelectItemText(int id) = 0;
+
+    // Binds an object of ours to control id so that it answers the control's messages
+    // (DDX_Control); the binding lasts as long as the window.
+    virtual void AttachControl(int id, Control& control) = 0;
+};
+
+}  // namespace ui
