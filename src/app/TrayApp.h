@@ -9,6 +9,7 @@
 #include "platform/Connection.h"
 #include "platform/Desktop.h"
 #include "platform/Profile.h"
+#include "platform/SecretStore.h"
 #include "platform/Sockets.h"
 #include "ui/Toolkit.h"
 
@@ -18,9 +19,12 @@ struct TrayAppServices {
     platform::Sockets& sockets;
     platform::ConnectionFactory connect;
     ui::Toolkit& toolkit;
-    // The per-user profile of an application under a company name.
+    // The per-user profile and password protection of an application under a company name.
     std::function<std::unique_ptr<platform::Profile>(const std::string& company, const std::string& application)>
         openProfile;
+    std::function<std::unique_ptr<platform::SecretProtector>(const std::string& company,
+                                                             const std::string& application)>
+        openSecrets;
     // The program has no name of its own: the executable's base name stands for it.
     std::string applicationName;
 };
@@ -41,4 +45,5 @@ public:
 private:
     TrayAppServices m_services;
     std::unique_ptr<platform::Profile> m_profile;
+    std::unique_ptr<platform::SecretProtector> m_secrets;
 };

@@ -23,7 +23,8 @@ public:
     virtual FontHandle CreateFont(const LogFont& description) = 0;
     virtual void DeleteFont(FontHandle font) = 0;
 
-    // Resources of the program's own module. Cursors are shared and never freed.
+    // Resources of the program's own module. Icons and cursors are shared and never freed.
+    virtual IconHandle LoadIconResource(int resourceId) = 0;
     virtual CursorHandle LoadCursorResource(int resourceId) = 0;
     virtual void SetCursor(CursorHandle cursor) = 0;
     virtual BitmapHandle LoadBitmapResource(int resourceId) = 0;

@@ -1,10 +1,16 @@
 #pragma once
 // A window that records what its dialog asked of it. Icon handles equal the resource
 // ids they were loaded from, so a test reads the tray record's icon as 128 or 129.
+// events holds one line per call that matters for order, shared with other fakes of
+// the same test when they are given it.
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "fakes/FakeControlHost.h"
+#include "ui/Menu.h"
 #include "ui/Window.h"
 
 class FakeWindowHost final : public ui::WindowHost {
@@ -19,45 +25,68 @@ public:
         std::string caption;
         unsigned type;
     };
+    struct MenuCall {
+        ui::PopupMenu menu;
+        unsigned flags;
+        ui::Point at;
+    };
+    struct Item {
+        std::string text;
+        int check = ui::CHECK_CLEAR;
+        bool enabled = true;
+    };
+    // What one painting drew.
+    struct Paint {
+        bool erasedIconBackground = false;
+        std::vector<std::pair<int, int>> iconPositions;
+        std::vector<ui::IconHandle> icons;
+        ui::Size imageSize;  // of the off-screen image, when one was made
+        int imagesMade = 0;
+        std::vector<std::pair<ui::Rect, ui::Color>> fills;
+        std::vector<ui::Size> copies;
+        bool ended = false;
+    };
 
     ui::WindowHandle Handle() const override { return handle; }
 
-    ui::IconHandle LoadIconResource(int resourceId) override
-    {
-        loadedIcons.push_back(resourceId);
-        return static_cast<ui::IconHandle>(resourceId);
-    }
-    void SetIcon(ui::IconHandle icon, bool big) override { (big ? bigIcon : smallIcon) = icon; }
-    void SetWindowText(const std::string& text) override { windowText = text; }
+    ui::IconHandle LoadIconResource(int resourceId) override;
+    void SetIcon(ui::IconHandle icon, bool big) override;
+    void SetWindowText(const std::string& text) override;
+    void SetTimer(unsigned id, unsigned periodMs) override;
+    void KillTimer(unsigned id) override;
+    void Show(bool visible) override;
+    bool IsIconic() const override { return iconic; }
+    ui::Rect GetClientRect() const override { return clientRect; }
+    void EndDialog(int result) override;
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
+    bool NotifyIcon(ui::TrayMessage message, const ui::NotifyIconData& record) override;
+    ui::Point GetCursorPos() override;
+    void SetForegroundWindow() override;
+    unsigned TrackPopupMenu(const ui::PopupMenu& menu, unsigned flags, ui::Point at) override;
+    void PostNullMessage() override;
+    std::unique_ptr<ui::PaintContext> BeginPaint() override;
 
-    void SetTimer(unsigned id, unsigned periodMs) override { timers[id] = periodMs; }
-    void KillTimer(unsigned id) override
-    {
-        timers.erase(id);
-        killedTimers.push_back(id);
-    }
-
-    void Show(bool visible) override { shows.push_back(visible); }
-    void EndDialog(int result) override { endResults.push_back(result); }
-
-    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override
-    {
-        messageBoxes.push_back({text, caption, type});
-        return messageBoxAnswer;
-    }
-
-    bool NotifyIcon(ui::TrayMessage message, const ui::NotifyIconData& record) override
-    {
-        trayCalls.push_back({message, record});
-        return notifyIconResult;
-    }
+    std::string GetItemText(int id) override { return items[id].text; }
+    void SetItemText(int id, const std::string& text) override { items[id].text = text; }
+    int GetCheck(int id) override { return items[id].check; }
+    void SetCheck(int id, int state) override { items[id].check = state; }
+    void EnableItem(int id, bool enable) override { items[id].enabled = enable; }
+    void SetFocusItem(int id) override { focusedItem = id; }
+    void SelectItemText(int id) override { selectedItem = id; }
+    void AttachControl(int id, ui::Control& control) override;
 
     // What the window answers.
     ui::WindowHandle handle = 0x1234;
     int messageBoxAnswer = ui::ID_OK;
     bool notifyIconResult = true;
+    bool iconic = false;
+    ui::Rect clientRect{0, 0, 351, 201};
+    ui::Point cursorPos{1200, 780};
+    unsigned menuAnswer = 0;                              // the command TrackPopupMenu returns
+    std::function<void(const ui::PopupMenu&)> onTrack;   // runs while the menu is open
 
     // What the dialog asked, in order.
+    std::vector<std::string> events;
     std::vector<int> loadedIcons;
     ui::IconHandle bigIcon = 0;
     ui::IconHandle smallIcon = 0;
@@ -68,4 +97,16 @@ public:
     std::vector<int> endResults;
     std::vector<MessageBoxCall> messageBoxes;
     std::vector<TrayCall> trayCalls;
+    std::vector<MenuCall> menus;
+    std::vector<Paint> paints;
+    std::map<int, Item> items;
+    int focusedItem = 0;
+    int selectedItem = 0;
+    std::vector<int> attachedControls;  // ids, in the order they were bound
+    FakeCapture capture;
+    std::map<int, std::unique_ptr<FakeControlHost>> controlHosts;
+
+private:
+    class PaintContext;
+    class Image;
 };
