@@ -16,6 +16,7 @@
 #include "fakes/FakeProfile.h"
 #include "fakes/FakeSecretProtector.h"
 #include "fakes/FakeSockets.h"
+#include "fakes/FakeToolkit.h"
 #include "fakes/FakeWindowHost.h"
 #include "fakes/TempDir.h"
 #include "mail/PopSession.h"
@@ -191,7 +192,8 @@ protected:
     TempDir dir;
     int allocations = 0;
     int failAllocation = 0;  // the number of the allocation that fails, 0 for none
-    CMainDlg dlg{MainDlgServices{clock, desktop, sockets, profile, secrets, platform::CreateTcpConnection,
+    FakeToolkit toolkit;
+    CMainDlg dlg{MainDlgServices{clock, desktop, sockets, profile, secrets, platform::CreateTcpConnection, toolkit,
                                  [this](std::size_t bytes) -> void* {
                                      return ++allocations == failAllocation ? nullptr : std::calloc(bytes, 1);
                                  }}};
@@ -491,8 +493,10 @@ TEST(ForwardFromACheck, RunsAfterTheNewMailLinesOverTheChecksSession)
     FakeWindowHost window;
     ScriptedServer smtp;
     TempDir dir;
+    FakeToolkit toolkit;
     CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets,
-                                 [&pop] { return std::make_unique<RoutingConnection>(pop, "pop.example.org"); }});
+                                 [&pop] { return std::make_unique<RoutingConnection>(pop, "pop.example.org"); },
+                                 toolkit});
     dlg.Attach(window);
     dlg.m_strServer = "pop.example.org";
     dlg.m_strUser = pop.user;

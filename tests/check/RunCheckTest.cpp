@@ -251,7 +251,7 @@ TEST_F(RunCheckTest, AFailedJournalWriteDoesNotStopTheCheck)
 // Without a connection factory the check talks plain TCP to the server.
 class RunCheckOverTcp : public ::testing::Test {
 protected:
-    RunCheckOverTcp() : dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}})
+    RunCheckOverTcp() : dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit})
     {
         dlg.Attach(window);
         dlg.m_strServer = "127.0.0.1";
@@ -275,6 +275,7 @@ protected:
     FakeSockets sockets;
     FakeProfile profile;
     FakeSecretProtector secrets;
+    FakeToolkit toolkit;
     FakeWindowHost window;
     CMainDlg dlg;
 };

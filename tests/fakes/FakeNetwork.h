@@ -7,7 +7,7 @@
 //   FakePopServer pop;
 //   FakeNetwork network;
 //   network.Listen("pop.example.org", 110, pop.Factory());
-//   CMainDlg dlg(MainDlgServices{..., network.Factory()});
+//   CMainDlg dlg(MainDlgServices{..., network.Factory(), toolkit});
 #include <cstdint>
 #include <map>
 #include <string>

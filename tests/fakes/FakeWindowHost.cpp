@@ -143,4 +143,5 @@ void FakeWindowHost::AttachControl(int id, ui::Control& control)
     std::unique_ptr<FakeControlHost>& host = controlHosts[id];
     host = std::make_unique<FakeControlHost>(capture, static_cast<ui::WindowHandle>(0x2000 + id));
     control.Attach(host.get());
+    controls[id] = &control;
 }

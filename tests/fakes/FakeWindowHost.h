@@ -105,6 +105,7 @@ public:
     std::vector<int> attachedControls;  // ids, in the order they were bound
     FakeCapture capture;
     std::map<int, std::unique_ptr<FakeControlHost>> controlHosts;
+    std::map<int, ui::Control*> controls;  // the objects bound, by id
 
 private:
     class PaintContext;

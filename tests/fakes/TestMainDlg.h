@@ -1,6 +1,6 @@
 #pragma once
-// A CMainDlg wired to fakes: clock, desktop, sockets, profile, password protector and
-// window, and a network on which a POP3 server in memory listens at kPopHost:kPopPort.
+// A CMainDlg wired to fakes: clock, desktop, sockets, profile, password protector,
+// toolkit and window, and a network on which a POP3 server in memory listens at kPopHost:kPopPort.
 // Tests reach the fakes through the members and the dialog as dlg; a test that needs
 // an SMTP peer lets it listen on network.
 //
@@ -17,6 +17,7 @@
 #include "fakes/FakeProfile.h"
 #include "fakes/FakeSecretProtector.h"
 #include "fakes/FakeSockets.h"
+#include "fakes/FakeToolkit.h"
 #include "fakes/FakeWindowHost.h"
 
 struct TestMainDlg {
@@ -30,6 +31,7 @@ struct TestMainDlg {
     FakeSecretProtector secrets;
     FakePopServer pop;
     FakeNetwork network;
+    FakeToolkit toolkit;
     FakeWindowHost window;
     CMainDlg dlg;
 

@@ -3,6 +3,7 @@
 
 #include "base/Cp1251.h"
 #include "fakes/TempDir.h"
+#include "fakes/FakeToolkit.h"
 #include "fakes/TestMainDlg.h"
 
 using platform::JournalMode;
@@ -161,7 +162,8 @@ TEST(JournalWithoutWindow, AFailedOpenBeforeAttachShowsNothingAndDoesNotCrash)
     FakeSockets sockets;
     FakeProfile profile;
     FakeSecretProtector secrets;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}});
+    FakeToolkit toolkit;
+    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit});
     dlg.m_strLogFile = "";
     EXPECT_FALSE(dlg.OpenJournal(JournalMode::Fresh));
 }
