@@ -130,7 +130,11 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t limit, std::string&
     }
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, FileFailure& failure)
+namespace {
+
+// Writes bytes to a new 0600 file beside path and flushes it to the disk; gives its name.
+bool WriteTemporaryBeside(const std::string& path, const std::string& bytes, std::string& temporary,
+                          FileFailure& failure)
 {
     const std::string folder = FolderOf(path);
     if (IsMadeReadOnly(folder)) {
@@ -141,8 +145,9 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, Fi
         failure = Failure("cannot write", path, EACCES);
         return false;
     }
-    std::string temporary = path + ".XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
+    std::vector<char> name(path.begin(), path.end());
+    for (const char c : std::string(".XXXXXX"))
+        name.push_back(c);
     name.push_back('\0');
     Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));  // created 0600
     if (fd.Get() < 0) {
@@ -158,15 +163,46 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, Fi
         ::unlink(temporary.c_str());
         return false;
     }
+    return true;
+}
+
+// The new name reaches the disk with its folder.
+void SyncFolderOf(const std::string& path)
+{
+    Descriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() >= 0)
+        ::fsync(folder.Get());
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, FileFailure& failure)
+{
+    std::string temporary;
+    if (!WriteTemporaryBeside(path, bytes, temporary, failure))
+        return false;
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         failure = Failure("cannot replace", path, errno);
         ::unlink(temporary.c_str());
         return false;
     }
-    // The rename itself reaches the disk with the folder.
-    Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd.Get() >= 0)
-        ::fsync(folderFd.Get());
+    SyncFolderOf(path);
+    return true;
+}
+
+bool CreateFileAtomically(const std::string& path, const std::string& bytes, FileFailure& failure)
+{
+    std::string temporary;
+    if (!WriteTemporaryBeside(path, bytes, temporary, failure))
+        return false;
+    const bool linked = ::link(temporary.c_str(), path.c_str()) == 0;  // fails when path exists
+    const int linkError = errno;
+    ::unlink(temporary.c_str());
+    if (!linked) {
+        failure = Failure("cannot create", path, linkError);
+        return false;
+    }
+    SyncFolderOf(path);
     return true;
 }
 

@@ -24,6 +24,9 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t limit, std::string&
 // folder that its owner has made read-only is left alone and reported.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, FileFailure& failure);
 
+// Creates path with bytes, mode 0600, complete or not at all; fails when path exists.
+bool CreateFileAtomically(const std::string& path, const std::string& bytes, FileFailure& failure);
+
 // Copies path to path + ".bad-<local date and time>" (another number added when
 // that name is taken), mode 0600. Gives the copy's name.
 bool KeepCopyOfDamagedFile(const std::string& path, std::string& copyPath, FileFailure& failure);

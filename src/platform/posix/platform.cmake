@@ -1,0 +1,6 @@
+# Linux libraries of the OS layer: the Secret Service (libsecret) keeps the key that
+# seals the stored password, libsodium seals it.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QUILLBOX_LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(QUILLBOX_SODIUM REQUIRED IMPORTED_TARGET libsodium)
+target_link_libraries(quillbox_platform PRIVATE PkgConfig::QUILLBOX_LIBSECRET PkgConfig::QUILLBOX_SODIUM)
