@@ -12,6 +12,7 @@
 #include "check/Forwarding.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
+#include "fakes/FakeNetwork.h"
 #include "fakes/FakePopServer.h"
 #include "fakes/FakeProfile.h"
 #include "fakes/FakeSecretProtector.h"
@@ -456,32 +457,6 @@ TEST_F(ForwardTest, FailedAllocationIsReportedAndThePassGoesOn)
                              Stamped("Message 2 is forwarded to forward@mail.test") + Plain(""));
 }
 
-// A connection that goes to the fake POP3 server for its host name and over TCP anywhere
-// else, so that one factory serves both sessions of a check.
-class RoutingConnection final : public platform::Connection {
-public:
-    RoutingConnection(FakePopServer& pop, std::string popHost) : m_pop(pop), m_popHost(std::move(popHost)) {}
-    platform::ConnectResult Connect(const std::string& host, std::uint16_t port, int timeoutMs) override
-    {
-        m_inner = host == m_popHost ? m_pop.Factory()() : platform::CreateTcpConnection();
-        return m_inner->Connect(host, port, timeoutMs);
-    }
-    bool SendAll(const char* data, std::size_t length, int timeoutMs) override { return m_inner->SendAll(data, length, timeoutMs); }
-    long Receive(char* buffer, std::size_t room, int timeoutMs) override { return m_inner->Receive(buffer, room, timeoutMs); }
-    void Close() override
-    {
-        if (m_inner)
-            m_inner->Close();
-    }
-    bool IsOpen() const override { return m_inner && m_inner->IsOpen(); }
-    int LastError() const override { return m_inner ? m_inner->LastError() : 0; }
-
-private:
-    FakePopServer& m_pop;
-    std::string m_popHost;
-    std::unique_ptr<platform::Connection> m_inner;
-};
-
 TEST(ForwardFromACheck, RunsAfterTheNewMailLinesOverTheChecksSession)
 {
     FakeClock clock;
@@ -494,9 +469,10 @@ TEST(ForwardFromACheck, RunsAfterTheNewMailLinesOverTheChecksSession)
     ScriptedServer smtp;
     TempDir dir;
     FakeToolkit toolkit;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets,
-                                 [&pop] { return std::make_unique<RoutingConnection>(pop, "pop.example.org"); },
-                                 toolkit});
+    FakeNetwork network;
+    network.Listen("pop.example.org", 110, pop.Factory());
+    network.Listen("127.0.0.1", smtp.Port(), platform::CreateTcpConnection);
+    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, network.Factory(), toolkit});
     dlg.Attach(window);
     dlg.m_strServer = "pop.example.org";
     dlg.m_strUser = pop.user;

@@ -1,0 +1,263 @@
+// A whole check against real servers: Dovecot (scripts/servers/dovecot.sh) holds the
+// mailbox, RunCheck finds its messages new and forwards them to Postfix
+// (scripts/servers/postfix.sh), and what Postfix delivers is compared with the
+// message files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "app/MainDlg.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeDesktop.h"
+#include "fakes/FakeProfile.h"
+#include "fakes/FakeSecretProtector.h"
+#include "fakes/FakeSockets.h"
+#include "fakes/FakeToolkit.h"
+#include "fakes/FakeWindowHost.h"
+#include "fakes/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kNobody = 65534;
+const std::string kPagerId = "5551234";
+
+struct Servers {
+    std::string popHost, popMaildir, smtpHost, smtpMaildir;
+    unsigned short popPort = 0, smtpPort = 0;
+};
+
+bool FromEnvironment(Servers& servers)
+{
+    const char* names[] = {"QUILLBOX_TEST_POP3_HOST", "QUILLBOX_TEST_POP3_PORT", "QUILLBOX_TEST_POP3_MAILDIR",
+                           "QUILLBOX_TEST_SMTP_HOST", "QUILLBOX_TEST_SMTP_PORT", "QUILLBOX_TEST_SMTP_MAILDIR"};
+    std::vector<std::string> values;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        if (value == nullptr)
+            return false;
+        values.push_back(value);
+    }
+    servers = {values[0], values[2], values[3], values[5], static_cast<unsigned short>(std::atoi(values[1].c_str())),
+               static_cast<unsigned short>(std::atoi(values[4].c_str()))};
+    return true;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::map<std::string, std::string> MaildirFiles(const fs::path& maildir)
+{
+    std::map<std::string, std::string> files;
+    for (const char* folder : {"cur", "new", "tmp"})
+        for (const auto& entry : fs::directory_iterator(maildir / folder))
+            files[std::string(folder) + "/" + entry.path().filename().string()] = ReadFile(entry.path());
+    return files;
+}
+
+// A message file: header lines, an empty line, the body, every line ending in CR LF.
+std::string Message(const std::string& subject, const std::string& body)
+{
+    return "From: Sender <sender@mail.test>\r\nTo: test@mail.test\r\nSubject: " + subject + "\r\n\r\n" + body;
+}
+
+// The mailbox this test forwards: small and large, lines that begin with dots (more than
+// enough to outgrow the LIST size by the session buffer once stuffed), 8-bit text, and a
+// message of header lines only.
+std::vector<std::string> Fixtures()
+{
+    std::string manyDots, large, cyrillic;
+    for (int i = 0; i < 6000; ++i)
+        manyDots += (i % 3 == 0 ? "." : i % 3 == 1 ? ".." + std::to_string(i) : ".line " + std::to_string(i)) + "\r\n";
+    for (int i = 0; i < 30000; ++i)
+        large += (i % 40 == 0 ? "." : "") + std::to_string(i) + " the quick brown fox jumps over the lazy dog, a large message\r\n";
+    for (int i = 0; i < 20; ++i)
+        cyrillic += "\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0 \xb9" + std::to_string(i) + "\r\n";
+    return {Message("short", "A short message.\r\n"),
+            Message("dots", ".\r\n..\r\n.leading dot\r\n...three\r\nmiddle . dot\r\n.\r\n"),
+            Message("many dots", manyDots),
+            Message("large", large),
+            Message("cp1251", cyrillic),
+            "From: Sender <sender@mail.test>\r\nTo: test@mail.test\r\nSubject: headers only\r\n"};
+}
+
+// What Postfix delivers of a text it received with CR LF lines: LF lines, and after a
+// text that ends in a line break the one empty line that the end of data adds.
+std::string Delivered(const std::string& text)
+{
+    std::string lf;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            lf += text[i];
+    return lf + "\n";
+}
+
+// A delivered file without the lines that Postfix puts in front (Return-Path,
+// X-Original-To, Delivered-To, Received and its continuation lines).
+std::string WithoutTraceHeaders(const std::string& file)
+{
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t end = file.find('\n', at);
+        if (end == std::string::npos)
+            return file.substr(at);
+        const std::string line = file.substr(at, end - at);
+        const bool trace = line.rfind("Return-Path:", 0) == 0 || line.rfind("X-Original-To:", 0) == 0 ||
+                           line.rfind("Delivered-To:", 0) == 0 || line.rfind("Received:", 0) == 0 ||
+                           line.rfind("\t", 0) == 0 || line.rfind(" ", 0) == 0;
+        if (!trace)
+            return file.substr(at);
+        at = end + 1;
+    }
+}
+
+// The delivered files for address, once count of them are there (at most 30 s).
+std::vector<std::string> DeliveredTo(const fs::path& maildirs, const std::string& address, std::size_t count)
+{
+    const fs::path folder = maildirs / "catchall" / "Maildir" / "new";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::vector<std::string> found;
+    while (std::chrono::steady_clock::now() < deadline) {
+        found.clear();
+        if (fs::exists(folder))
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string file = ReadFile(entry.path());
+                if (file.find("\nX-Original-To: " + address + "\n") != std::string::npos)
+                    found.push_back(file);
+            }
+        if (found.size() >= count)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return found;
+}
+
+class ForwardReal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!FromEnvironment(servers))
+            GTEST_SKIP() << "no POP3 and SMTP test servers: start them with scripts/servers.sh start ROOT";
+#ifdef _WIN32
+        GTEST_SKIP() << "the fixture mailbox is prepared with POSIX ownership; run the native build";
+#else
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "preparing a mailbox for the POP3 server's mail user (nobody) needs root";
+        // A mailbox of this test's own beside the server's fixture user, so that tests of
+        // that mailbox running at the same time see it unchanged.
+        const fs::path base = fs::path(servers.popMaildir).parent_path().parent_path().parent_path();
+        const fs::path users = base / "users";
+        if (!fs::exists(users))
+            GTEST_SKIP() << "the POP3 server keeps no users file at " << users;
+        tag = std::to_string(::getpid());
+        user = "forward" + tag;
+        const fs::path home = base / "mail" / user;
+        maildir = home / "Maildir";
+        fs::remove_all(home);
+        for (const char* folder : {"cur", "new", "tmp"})
+            fs::create_directories(maildir / folder);
+        messages = Fixtures();
+        for (std::size_t i = 0; i < messages.size(); ++i)
+            WriteFile(maildir / "cur" / (std::to_string(1000000001 + i) + ".M1P1.forward:2,"), messages[i]);
+        for (const auto& entry : fs::recursive_directory_iterator(home))
+            ASSERT_EQ(::chown(entry.path().c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
+        std::ofstream(users, std::ios::app) << user << ":{PLAIN}secret\n";
+#endif
+    }
+
+    void TearDown() override
+    {
+        if (!maildir.empty())
+            fs::remove_all(maildir.parent_path());
+    }
+
+    Servers servers;
+    std::string tag, user;
+    fs::path maildir;
+    std::vector<std::string> messages;
+};
+
+TEST_F(ForwardReal, CheckForwardsEveryNewMessageWholeAndLeavesTheMailboxAlone)
+{
+    const auto before = MaildirFiles(maildir);
+    FakeClock clock;
+    FakeDesktop desktop;
+    FakeSockets sockets;
+    FakeProfile profile;
+    FakeSecretProtector secrets;
+    FakeWindowHost window;
+    TempDir dir;
+    FakeToolkit toolkit;
+    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::CreateTcpConnection, toolkit});
+    dlg.Attach(window);
+    dlg.m_strServer = servers.popHost;
+    dlg.m_nPortPOP = servers.popPort;
+    dlg.m_strUser = user;
+    dlg.m_strPass = "secret";
+    dlg.m_strServerSmtp = servers.smtpHost;
+    dlg.m_nPortSmtp = servers.smtpPort;
+    dlg.m_bForward = 1;
+    dlg.m_strForwardAddress = "forward" + tag + "@mail.test";
+    dlg.m_bPager = 1;
+    dlg.m_strPagerAddress = "pager" + tag + "@mail.test";
+    dlg.m_strPagerId = kPagerId;
+    dlg.m_strLogFile = dir.File("quillbox.log");
+    dlg.OpenJournal(platform::JournalMode::Fresh);
+
+    dlg.RunCheck();
+
+    EXPECT_EQ(dlg.m_nLastCount, static_cast<int>(messages.size()));
+    dlg.CloseJournal();
+    const std::string journal = ReadFileBytes(dlg.m_strLogFile);
+    EXPECT_EQ(journal.find("failed"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("Unable"), std::string::npos) << journal;
+
+    std::vector<std::string> forwarded, paged, expectForwarded, expectPaged;
+    for (const std::string& file : DeliveredTo(servers.smtpMaildir, dlg.m_strForwardAddress, messages.size()))
+        forwarded.push_back(WithoutTraceHeaders(file));
+    for (const std::string& file : DeliveredTo(servers.smtpMaildir, dlg.m_strPagerAddress, messages.size())) {
+        paged.push_back(WithoutTraceHeaders(file));
+        EXPECT_EQ(paged.back().rfind("Subject:" + kPagerId + "\n", 0), 0u) << paged.back().substr(0, 80);
+    }
+    for (const std::string& message : messages) {
+        expectForwarded.push_back(Delivered(message));
+        expectPaged.push_back(Delivered("Subject:" + kPagerId + "\r\n" + message));
+    }
+    std::sort(forwarded.begin(), forwarded.end());
+    std::sort(paged.begin(), paged.end());
+    std::sort(expectForwarded.begin(), expectForwarded.end());
+    std::sort(expectPaged.begin(), expectPaged.end());
+    ASSERT_EQ(forwarded.size(), messages.size());
+    ASSERT_EQ(paged.size(), messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_TRUE(forwarded[i] == expectForwarded[i]) << "forwarded copy differs: " << forwarded[i].substr(0, 200);
+        EXPECT_TRUE(paged[i] == expectPaged[i]) << "pager copy differs: " << paged[i].substr(0, 200);
+    }
+
+    EXPECT_TRUE(MaildirFiles(maildir) == before) << "the mailbox changed";
+}
+
+}  // namespace
