@@ -116,18 +116,42 @@ TEST_F(JournalShareMode, FreshAndAppendLetOthersReadAndWrite)
     }
 }
 
-TEST_F(JournalShareMode, AnotherProgramsExclusiveHoldIsReportedAsTheCause)
+TEST_F(JournalShareMode, AnotherProgramsExclusiveHoldIsReportedAndLeavesTheFileAlone)
 {
     const HANDLE holder =
         ::CreateFileA(m_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    ::WriteFile(holder, "kept\r\n", 6, &wrote, nullptr);
     for (const JournalMode mode : {JournalMode::Fresh, JournalMode::Exclusive, JournalMode::Append}) {
         FileError error;
         EXPECT_FALSE(m_stream.Open(m_path, mode, error));
         EXPECT_EQ(error.number, ERROR_SHARING_VIOLATION);
         EXPECT_FALSE(m_stream.IsOpen());
     }
+    ::SetFilePointer(holder, 0, nullptr, FILE_BEGIN);
+    EXPECT_EQ(ReadThrough(holder), "kept\r\n");  // no refused open emptied it
     ::CloseHandle(holder);
+}
+
+TEST_F(JournalShareMode, ExclusiveIsRefusedWhileTheJournalIsOpenShared)
+{
+    ASSERT_TRUE(m_stream.Open(m_path, JournalMode::Fresh, m_error));
+    ASSERT_TRUE(m_stream.WriteString("first\n"));
+    ASSERT_TRUE(m_stream.SeekToEnd());  // flushes
+
+    JournalStream exclusive;
+    FileError error;
+    EXPECT_FALSE(exclusive.Open(m_path, JournalMode::Exclusive, error));
+    EXPECT_EQ(error.number, ERROR_SHARING_VIOLATION);
+
+    // The shared stream goes on where it was.
+    ASSERT_TRUE(m_stream.WriteString("second\n"));
+    ASSERT_TRUE(m_stream.Close());
+    const HANDLE reader = OpenAsOther(GENERIC_READ);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadThrough(reader), "first\r\nsecond\r\n");
+    ::CloseHandle(reader);
 }
 
 TEST_F(JournalShareMode, AppendWritesAfterWhatOthersAddedMeanwhile)
