@@ -2,7 +2,7 @@
 # Builds Quillbox and passes every test: native, sanitizers, and the Windows build under
 # Wine, with the real mail servers started on loopback for the tests that need them.
 #   scripts/test.sh            everything
-#   scripts/test.sh linux      one preset: linux, asan or windows
+#   scripts/test.sh linux      one preset: linux, asan, windows or fuzz
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -10,7 +10,7 @@ cd "$here"
 "$here/scripts/install-deps.sh"
 
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(linux asan windows)
+[ ${#presets[@]} -gt 0 ] || presets=(linux asan windows fuzz)
 jobs=$(nproc)
 
 # Real servers for the "realserver" tests; their ports reach the tests through the environment.
@@ -31,6 +31,12 @@ fi
 
 for preset in "${presets[@]}"; do
   echo "=== $preset"
+  # --- Fuzz smoke: each libFuzzer target for 30 s, all at once; fails on any finding.
+  if [ "$preset" = fuzz ]; then
+    "$here/scripts/fuzz.sh" 30
+    continue
+  fi
+  # ---
   if [ "$preset" = windows ] && [ -x "$here/scripts/wine-env.sh" ]; then
     wine_env_root=$(mktemp -d /tmp/quillbox-wine.XXXXXX)
     eval "$("$here/scripts/wine-env.sh" start "$wine_env_root")"

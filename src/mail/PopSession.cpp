@@ -230,7 +230,8 @@ bool CPopSession::ReadLine(std::string& line)
     for (;;) {
         const char* begin = m_buffer;
         const char* end = m_buffer + m_nPending;
-        const char* crlf = std::search(begin + (searched > 0 ? searched - 1 : 0), end, "\r\n", "\r\n" + 2);
+        static const char kCrLf[] = "\r\n";
+        const char* crlf = std::search(begin + (searched > 0 ? searched - 1 : 0), end, kCrLf, kCrLf + 2);
         if (crlf != end) {
             if (!overlong)
                 line.assign(begin, crlf);
