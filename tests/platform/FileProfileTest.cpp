@@ -9,7 +9,8 @@
 #include <random>
 
 #include "base/Cp1251.h"
-#include "platform/TempFolder.h"
+#include "fakes/ScopedVariable.h"
+#include "fakes/TempDir.h"
 #include "platform/posix/PrivateFiles.h"
 #include "platform/posix/UserFolders.h"
 
@@ -34,14 +35,14 @@ std::vector<std::string> NamesIn(const std::string& folder)
 
 class FileProfileTest : public ::testing::Test {
 protected:
-    TempFolder folder;
-    std::string path = folder / "Ferrowind/quillbox.conf";
+    TempDir folder;
+    std::string path = folder.File("Ferrowind/quillbox.conf");
     FileProfile profile{path};
 
     void MakeFile(const std::string& bytes)
     {
-        std::filesystem::create_directories(folder / "Ferrowind");
-        WriteWholeFile(path, bytes);
+        std::filesystem::create_directories(folder.File("Ferrowind"));
+        WriteFileBytes(path, bytes);
     }
 };
 
@@ -52,19 +53,19 @@ TEST_F(FileProfileTest, AMissingFileReadsAsEmpty)
     EXPECT_EQ(profile.ReadString("Setting", "server"), std::nullopt);
     EXPECT_EQ(profile.ReadInt("Setting", "portPOP"), std::nullopt);
     EXPECT_EQ(profile.GetProfileInt("Setting", "portPOP", 110), 110u);
-    EXPECT_FALSE(std::filesystem::exists(folder / "Ferrowind"));  // reading creates nothing
+    EXPECT_FALSE(std::filesystem::exists(folder.File("Ferrowind")));  // reading creates nothing
 }
 
 TEST_F(FileProfileTest, CreatesAPrivateFileInPrivateFolders)
 {
-    FileProfile nested(folder / "a/b/Ferrowind/quillbox.conf");
+    FileProfile nested(folder.File("a/b/Ferrowind/quillbox.conf"));
     ASSERT_TRUE(nested.WriteString("Setting", "server", "pop.example.org")) << nested.GetError();
     ASSERT_TRUE(nested.WriteInt("Setting", "portPOP", 995));
-    EXPECT_EQ(ReadWholeFile(nested.Path()), "[Setting]\nserver=pop.example.org\nportPOP=995\n");
+    EXPECT_EQ(ReadFileBytes(nested.Path()), "[Setting]\nserver=pop.example.org\nportPOP=995\n");
     EXPECT_EQ(ModeOf(nested.Path()), 0600u);
     for (const char* made : {"a", "a/b", "a/b/Ferrowind"})
-        EXPECT_EQ(ModeOf(folder / made), 0700u) << made;
-    EXPECT_EQ(NamesIn(folder / "a/b/Ferrowind"), std::vector<std::string>{"quillbox.conf"});  // no temporary left
+        EXPECT_EQ(ModeOf(folder.File(made)), 0700u) << made;
+    EXPECT_EQ(NamesIn(folder.File("a/b/Ferrowind")), std::vector<std::string>{"quillbox.conf"});  // no temporary left
 }
 
 TEST_F(FileProfileTest, RoundTripsTextsByteForByte)
@@ -78,7 +79,7 @@ TEST_F(FileProfileTest, RoundTripsTextsByteForByte)
         EXPECT_EQ(FileProfile(path).ReadString("Setting", "forward address"), text);
     }
     // One line per key, whatever the text holds.
-    EXPECT_EQ(ReadWholeFile(path), "[Setting]\nforward address=\xff\xfe\x80\n");
+    EXPECT_EQ(ReadFileBytes(path), "[Setting]\nforward address=\xff\xfe\x80\n");
 }
 
 TEST_F(FileProfileTest, IntegersAreUnsigned32Bit)
@@ -99,7 +100,7 @@ TEST_F(FileProfileTest, KeepsEverythingElseInTheFile)
     MakeFile(before);
     ASSERT_TRUE(profile.WriteString("Setting", "server", "new"));
     ASSERT_TRUE(profile.WriteString("Setting", "user", "me"));
-    EXPECT_EQ(ReadWholeFile(path), "; written by hand\n[Window]\nleft=10\n\n[Setting]\nserver=new\nunknown key=kept\n"
+    EXPECT_EQ(ReadFileBytes(path), "; written by hand\n[Window]\nleft=10\n\n[Setting]\nserver=new\nunknown key=kept\n"
                                    "user=me\n[Other]\nserver=not ours\n");
     EXPECT_TRUE(profile.DamagedCopy().empty());
 }
@@ -109,7 +110,7 @@ TEST_F(FileProfileTest, AddsTheSectionWhenItIsMissing)
     MakeFile("[Other]\nk=v");
     EXPECT_EQ(profile.ReadString("Setting", "k"), std::nullopt);
     ASSERT_TRUE(profile.WriteInt("Setting", "pager", 1));
-    EXPECT_EQ(ReadWholeFile(path), "[Other]\nk=v\n[Setting]\npager=1\n");
+    EXPECT_EQ(ReadFileBytes(path), "[Other]\nk=v\n[Setting]\npager=1\n");
 }
 
 TEST_F(FileProfileTest, ReadsAFileWithCrLfLineEnds)
@@ -142,8 +143,8 @@ TEST_F(FileProfileTest, KeepsACopyOfADamagedFileBeforeRewritingIt)
 
     ASSERT_TRUE(profile.WriteString("Setting", "pagerid", "42")) << profile.GetError();
     ASSERT_FALSE(profile.DamagedCopy().empty());
-    EXPECT_EQ(platform::FolderOf(profile.DamagedCopy()), folder / "Ferrowind");
-    EXPECT_EQ(ReadWholeFile(profile.DamagedCopy()), before);
+    EXPECT_EQ(platform::FolderOf(profile.DamagedCopy()), folder.File("Ferrowind"));
+    EXPECT_EQ(ReadFileBytes(profile.DamagedCopy()), before);
     EXPECT_EQ(ModeOf(profile.DamagedCopy()), 0600u);
     EXPECT_EQ(profile.ReadString("Setting", "user"), "me");
     EXPECT_EQ(profile.ReadString("Setting", "server"), "s");
@@ -151,7 +152,7 @@ TEST_F(FileProfileTest, KeepsACopyOfADamagedFileBeforeRewritingIt)
 
     // The rewritten file is sound: the next write keeps no further copy.
     ASSERT_TRUE(profile.WriteString("Setting", "pagerid", "43"));
-    EXPECT_EQ(NamesIn(folder / "Ferrowind").size(), 2u);
+    EXPECT_EQ(NamesIn(folder.File("Ferrowind")).size(), 2u);
 }
 
 TEST_F(FileProfileTest, AnOversizedFileReadsAsEmptyAndIsKeptAside)
@@ -160,8 +161,8 @@ TEST_F(FileProfileTest, AnOversizedFileReadsAsEmptyAndIsKeptAside)
     MakeFile(before);
     EXPECT_EQ(profile.ReadString("Setting", "server"), std::nullopt);
     ASSERT_TRUE(profile.WriteString("Setting", "user", "me"));
-    EXPECT_EQ(ReadWholeFile(path), "[Setting]\nuser=me\n");
-    EXPECT_EQ(ReadWholeFile(profile.DamagedCopy()), before);
+    EXPECT_EQ(ReadFileBytes(path), "[Setting]\nuser=me\n");
+    EXPECT_EQ(ReadFileBytes(profile.DamagedCopy()), before);
 }
 
 TEST_F(FileProfileTest, ASecondCopyInTheSameSecondGetsItsOwnName)
@@ -172,8 +173,8 @@ TEST_F(FileProfileTest, ASecondCopyInTheSameSecondGetsItsOwnName)
     MakeFile("damage again\n");
     ASSERT_TRUE(profile.WriteString("Setting", "user", "b"));
     EXPECT_NE(profile.DamagedCopy(), first);
-    EXPECT_EQ(ReadWholeFile(first), "damage\n");
-    EXPECT_EQ(ReadWholeFile(profile.DamagedCopy()), "damage again\n");
+    EXPECT_EQ(ReadFileBytes(first), "damage\n");
+    EXPECT_EQ(ReadFileBytes(profile.DamagedCopy()), "damage again\n");
 }
 
 TEST_F(FileProfileTest, AReadOnlyFileOrFolderIsLeftAlone)
@@ -184,14 +185,14 @@ TEST_F(FileProfileTest, AReadOnlyFileOrFolderIsLeftAlone)
     EXPECT_FALSE(profile.WriteString("Setting", "server", "secret-value"));
     EXPECT_NE(profile.GetError().find(path), std::string::npos) << profile.GetError();
     EXPECT_EQ(profile.GetError().find("secret-value"), std::string::npos);
-    EXPECT_EQ(ReadWholeFile(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
 
     ::chmod(path.c_str(), 0600);
-    ::chmod((folder / "Ferrowind").c_str(), 0500);
+    ::chmod((folder.File("Ferrowind")).c_str(), 0500);
     EXPECT_FALSE(profile.WriteString("Setting", "server", "secret-value"));
-    ::chmod((folder / "Ferrowind").c_str(), 0700);
-    EXPECT_EQ(ReadWholeFile(path), before);
-    EXPECT_EQ(NamesIn(folder / "Ferrowind"), std::vector<std::string>{"quillbox.conf"});
+    ::chmod((folder.File("Ferrowind")).c_str(), 0700);
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(NamesIn(folder.File("Ferrowind")), std::vector<std::string>{"quillbox.conf"});
     EXPECT_EQ(profile.ReadString("Setting", "server"), "old");
 }
 
@@ -218,23 +219,17 @@ TEST_F(FileProfileTest, RefusesNamesThatWouldNotReadBack)
 
 TEST(UserProfile, LivesUnderTheConfigFolder)
 {
-    TempFolder folder;
-    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = oldConfig ? oldConfig : "";
-    ::setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+    TempDir folder;
     {
+        ScopedVariable config("XDG_CONFIG_HOME", folder.Path());
         auto profile = platform::OpenUserProfile("Ferrowind", "quillbox");
         ASSERT_TRUE(profile->WriteString("Setting", "server", "s"));
-        EXPECT_EQ(ReadWholeFile(folder / "Ferrowind/quillbox.conf"), "[Setting]\nserver=s\n");
-        EXPECT_EQ(ModeOf(folder / "Ferrowind"), 0700u);
+        EXPECT_EQ(ReadFileBytes(folder.File("Ferrowind/quillbox.conf")), "[Setting]\nserver=s\n");
+        EXPECT_EQ(ModeOf(folder.File("Ferrowind")), 0700u);
     }
-    ::setenv("XDG_CONFIG_HOME", "relative/path", 1);  // not absolute: the default applies
+    ScopedVariable relative("XDG_CONFIG_HOME", std::string("relative/path"));  // not absolute: the default applies
     EXPECT_EQ(static_cast<FileProfile&>(*platform::OpenUserProfile("Ferrowind", "q")).Path(),
               platform::UserHomeFolder() + "/.config/Ferrowind/q.conf");
-    if (oldConfig)
-        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(UserProfile, TheDefaultApplicationIsTheProgramsName)

@@ -9,7 +9,8 @@
 #include "base/Base64.h"
 #include "base/Cp1251.h"
 #include "platform/FakeKeyring.h"
-#include "platform/TempFolder.h"
+#include "fakes/ScopedVariable.h"
+#include "fakes/TempDir.h"
 
 using platform::SealedSecretProtector;
 using platform::UserKeyStore;
@@ -20,11 +21,11 @@ const std::string PASSWORD = "Tr0ub4dor&3-correct-horse";
 
 class SealedSecretTest : public ::testing::Test {
 protected:
-    TempFolder folder;
+    TempDir folder;
 
     SealedSecretProtector WithKeyFile(const std::string& name)
     {
-        return SealedSecretProtector(std::make_unique<UserKeyStore>(folder / name, nullptr));
+        return SealedSecretProtector(std::make_unique<UserKeyStore>(folder.File(name), nullptr));
     }
 };
 
@@ -52,7 +53,7 @@ TEST_F(SealedSecretTest, NeverShowsTheSecret)
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);  // a fresh nonce each time
     EXPECT_EQ(first->find(PASSWORD), std::string::npos);
-    EXPECT_EQ(ReadWholeFile(folder / "user.key").find(PASSWORD), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(folder.File("user.key")).find(PASSWORD), std::string::npos);
 }
 
 TEST_F(SealedSecretTest, ATextOfAnotherKeyDoesNotOpen)
@@ -96,55 +97,41 @@ TEST_F(SealedSecretTest, OpeningMakesNoKey)
 {
     SealedSecretProtector protector = WithKeyFile("user.key");
     EXPECT_EQ(protector.Unprotect("qbx1:" + Base64Encode(std::string(60, 'x'))), std::nullopt);
-    EXPECT_FALSE(std::filesystem::exists(folder / "user.key"));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("user.key")));
 }
 
 TEST_F(SealedSecretTest, WithTheKeyLockedAwayNothingIsSealedOrOpened)
 {
     FakeKeyring::State keyring;
     const std::optional<std::string> text =
-        SealedSecretProtector(std::make_unique<UserKeyStore>(folder / "user.key", std::make_unique<FakeKeyring>(keyring)))
+        SealedSecretProtector(std::make_unique<UserKeyStore>(folder.File("user.key"), std::make_unique<FakeKeyring>(keyring)))
             .Protect(PASSWORD);
     ASSERT_TRUE(text);
-    EXPECT_EQ(ReadWholeFile(folder / "user.key"), "secret-service\n");
+    EXPECT_EQ(ReadFileBytes(folder.File("user.key")), "secret-service\n");
 
     keyring.status = FakeKeyring::Status::Locked;
-    SealedSecretProtector locked(std::make_unique<UserKeyStore>(folder / "user.key", std::make_unique<FakeKeyring>(keyring)));
+    SealedSecretProtector locked(std::make_unique<UserKeyStore>(folder.File("user.key"), std::make_unique<FakeKeyring>(keyring)));
     EXPECT_EQ(locked.Unprotect(*text), std::nullopt);
     EXPECT_EQ(locked.Protect(PASSWORD), std::nullopt);
-    EXPECT_EQ(ReadWholeFile(folder / "user.key"), "secret-service\n");
+    EXPECT_EQ(ReadFileBytes(folder.File("user.key")), "secret-service\n");
 
     keyring.status = FakeKeyring::Status::Found;  // unlocked again: the same key serves
-    SealedSecretProtector unlocked(std::make_unique<UserKeyStore>(folder / "user.key", std::make_unique<FakeKeyring>(keyring)));
+    SealedSecretProtector unlocked(std::make_unique<UserKeyStore>(folder.File("user.key"), std::make_unique<FakeKeyring>(keyring)));
     EXPECT_EQ(unlocked.Unprotect(*text), PASSWORD);
 }
 
 // The user's protector keeps its key file in the data folder when no keyring answers.
 TEST(UserSecretProtector, FallsBackToAKeyFileInTheDataFolder)
 {
-    TempFolder folder;
-    struct SavedVariable {
-        const char* name;
-        std::optional<std::string> value;
-    } saved[] = {{"XDG_DATA_HOME", {}}, {"DBUS_SESSION_BUS_ADDRESS", {}}, {"XDG_RUNTIME_DIR", {}}};
-    for (SavedVariable& variable : saved) {
-        if (const char* value = std::getenv(variable.name))
-            variable.value = value;
-        ::unsetenv(variable.name);
-    }
-    ::setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+    TempDir folder;
+    ScopedVariable data("XDG_DATA_HOME", folder.Path());
+    ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);  // no keyring answers
+    ScopedVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
 
     const std::optional<std::string> text = platform::OpenUserSecretProtector("Ferrowind", "quillbox")->Protect(PASSWORD);
     ASSERT_TRUE(text);
     EXPECT_EQ(platform::OpenUserSecretProtector("Ferrowind", "quillbox")->Unprotect(*text), PASSWORD);
-    EXPECT_EQ(ReadWholeFile(folder / "Ferrowind/quillbox.key").size(), 45u);  // Base64 of 32 bytes and a line feed
+    EXPECT_EQ(ReadFileBytes(folder.File("Ferrowind/quillbox.key")).size(), 45u);  // Base64 of 32 bytes and a line feed
     EXPECT_EQ(platform::OpenUserSecretProtector("Ferrowind", "other")->Unprotect(*text), std::nullopt);
-
-    for (const SavedVariable& variable : saved) {
-        if (variable.value)
-            ::setenv(variable.name, variable.value->c_str(), 1);
-        else
-            ::unsetenv(variable.name);
-    }
 }
 #endif

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/TempFolder.h"
+#include "fakes/TempDir.h"
 #include "platform/posix/Keyring.h"
 #include "platform/posix/SealedSecretProtector.h"
 
@@ -63,26 +63,26 @@ TEST(SecretServiceUnlocked, StoresAndFindsTheApplicationsItem)
 TEST(SecretServiceUnlocked, KeepsTheSealingKeyInTheKeyring)
 {
     REQUIRE_KEYRING("unlocked");
-    TempFolder folder;
-    const std::string keyFile = folder / "quillbox.key";
+    TempDir folder;
+    const std::string keyFile = folder.File("quillbox.key");
     const std::string application = FreshApplication();
     const std::optional<std::string> text = ProtectorFor(keyFile, application).Protect(PASSWORD);
     ASSERT_TRUE(text);
-    EXPECT_EQ(ReadWholeFile(keyFile), "secret-service\n");
+    EXPECT_EQ(ReadFileBytes(keyFile), "secret-service\n");
     EXPECT_EQ(ProtectorFor(keyFile, application).Unprotect(*text), PASSWORD);
 
     // Without the pointer file the keyring's key is still found, and the pointer comes back.
     std::filesystem::remove(keyFile);
     EXPECT_EQ(ProtectorFor(keyFile, application).Unprotect(*text), PASSWORD);
-    EXPECT_EQ(ReadWholeFile(keyFile), "secret-service\n");
-    EXPECT_EQ(ProtectorFor(folder / "other.key", FreshApplication()).Unprotect(*text), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(keyFile), "secret-service\n");
+    EXPECT_EQ(ProtectorFor(folder.File("other.key"), FreshApplication()).Unprotect(*text), std::nullopt);
 }
 
 TEST(SecretServiceLockable, ALockedKeyringGivesNoKeyAndMakesNoNewOne)
 {
     REQUIRE_KEYRING("lockable");
-    TempFolder folder;
-    const std::string keyFile = folder / "quillbox.key";
+    TempDir folder;
+    const std::string keyFile = folder.File("quillbox.key");
     const std::string application = FreshApplication();
     const std::optional<std::string> text = ProtectorFor(keyFile, application).Protect(PASSWORD);
     ASSERT_TRUE(text);
@@ -98,7 +98,7 @@ TEST(SecretServiceLockable, ALockedKeyringGivesNoKeyAndMakesNoNewOne)
     EXPECT_EQ(locked.Unprotect(*text), std::nullopt);
     EXPECT_EQ(locked.Protect(PASSWORD), std::nullopt);
     EXPECT_NE(locked.GetError().find("locked"), std::string::npos) << locked.GetError();
-    EXPECT_EQ(ReadWholeFile(keyFile), "secret-service\n");
+    EXPECT_EQ(ReadFileBytes(keyFile), "secret-service\n");
 
     // Even with the pointer file gone, the locked item is seen and no key file is made.
     std::filesystem::remove(keyFile);
@@ -109,8 +109,8 @@ TEST(SecretServiceLockable, ALockedKeyringGivesNoKeyAndMakesNoNewOne)
 TEST(SecretServiceFresh, AKeyringNeverUnlockedLeavesTheKeyToTheKeyFile)
 {
     REQUIRE_KEYRING("fresh");
-    TempFolder folder;
-    const std::string keyFile = folder / "quillbox.key";
+    TempDir folder;
+    const std::string keyFile = folder.File("quillbox.key");
     const std::string application = FreshApplication();
     auto keyring = platform::OpenSecretServiceKeyring("Ferrowind", application);
     EXPECT_EQ(keyring->Lookup().status, KeyringLookup::Status::Absent);
@@ -118,7 +118,7 @@ TEST(SecretServiceFresh, AKeyringNeverUnlockedLeavesTheKeyToTheKeyFile)
 
     const std::optional<std::string> text = ProtectorFor(keyFile, application).Protect(PASSWORD);
     ASSERT_TRUE(text);
-    EXPECT_EQ(ReadWholeFile(keyFile).size(), 45u);  // the key itself, in Base64
+    EXPECT_EQ(ReadFileBytes(keyFile).size(), 45u);  // the key itself, in Base64
     EXPECT_EQ(ProtectorFor(keyFile, application).Unprotect(*text), PASSWORD);
 }
 #endif

@@ -8,7 +8,7 @@
 
 #include "base/Base64.h"
 #include "platform/FakeKeyring.h"
-#include "platform/TempFolder.h"
+#include "fakes/TempDir.h"
 
 using platform::UserKey;
 using platform::UserKeyStore;
@@ -27,15 +27,15 @@ const std::string REFERENCE = "secret-service\n";
 
 class UserKeyTest : public ::testing::Test {
 protected:
-    TempFolder folder;
-    std::string keyFile = folder / "Ferrowind/quillbox.key";
+    TempDir folder;
+    std::string keyFile = folder.File("Ferrowind/quillbox.key");
     FakeKeyring::State keyring;
 
     UserKeyStore Store() { return UserKeyStore(keyFile, std::make_unique<FakeKeyring>(keyring)); }
     void MakeKeyFile(const std::string& content)
     {
-        std::filesystem::create_directories(folder / "Ferrowind");
-        WriteWholeFile(keyFile, content);
+        std::filesystem::create_directories(folder.File("Ferrowind"));
+        WriteFileBytes(keyFile, content);
     }
     bool KeyFileExists() const { return std::filesystem::exists(keyFile); }
 };
@@ -77,7 +77,7 @@ TEST_F(UserKeyTest, TakesTheKeyThatAlreadySealedPasswords)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(folder / "Ferrowind");
+        std::filesystem::remove_all(folder.File("Ferrowind"));
         if (c.file)
             MakeKeyFile(*c.file);
         keyring = FakeKeyring::State{};
@@ -103,7 +103,7 @@ TEST_F(UserKeyTest, TakesTheKeyThatAlreadySealedPasswords)
         }
         const std::optional<std::string> fileAfter =
             c.fileAfter && *c.fileAfter == "new key" ? std::optional<std::string>(got + "\n") : c.fileAfter;
-        EXPECT_EQ(KeyFileExists() ? std::optional<std::string>(ReadWholeFile(keyFile)) : std::nullopt, fileAfter);
+        EXPECT_EQ(KeyFileExists() ? std::optional<std::string>(ReadFileBytes(keyFile)) : std::nullopt, fileAfter);
         const std::string keyringAfter = c.keyringAfter;
         const std::string keyringHolds = keyring.status == Status::Found ? keyring.secret : "";
         EXPECT_EQ(keyringHolds, keyringAfter == "B" ? KEY_B : keyringAfter == "new" ? got : "");
@@ -120,19 +120,19 @@ TEST_F(UserKeyTest, ANewKeyFileIsPrivateAndKeepsItsKey)
     struct stat info {};
     ASSERT_EQ(::stat(keyFile.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat((folder / "Ferrowind").c_str(), &info), 0);
+    ASSERT_EQ(::stat((folder.File("Ferrowind")).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     const std::optional<UserKey> again = UserKeyStore(keyFile, nullptr).Get(true);
     ASSERT_TRUE(again);
     EXPECT_EQ(TextOf(*again), TextOf(*made));
-    EXPECT_EQ(std::filesystem::directory_iterator(folder / "Ferrowind")->path().filename(), "quillbox.key");
+    EXPECT_EQ(std::filesystem::directory_iterator(folder.File("Ferrowind"))->path().filename(), "quillbox.key");
 }
 
 TEST_F(UserKeyTest, NewKeysAreRandom)
 {
-    const std::optional<UserKey> first = UserKeyStore(folder / "one.key", nullptr).Get(true);
-    const std::optional<UserKey> second = UserKeyStore(folder / "two.key", nullptr).Get(true);
+    const std::optional<UserKey> first = UserKeyStore(folder.File("one.key"), nullptr).Get(true);
+    const std::optional<UserKey> second = UserKeyStore(folder.File("two.key"), nullptr).Get(true);
     ASSERT_TRUE(first && second);
     EXPECT_NE(TextOf(*first), TextOf(*second));
 }
