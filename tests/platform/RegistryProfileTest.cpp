@@ -1,0 +1,181 @@
+#if defined(_WIN32)
+#include "platform/win32/RegistryProfile.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "app/MainDlg.h"
+#include "base/Cp1251.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeDesktop.h"
+#include "fakes/FakeSockets.h"
+#include "fakes/FakeToolkit.h"
+#include "platform/win32/DpapiSecretProtector.h"
+
+using platform::RegistryProfile;
+
+namespace {
+
+// Each test works under a key of its own below Software\Ferrowind, removed afterwards.
+class RegistryProfileTest : public ::testing::Test {
+protected:
+    RegistryProfileTest()
+        : application("quillbox-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++s_number)),
+          keyPath("Software\\Ferrowind\\" + application), profile(keyPath)
+    {
+    }
+    ~RegistryProfileTest() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, keyPath.c_str()); }
+
+    // A value of any type, set behind the profile's back.
+    void SetRaw(const std::string& name, DWORD type, const std::string& bytes)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, (keyPath + "\\Setting").c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                                    nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        ::RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                         static_cast<DWORD>(bytes.size()));
+        ::RegCloseKey(key);
+    }
+    // What the registry holds, read without the profile.
+    std::optional<std::pair<DWORD, std::string>> Raw(const std::string& name)
+    {
+        DWORD type = 0;
+        DWORD size = 0;
+        if (::RegGetValueA(HKEY_CURRENT_USER, (keyPath + "\\Setting").c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND,
+                           &type, nullptr, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        std::string bytes(size, '\0');
+        ::RegGetValueA(HKEY_CURRENT_USER, (keyPath + "\\Setting").c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND,
+                       &type, &bytes[0], &size);
+        bytes.resize(size);
+        return std::make_pair(type, bytes);
+    }
+
+    static int s_number;
+    std::string application;
+    std::string keyPath;
+    RegistryProfile profile;
+};
+
+int RegistryProfileTest::s_number = 0;
+
+std::string DwordBytes(DWORD value) { return std::string(reinterpret_cast<const char*>(&value), sizeof value); }
+
+}  // namespace
+
+TEST_F(RegistryProfileTest, AMissingValueReadsAsMissing)
+{
+    EXPECT_EQ(profile.ReadString("Setting", "server"), std::nullopt);
+    EXPECT_EQ(profile.ReadInt("Setting", "portPOP"), std::nullopt);
+    EXPECT_EQ(profile.ReadString("Setting", "log-file").value_or("default"), "default");
+}
+
+TEST_F(RegistryProfileTest, StoresTextsAsStringsAndIntegersAsDwords)
+{
+    ASSERT_TRUE(profile.WriteString("Setting", "server", "pop.example.org"));
+    ASSERT_TRUE(profile.WriteInt("Setting", "timeout", 4294967295u));
+    EXPECT_EQ(Raw("server"), std::make_pair(DWORD{REG_SZ}, std::string("pop.example.org", 16)));
+    EXPECT_EQ(Raw("timeout"), std::make_pair(DWORD{REG_DWORD}, DwordBytes(0xFFFFFFFF)));
+    EXPECT_EQ(profile.ReadInt("Setting", "timeout"), 4294967295u);
+}
+
+TEST_F(RegistryProfileTest, RoundTripsTextsByteForByte)
+{
+    for (const std::string& text : {W1251("Входящие: почта"), std::string("  a=b = c  "),
+                                    std::string("c:\\mail\\new\\log.txt"), std::string("two\r\nlines\n"),
+                                    std::string(""), std::string(70000, 'x')}) {
+        ASSERT_TRUE(profile.WriteString("Setting", "forward address", text));
+        EXPECT_EQ(RegistryProfile(keyPath).ReadString("Setting", "forward address"), text);
+    }
+}
+
+TEST_F(RegistryProfileTest, AValueOfAnotherTypeReadsAsMissing)
+{
+    SetRaw("dword", REG_DWORD, DwordBytes(25));
+    SetRaw("string", REG_SZ, std::string("110", 4));
+    SetRaw("expand", REG_EXPAND_SZ, std::string("%TEMP%", 7));
+    SetRaw("binary", REG_BINARY, DwordBytes(25));
+    SetRaw("qword", REG_QWORD, DwordBytes(25) + DwordBytes(0));
+    SetRaw("short dword", REG_DWORD, "\x19\x00");
+    SetRaw("multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5));
+    EXPECT_EQ(profile.ReadString("Setting", "dword"), std::nullopt);
+    EXPECT_EQ(profile.ReadInt("Setting", "string"), std::nullopt);
+    EXPECT_EQ(profile.ReadString("Setting", "expand"), std::nullopt);
+    for (const char* name : {"binary", "qword", "short dword", "multi"}) {
+        EXPECT_EQ(profile.ReadString("Setting", name), std::nullopt) << name;
+        EXPECT_EQ(profile.ReadInt("Setting", name), std::nullopt) << name;
+    }
+    EXPECT_EQ(profile.ReadInt("Setting", "dword"), 25u);
+    EXPECT_EQ(profile.ReadString("Setting", "string"), "110");
+}
+
+TEST_F(RegistryProfileTest, ReadsStringsThatLackOrHoldTerminators)
+{
+    SetRaw("unterminated", REG_SZ, "abc");
+    SetRaw("inner nul", REG_SZ, std::string("abc\0def\0", 8));
+    SetRaw("empty", REG_SZ, "");
+    EXPECT_EQ(profile.ReadString("Setting", "unterminated"), "abc");
+    EXPECT_EQ(profile.ReadString("Setting", "inner nul"), "abc");
+    EXPECT_EQ(profile.ReadString("Setting", "empty"), "");
+}
+
+TEST_F(RegistryProfileTest, TheUsersProfileLivesUnderTheCompanyAndApplication)
+{
+    auto user = platform::OpenUserProfile("Ferrowind", application);
+    ASSERT_TRUE(user->WriteString("Setting", "user", "me"));
+    EXPECT_EQ(Raw("user"), std::make_pair(DWORD{REG_SZ}, std::string("me", 3)));
+    EXPECT_EQ(platform::DefaultApplicationName(), "quillbox_tests");
+}
+
+TEST_F(RegistryProfileTest, SettingsComeBackInTheNextRunWithThePasswordProtected)
+{
+    FakeClock clock;
+    FakeDesktop desktop;
+    FakeSockets sockets;
+    FakeToolkit toolkit;
+    platform::DpapiSecretProtector secrets("Ferrowind\\" + application);
+    const std::string password = W1251("пароль=secret");
+    {
+        CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit});
+        dlg.m_strServer = "pop.example.org";
+        dlg.m_strPass = password;
+        dlg.m_nPortSmtp = 65535;
+        dlg.m_bWriteLog = 0;
+        dlg.m_strUser = W1251("Пользователь");
+        dlg.SaveSettings();
+    }
+    const auto pass = Raw("pass");
+    ASSERT_TRUE(pass);
+    EXPECT_EQ(pass->first, DWORD{REG_SZ});
+    EXPECT_EQ(pass->second.rfind("qbxdp1:", 0), 0u);
+    EXPECT_EQ(pass->second.find(password), std::string::npos);
+    EXPECT_EQ(Raw("portSmtp"), std::make_pair(DWORD{REG_DWORD}, DwordBytes(65535)));
+
+    RegistryProfile again(keyPath);
+    CMainDlg next(MainDlgServices{clock, desktop, sockets, again, secrets, {}, toolkit});
+    next.LoadSettings();
+    EXPECT_EQ(next.m_strServer, "pop.example.org");
+    EXPECT_EQ(next.m_strPass, password);
+    EXPECT_EQ(next.m_strUser, W1251("Пользователь"));
+    EXPECT_EQ(next.m_nPortSmtp, 65535u);
+    EXPECT_EQ(next.m_nPortPOP, 110u);
+}
+
+TEST_F(RegistryProfileTest, APlainPasswordIsReadAndThenStoredProtected)
+{
+    FakeClock clock;
+    FakeDesktop desktop;
+    FakeSockets sockets;
+    FakeToolkit toolkit;
+    platform::DpapiSecretProtector secrets("Ferrowind\\" + application);
+    SetRaw("pass", REG_SZ, std::string("hunter2", 8));
+    SetRaw("writelog", REG_DWORD, DwordBytes(0));
+    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit});
+    dlg.LoadSettings();
+    EXPECT_EQ(dlg.m_strPass, "hunter2");
+    dlg.SaveSettings();
+    EXPECT_EQ(Raw("pass")->second.find("hunter2"), std::string::npos);
+    EXPECT_EQ(secrets.Unprotect(*profile.ReadString("Setting", "pass")), "hunter2");
+}
+#endif
