@@ -196,6 +196,17 @@ TEST_F(FileProfileTest, AReadOnlyFileOrFolderIsLeftAlone)
     EXPECT_EQ(profile.ReadString("Setting", "server"), "old");
 }
 
+TEST_F(FileProfileTest, ADamagedFileInAReadOnlyFolderIsNotCopiedOverAndOver)
+{
+    MakeFile("damage\n[Setting]\nserver=old\n");
+    ::chmod(folder.File("Ferrowind").c_str(), 0500);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(profile.WriteString("Setting", "server", "new"));
+    ::chmod(folder.File("Ferrowind").c_str(), 0700);
+    EXPECT_EQ(NamesIn(folder.File("Ferrowind")), std::vector<std::string>{"quillbox.conf"});
+    EXPECT_EQ(ReadFileBytes(path), "damage\n[Setting]\nserver=old\n");
+}
+
 TEST_F(FileProfileTest, SomethingThatIsNotAFileIsLeftAlone)
 {
     std::filesystem::create_directories(path);

@@ -69,6 +69,10 @@ bool FileProfile::Store(const std::string& section, const std::string& key, cons
         return false;
     }
     ProfileText text(bytes);
+    if (!MakePrivateFolders(FolderOf(m_path), failure) || !CheckNotMadeReadOnly(m_path, failure)) {
+        m_error = failure;
+        return false;
+    }
     if (found == SmallFile::Oversized || text.IsDamaged()) {
         if (!KeepCopyOfDamagedFile(m_path, m_damagedCopy, failure)) {
             m_error = failure;
@@ -78,7 +82,7 @@ bool FileProfile::Store(const std::string& section, const std::string& key, cons
             text = ProfileText();
     }
     text.Set(section, key, value);
-    if (!MakePrivateFolders(FolderOf(m_path), failure) || !ReplaceFileAtomically(m_path, text.ToBytes(), failure)) {
+    if (!ReplaceFileAtomically(m_path, text.ToBytes(), failure)) {
         m_error = failure;
         return false;
     }

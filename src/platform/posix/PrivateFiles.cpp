@@ -130,21 +130,26 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t limit, std::string&
     }
 }
 
+bool CheckNotMadeReadOnly(const std::string& path, FileFailure& failure)
+{
+    const std::string folder = FolderOf(path);
+    for (const std::string& part : {folder, path}) {
+        if (IsMadeReadOnly(part)) {
+            failure = Failure("cannot write", part, EACCES);
+            return false;
+        }
+    }
+    return true;
+}
+
 namespace {
 
 // Writes bytes to a new 0600 file beside path and flushes it to the disk; gives its name.
 bool WriteTemporaryBeside(const std::string& path, const std::string& bytes, std::string& temporary,
                           FileFailure& failure)
 {
-    const std::string folder = FolderOf(path);
-    if (IsMadeReadOnly(folder)) {
-        failure = Failure("cannot write", folder, EACCES);
+    if (!CheckNotMadeReadOnly(path, failure))
         return false;
-    }
-    if (IsMadeReadOnly(path)) {
-        failure = Failure("cannot write", path, EACCES);
-        return false;
-    }
     std::vector<char> name(path.begin(), path.end());
     for (const char c : std::string(".XXXXXX"))
         name.push_back(c);

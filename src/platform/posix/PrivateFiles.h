@@ -20,6 +20,9 @@ enum class SmallFile { Read, Missing, Oversized, Unreadable };
 // is Unreadable; opening never blocks.
 SmallFile ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes, FileFailure& failure);
 
+// Fails, saying why, when path or its folder has been made read-only by its owner.
+bool CheckNotMadeReadOnly(const std::string& path, FileFailure& failure);
+
 // Replaces (or creates) path with bytes, mode 0600. Its folder must exist. A file or
 // folder that its owner has made read-only is left alone and reported.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, FileFailure& failure);

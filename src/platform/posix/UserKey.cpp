@@ -114,7 +114,7 @@ std::optional<UserKey> UserKeyStore::MakeKey(KeyringLookup::Status keyringStatus
     UserKey key;
     randombytes_buf(key.Data(), USER_KEY_SIZE);
     std::string text = TextOfKey(key);
-    if (keyringStatus == KeyringLookup::Status::Absent && m_keyring->Store(text)) {
+    if (keyringStatus == KeyringLookup::Status::Absent && m_keyring && m_keyring->Store(text)) {
         KeyringLookup check = m_keyring->Lookup();
         const bool kept = check.status == KeyringLookup::Status::Found && check.secret == text;
         Wipe(check.secret);
