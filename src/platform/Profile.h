@@ -17,12 +17,13 @@ public:
     virtual bool WriteString(const std::string& section, const std::string& key, const std::string& value) = 0;
     virtual bool WriteInt(const std::string& section, const std::string& key, std::uint32_t value) = 0;
 
-    // The framework's forms: the stored value or the default.
-    std::string GetProfileString(const std::string& section, const std::string& key, const std::string& fallback)
+    // The stored value, or the default when it is missing. (Not named after the
+    // framework calls: windows.h makes those names macros.)
+    std::string ReadStringOr(const std::string& section, const std::string& key, const std::string& fallback)
     {
         return ReadString(section, key).value_or(fallback);
     }
-    std::uint32_t GetProfileInt(const std::string& section, const std::string& key, std::uint32_t fallback)
+    std::uint32_t ReadIntOr(const std::string& section, const std::string& key, std::uint32_t fallback)
     {
         return ReadInt(section, key).value_or(fallback);
     }

@@ -7,12 +7,12 @@ namespace {
 
 std::string Text(platform::Profile& profile, const char* key, const std::string& fallback)
 {
-    return profile.GetProfileString(PROFILE_SECTION, key, fallback);
+    return profile.ReadStringOr(PROFILE_SECTION, key, fallback);
 }
 
 std::uint32_t Number(platform::Profile& profile, const char* key, std::uint32_t fallback)
 {
-    return profile.GetProfileInt(PROFILE_SECTION, key, fallback);
+    return profile.ReadIntOr(PROFILE_SECTION, key, fallback);
 }
 
 // Flags are held as the integers stored: 0 off, any other value on.

@@ -52,7 +52,7 @@ TEST_F(FileProfileTest, AMissingFileReadsAsEmpty)
 {
     EXPECT_EQ(profile.ReadString("Setting", "server"), std::nullopt);
     EXPECT_EQ(profile.ReadInt("Setting", "portPOP"), std::nullopt);
-    EXPECT_EQ(profile.GetProfileInt("Setting", "portPOP", 110), 110u);
+    EXPECT_EQ(profile.ReadIntOr("Setting", "portPOP", 110), 110u);
     EXPECT_FALSE(std::filesystem::exists(folder.File("Ferrowind")));  // reading creates nothing
 }
 
