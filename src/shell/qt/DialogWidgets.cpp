@@ -1,0 +1,233 @@
+#include "shell/qt/DialogWidgets.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "shell/qt/QtToolkit.h"
+#include "shell/qt/QtWindow.h"
+
+namespace shell_qt {
+
+namespace {
+
+// Notification codes of a static control's command message.
+const int kStaticClicked = 0;      // STN_CLICKED
+const int kStaticDoubleClicked = 1;  // STN_DBLCLK
+
+// The colours a control sets on the device context of its colour query.
+class ColorQuery final : public ui::DeviceContext {
+public:
+    void SetTextColor(ui::Color color) override { text = QtToolkit::ToQColor(color); }
+    void SetBackgroundTransparent() override { opaque = false; }
+    void SetBackgroundColor(ui::Color color) override
+    {
+        opaque = true;
+        back = QtToolkit::ToQColor(color);
+    }
+
+    QColor text;
+    QColor back;
+    bool opaque = false;
+};
+
+}  // namespace
+
+DialogFrame::DialogFrame(QtWindow& window, QWidget* owner, Qt::WindowFlags flags)
+    : QFrame(owner, flags), m_window(window)
+{
+}
+
+void DialogFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            m_window.RouteDefaultKey(true);
+            return;
+        case Qt::Key_Escape:
+            m_window.RouteDefaultKey(false);
+            return;
+        default:
+            break;
+        }
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void DialogFrame::closeEvent(QCloseEvent* event)
+{
+    // The close box is the dialog's Cancel; the window goes when the dialog ends.
+    event->ignore();
+    m_window.RouteCommand(ui::ID_CANCEL, 0);
+}
+
+void DialogFrame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        m_window.Client()->update();
+    QFrame::changeEvent(event);
+}
+
+ClientArea::ClientArea(QtWindow& window, QWidget* parent) : QWidget(parent), m_window(window) {}
+
+void ClientArea::paintEvent(QPaintEvent*)
+{
+    m_window.SetPaintTarget(this);
+    const bool painted = m_window.RoutePaint();
+    m_window.SetPaintTarget(nullptr);
+    if (!painted) {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+    }
+}
+
+StaticItem::StaticItem(QtWindow& window, const ui::ControlTemplate& control, QWidget* parent)
+    : QFrame(parent), m_window(window), m_template(control)
+{
+    if (control.exStyle & ui::EXSTYLE_DLGMODALFRAME) {
+        setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+        setLineWidth(2);
+    } else if (control.exStyle & (ui::EXSTYLE_CLIENTEDGE | ui::EXSTYLE_STATICEDGE)) {
+        setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    }
+    if (control.style & ui::STATIC_NOTIFY) {
+        setMouseTracking(true);
+    } else {
+        // A static without SS_NOTIFY lets the mouse through to its parent.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    setFocusPolicy(Qt::NoFocus);
+}
+
+bool StaticItem::IsPicture() const { return (m_template.style & 0x1F) == ui::STATIC_BITMAP; }
+
+void StaticItem::SetText(const QString& text)
+{
+    m_text = text;
+    update();
+}
+
+void StaticItem::SetImage(const QPixmap& image)
+{
+    m_image = image;
+    update();
+}
+
+void StaticItem::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect area = contentsRect();
+
+    // The control-colour query: the bound control sets the colours and gives the brush;
+    // without an answer the static paints as the toolkit's own (text on the dialog face).
+    ColorQuery query;
+    query.text = palette().color(QPalette::WindowText);
+    const ui::BrushHandle brush = m_control != nullptr ? m_control->OnCtlColor(query) : 0;
+    const QtToolkit::Brush* fill = brush != 0 ? m_window.Toolkit().BrushOf(brush) : nullptr;
+    if (fill == nullptr) {
+        if (brush == 0 || IsPicture())
+            painter.fillRect(area, palette().window());
+    } else if (!fill->null) {
+        painter.fillRect(area, fill->color);
+    }
+
+    if (IsPicture()) {
+        if (!m_image.isNull()) {
+            // SS_CENTERIMAGE: the picture in the middle at its own size; otherwise at the top left.
+            QRect target(QPoint(0, 0), m_image.size());
+            if (m_template.style & ui::STATIC_CENTERIMAGE)
+                target.moveCenter(area.center());
+            else
+                target.moveTopLeft(area.topLeft());
+            painter.drawPixmap(target.topLeft(), m_image);
+        }
+    } else {
+        int flags = Qt::TextShowMnemonic;
+        switch (m_template.style & 0x3) {
+        case ui::STATIC_CENTER: flags |= Qt::AlignHCenter; break;
+        case 0x2: flags |= Qt::AlignRight; break;  // SS_RIGHT
+        default: flags |= Qt::AlignLeft; break;
+        }
+        if (m_template.style & ui::STATIC_CENTERIMAGE)
+            flags |= Qt::AlignVCenter | Qt::TextSingleLine;
+        else
+            flags |= Qt::AlignTop | Qt::TextWordWrap;
+        painter.setFont(font());
+        if (query.opaque)
+            painter.fillRect(painter.boundingRect(area, flags, m_text) & area, query.back);
+        painter.setPen(query.text);
+        painter.drawText(area, flags, m_text);
+    }
+    QFrame::paintEvent(event);  // the frame, over the fill
+}
+
+void StaticItem::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_window.RouteCommand(m_template.id, kStaticClicked);
+}
+
+void StaticItem::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_window.RouteCommand(m_template.id, kStaticDoubleClicked);
+}
+
+void StaticItem::mouseMoveEvent(QMouseEvent* event)
+{
+    // The cursor is asked for only while the pointer is over the control, as the system
+    // does; the move itself reaches the control wherever the pointer is while it holds
+    // the capture.
+    if (rect().contains(event->position().toPoint()))
+        QueryCursor();
+    if (m_control != nullptr)
+        m_control->OnMouseMove();
+}
+
+void StaticItem::enterEvent(QEnterEvent*) { QueryCursor(); }
+
+void StaticItem::QueryCursor()
+{
+    if (m_control == nullptr)
+        return;
+    QtToolkit& toolkit = m_window.Toolkit();
+    toolkit.BeginCursorQuery(this);
+    if (!m_control->OnSetCursor())
+        unsetCursor();
+    toolkit.EndCursorQuery();
+}
+
+ui::WindowHandle QtControlHost::Handle() const { return reinterpret_cast<ui::WindowHandle>(m_widget); }
+
+void QtControlHost::Redraw() { m_widget->repaint(); }
+
+void QtControlHost::SetFont(ui::FontHandle font, bool redraw)
+{
+    m_widget->setFont(m_window.Toolkit().FontOf(font));
+    if (redraw)
+        m_widget->update();
+}
+
+bool QtControlHost::HasOwner() const { return m_widget->parentWidget() != nullptr; }
+
+bool QtControlHost::HasCapture() const { return QWidget::mouseGrabber() == m_widget; }
+
+void QtControlHost::SetCapture() { m_widget->grabMouse(); }
+
+void QtControlHost::ReleaseCapture()
+{
+    // As the system's ReleaseCapture: whichever window of the thread holds it.
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+}
+
+void QtControlHost::SetImage(ui::BitmapHandle bitmap)
+{
+    if (auto* item = dynamic_cast<StaticItem*>(m_widget))
+        item->SetImage(m_window.Toolkit().BitmapOf(bitmap));
+}
+
+}  // namespace shell_qt

@@ -1,0 +1,92 @@
+#pragma once
+// The widgets a dialog's window is made of: the top-level frame, the client area the
+// dialog paints, and the static control (text or picture) that our control classes bind.
+#include <QFrame>
+#include <QPixmap>
+#include <QWidget>
+
+#include "ui/Control.h"
+#include "ui/DialogTemplate.h"
+
+namespace shell_qt {
+
+class QtWindow;
+
+// The top-level window: the frame of a caption-less dialog, the default keys and the
+// close box.
+class DialogFrame final : public QFrame {
+public:
+    DialogFrame(QtWindow& window, QWidget* owner, Qt::WindowFlags flags);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QtWindow& m_window;
+};
+
+// The client area: painted by the dialog's OnPaint, or the toolkit's background.
+class ClientArea final : public QWidget {
+public:
+    ClientArea(QtWindow& window, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QtWindow& m_window;
+};
+
+// A static control: a text, or a picture (SS_BITMAP). With SS_NOTIFY it reports clicks
+// and mouse moves, and asks its bound control for the cursor; its colours come from the
+// bound control's answer to the control-colour query.
+class StaticItem final : public QFrame {
+public:
+    StaticItem(QtWindow& window, const ui::ControlTemplate& control, QWidget* parent);
+
+    void SetText(const QString& text);
+    QString Text() const { return m_text; }
+    void SetImage(const QPixmap& image);
+    const QPixmap& Image() const { return m_image; }
+    void Bind(ui::Control* control) { m_control = control; }
+    bool IsPicture() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+
+private:
+    void QueryCursor();
+
+    QtWindow& m_window;
+    ui::ControlTemplate m_template;
+    QString m_text;
+    QPixmap m_image;
+    ui::Control* m_control = nullptr;
+};
+
+// The window of a bound control as the control sees it.
+class QtControlHost final : public ui::ControlHost {
+public:
+    QtControlHost(QtWindow& window, QWidget* widget) : m_window(window), m_widget(widget) {}
+
+    ui::WindowHandle Handle() const override;
+    void Redraw() override;
+    void SetFont(ui::FontHandle font, bool redraw) override;
+    bool HasOwner() const override;
+    bool HasCapture() const override;
+    void SetCapture() override;
+    void ReleaseCapture() override;
+    void SetImage(ui::BitmapHandle bitmap) override;
+
+private:
+    QtWindow& m_window;
+    QWidget* m_widget;
+};
+
+}  // namespace shell_qt

@@ -1,0 +1,194 @@
+#include "shell/qt/QtToolkit.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QScreen>
+
+#include "shell/qt/Artwork.h"
+#include "shell/qt/QtText.h"
+#include "shell/qt/QtWindow.h"
+#include "ui/Dialog.h"
+
+namespace shell_qt {
+
+namespace {
+
+// The face names of the Windows dialog fonts, which no Linux desktop has.
+bool IsWindowsDialogFace(const std::string& face)
+{
+    return face.empty() || face == "MS Sans Serif" || face == "MS Shell Dlg" || face == "MS Shell Dlg 2" ||
+           face == "Microsoft Sans Serif" || face == "Tahoma";
+}
+
+QString DesktopSansFamily() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(); }
+
+int LogicalDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
+}
+
+}  // namespace
+
+QtToolkit::QtToolkit(std::string applicationName) : m_applicationName(std::move(applicationName)) {}
+
+QtToolkit::~QtToolkit() = default;
+
+ui::BrushHandle QtToolkit::CreateSolidBrush(ui::Color color)
+{
+    const ui::BrushHandle handle = ++m_nextHandle;
+    m_brushes[handle] = Brush{false, ToQColor(color)};
+    return handle;
+}
+
+ui::BrushHandle QtToolkit::CreateNullBrush()
+{
+    const ui::BrushHandle handle = ++m_nextHandle;
+    m_brushes[handle] = Brush{true, QColor()};
+    return handle;
+}
+
+void QtToolkit::DeleteBrush(ui::BrushHandle brush) { m_brushes.erase(brush); }
+
+ui::LogFont QtToolkit::DefaultGuiFont()
+{
+    // The Windows default GUI font is the dialog face at 8 points: so is ours.
+    ui::LogFont font;
+    font.lfHeight = -static_cast<std::int32_t>(std::lround(8.0 * LogicalDpi() / 72.0));
+    font.lfWeight = ui::FONT_WEIGHT_NORMAL;
+    font.lfCharSet = 1;  // DEFAULT_CHARSET
+    const std::string family = FromQt(DesktopSansFamily());
+    std::strncpy(font.lfFaceName, family.c_str(), sizeof font.lfFaceName - 1);
+    return font;
+}
+
+ui::FontHandle QtToolkit::CreateFont(const ui::LogFont& description)
+{
+    const std::string face(description.lfFaceName, strnlen(description.lfFaceName, sizeof description.lfFaceName));
+    QFont font(IsWindowsDialogFace(face) ? DesktopSansFamily() : ToQt(face));
+    // A negative height is the characters' own height, a positive one the cell's (the
+    // characters and the room above them): the pixel size is scaled until the font's
+    // line height matches. 0 is the default size.
+    const int height = description.lfHeight;
+    if (height < 0) {
+        font.setPixelSize(-height);
+    } else if (height > 0) {
+        font.setPixelSize(height);
+        const int cell = QFontMetrics(font).height();
+        if (cell > 0)
+            font.setPixelSize(std::max(1, static_cast<int>(std::lround(double(height) * height / cell))));
+    } else {
+        font.setPointSize(8);
+    }
+    if (description.lfWeight > 0)
+        font.setWeight(static_cast<QFont::Weight>(std::min(900, std::max(100, int(description.lfWeight)))));
+    font.setItalic(description.lfItalic != 0);
+    font.setUnderline(description.lfUnderline != 0);
+    font.setStrikeOut(description.lfStrikeOut != 0);
+    const ui::FontHandle handle = ++m_nextHandle;
+    m_fonts[handle] = font;
+    return handle;
+}
+
+void QtToolkit::DeleteFont(ui::FontHandle font) { m_fonts.erase(font); }
+
+ui::IconHandle QtToolkit::LoadIconResource(int resourceId)
+{
+    if (resourceId <= 0)
+        return 0;
+    const ui::IconHandle handle = static_cast<ui::IconHandle>(resourceId);
+    if (m_icons.find(handle) == m_icons.end())
+        m_icons[handle] = ArtworkIcon(resourceId);
+    return handle;
+}
+
+ui::CursorHandle QtToolkit::LoadCursorResource(int resourceId)
+{
+    if (resourceId <= 0)
+        return 0;
+    const ui::CursorHandle handle = 0x10000 + static_cast<ui::CursorHandle>(resourceId);
+    if (m_cursors.find(handle) == m_cursors.end())
+        m_cursors[handle] = ArtworkCursor(resourceId);
+    return handle;
+}
+
+void QtToolkit::SetCursor(ui::CursorHandle cursor)
+{
+    if (m_cursorTarget.isNull())
+        return;
+    const auto it = m_cursors.find(cursor);
+    if (it == m_cursors.end())
+        m_cursorTarget->unsetCursor();
+    else
+        m_cursorTarget->setCursor(it->second);
+}
+
+ui::BitmapHandle QtToolkit::LoadBitmapResource(int resourceId)
+{
+    const ui::BitmapHandle handle = ++m_nextHandle;
+    m_bitmaps[handle] = ArtworkBitmap(resourceId);
+    return handle;
+}
+
+void QtToolkit::DeleteBitmap(ui::BitmapHandle bitmap) { m_bitmaps.erase(bitmap); }
+
+bool QtToolkit::HasActiveWindow() { return QApplication::activeWindow() != nullptr; }
+
+int QtToolkit::DoModal(ui::Dialog& dialog, ui::WindowHost* owner)
+{
+    QtWindow* ownerWindow = dynamic_cast<QtWindow*>(owner);
+    QtWindow window(*this, dialog, ownerWindow != nullptr ? ownerWindow->Widget() : nullptr);
+    dialog.Attach(window);
+    window.Initialise();
+    if (!window.Ended()) {
+        if (onWindowReady)
+            onWindowReady(window);
+        window.RunModalLoop();
+    }
+    window.Destroy();
+    dialog.Detach();
+    return window.Result();
+}
+
+const QtToolkit::Brush* QtToolkit::BrushOf(ui::BrushHandle brush) const
+{
+    const auto it = m_brushes.find(brush);
+    return it == m_brushes.end() ? nullptr : &it->second;
+}
+
+QFont QtToolkit::FontOf(ui::FontHandle font) const
+{
+    const auto it = m_fonts.find(font);
+    return it == m_fonts.end() ? QApplication::font() : it->second;
+}
+
+QIcon QtToolkit::IconOf(ui::IconHandle icon) const
+{
+    const auto it = m_icons.find(icon);
+    return it == m_icons.end() ? QIcon() : it->second;
+}
+
+QPixmap QtToolkit::BitmapOf(ui::BitmapHandle bitmap) const
+{
+    const auto it = m_bitmaps.find(bitmap);
+    return it == m_bitmaps.end() ? QPixmap() : it->second;
+}
+
+QFont QtToolkit::DialogFont(const std::string& face, int points)
+{
+    QFont font(IsWindowsDialogFace(face) ? DesktopSansFamily() : ToQt(face));
+    font.setPointSize(points > 0 ? points : 8);
+    return font;
+}
+
+QColor QtToolkit::ToQColor(ui::Color color)
+{
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+}  // namespace shell_qt

@@ -1,0 +1,78 @@
+#pragma once
+// The toolkit over Qt Widgets: drawing objects by handle, the program's pictures,
+// the cursor over a control, and modal dialogs built from their template descriptions.
+#include <functional>
+#include <map>
+#include <string>
+
+#include <QColor>
+#include <QCursor>
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include "ui/Toolkit.h"
+
+namespace shell_qt {
+
+class QtWindow;
+
+class QtToolkit final : public ui::Toolkit {
+public:
+    // applicationName captions the framework's own messages (data exchange refusals).
+    explicit QtToolkit(std::string applicationName);
+    ~QtToolkit() override;
+
+    ui::BrushHandle CreateSolidBrush(ui::Color color) override;
+    ui::BrushHandle CreateNullBrush() override;
+    void DeleteBrush(ui::BrushHandle brush) override;
+    ui::LogFont DefaultGuiFont() override;
+    ui::FontHandle CreateFont(const ui::LogFont& description) override;
+    void DeleteFont(ui::FontHandle font) override;
+    ui::IconHandle LoadIconResource(int resourceId) override;
+    ui::CursorHandle LoadCursorResource(int resourceId) override;
+    void SetCursor(ui::CursorHandle cursor) override;
+    ui::BitmapHandle LoadBitmapResource(int resourceId) override;
+    void DeleteBitmap(ui::BitmapHandle bitmap) override;
+    bool HasActiveWindow() override;
+    int DoModal(ui::Dialog& dialog, ui::WindowHost* owner) override;
+
+    // What the handles stand for, for the windows of this toolkit. A brush that paints
+    // nothing, or none at all, gives nullopt-like answers through the flags.
+    struct Brush {
+        bool null = false;
+        QColor color;
+    };
+    const Brush* BrushOf(ui::BrushHandle brush) const;
+    QFont FontOf(ui::FontHandle font) const;  // the application's font for an unknown handle
+    QIcon IconOf(ui::IconHandle icon) const;
+    QPixmap BitmapOf(ui::BitmapHandle bitmap) const;
+    // The font of a dialog template ("MS Sans Serif" and its kin become the desktop's
+    // own sans-serif family, at the template's size in points).
+    static QFont DialogFont(const std::string& face, int points);
+    static QColor ToQColor(ui::Color color);
+
+    // The control whose cursor query is being answered: SetCursor applies to it.
+    void BeginCursorQuery(QWidget* control) { m_cursorTarget = control; }
+    void EndCursorQuery() { m_cursorTarget = nullptr; }
+
+    const std::string& ApplicationName() const { return m_applicationName; }
+
+    // Called with each window made by DoModal once its dialog's OnInitDialog has run and
+    // before its modal loop starts; tests drive the window from here.
+    std::function<void(QtWindow&)> onWindowReady;
+
+private:
+    std::string m_applicationName;
+    std::map<ui::BrushHandle, Brush> m_brushes;
+    std::map<ui::FontHandle, QFont> m_fonts;
+    std::map<ui::IconHandle, QIcon> m_icons;       // by resource id, shared
+    std::map<ui::CursorHandle, QCursor> m_cursors; // shared
+    std::map<ui::BitmapHandle, QPixmap> m_bitmaps;
+    std::uintptr_t m_nextHandle = 0x1000;
+    QPointer<QWidget> m_cursorTarget;
+};
+
+}  // namespace shell_qt

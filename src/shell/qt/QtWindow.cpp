@@ -1,0 +1,560 @@
+#include "shell/qt/QtWindow.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "shell/qt/DialogWidgets.h"
+#include "shell/qt/QtPaint.h"
+#include "shell/qt/QtText.h"
+#include "shell/qt/QtToolkit.h"
+#include "shell/qt/TrayIcons.h"
+#include "ui/MulDiv.h"
+
+namespace shell_qt {
+
+namespace {
+
+const int kButtonClicked = 0;  // BN_CLICKED
+// The shortest period the system gives a timer (USER_TIMER_MINIMUM); 0 asks for it too.
+const unsigned kShortestTimerMs = 10;
+const int kDialogFrameWidth = 2;  // the raised frame of a caption-less DS_MODALFRAME window
+
+bool IsCheckBox(const ui::ControlTemplate& control)
+{
+    return control.kind == ui::ControlKind::Button && (control.style & 0xF) == ui::BUTTON_AUTOCHECKBOX;
+}
+
+bool IsDefaultButton(const ui::ControlTemplate& control)
+{
+    return control.kind == ui::ControlKind::Button && (control.style & 0xF) == ui::BUTTON_DEFPUSH;
+}
+
+// A check box text that BS_MULTILINE wraps at the words to fit width pixels.
+QString WrapWords(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + ' ' + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines.join('\n');
+}
+
+// The system's window average character width of a font: the 52 letters' width / 26,
+// rounded up by half, as the dialog manager measures it.
+int AverageCharWidth(const QFontMetrics& metrics)
+{
+    const int width = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return (width / 26 + 1) / 2;
+}
+
+}  // namespace
+
+QtWindow::QtWindow(QtToolkit& toolkit, ui::Dialog& dialog, QWidget* owner)
+    : m_toolkit(toolkit), m_dialog(dialog), m_owner(owner)
+{
+}
+
+QtWindow::~QtWindow()
+{
+    for (auto& timer : m_timers)
+        timer.second->stop();
+    m_tray.reset();
+    m_frame.reset();
+}
+
+QWidget* QtWindow::Widget() const { return m_frame.get(); }
+
+QWidget* QtWindow::Client() const { return m_client; }
+
+QWidget* QtWindow::Item(int id) const
+{
+    const auto it = m_items.find(id);
+    return it == m_items.end() ? nullptr : it->second;
+}
+
+QFont QtWindow::DialogFont() const
+{
+    const ui::DialogTemplate& t = m_dialog.Template();
+    return QtToolkit::DialogFont(t.fontFace, t.fontPoints);
+}
+
+void QtWindow::Place(QWidget* widget, int x, int y, int cx, int cy) const
+{
+    widget->setGeometry(ui::MulDiv(x, m_baseX, 4), ui::MulDiv(y, m_baseY, 8), ui::MulDiv(cx, m_baseX, 4),
+                        ui::MulDiv(cy, m_baseY, 8));
+}
+
+void QtWindow::Initialise()
+{
+    const ui::DialogTemplate& t = m_dialog.Template();
+    const bool caption = (t.style & ui::STYLE_CAPTION) == ui::STYLE_CAPTION;
+
+    Qt::WindowFlags flags = m_owner.isNull() ? Qt::Window : Qt::Dialog;
+    if (caption) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (t.style & ui::STYLE_SYSMENU)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    } else {
+        flags |= Qt::FramelessWindowHint;
+    }
+    m_frame = std::make_unique<DialogFrame>(*this, m_owner.data(), flags);
+    m_frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    const QFont font = DialogFont();
+    m_frame->setFont(font);
+    const QFontMetrics metrics(font);
+    m_baseX = std::max(1, AverageCharWidth(metrics));
+    m_baseY = std::max(1, metrics.height());
+
+    int frame = 0;
+    if (!caption && (t.style & ui::DIALOG_MODALFRAME)) {
+        m_frame->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+        m_frame->setLineWidth(kDialogFrameWidth);
+        frame = kDialogFrameWidth;
+    }
+    m_client = new ClientArea(*this, m_frame.get());
+    const int width = ui::MulDiv(t.cx, m_baseX, 4);
+    const int height = ui::MulDiv(t.cy, m_baseY, 8);
+    m_client->setGeometry(frame, frame, width, height);
+    m_frame->setFixedSize(width + 2 * frame, height + 2 * frame);
+    m_frame->setWindowTitle(ToQt(t.caption));
+
+    CreateItems();
+
+    // DS_CENTER: in the middle of the screen (of the owner, for an owned window).
+    if (t.style & ui::DIALOG_CENTER || !m_owner.isNull()) {
+        QRect area;
+        if (!m_owner.isNull() && m_owner->isVisible())
+            area = m_owner->frameGeometry();
+        else if (const QScreen* screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+        QRect placed(QPoint(0, 0), m_frame->size());
+        placed.moveCenter(area.center());
+        m_frame->move(placed.topLeft());
+    } else {
+        m_frame->move(ui::MulDiv(t.x, m_baseX, 4), ui::MulDiv(t.y, m_baseY, 8));
+    }
+
+    const bool focusDefault = m_dialog.OnInitDialog();
+    if (m_ended || m_destroyed)
+        return;
+    if (t.style & ui::STYLE_VISIBLE || caption)
+        Show(true);
+    if (focusDefault) {
+        // The first control that takes the focus by tab gets it.
+        for (const ui::ControlTemplate& control : t.controls) {
+            QWidget* widget = Item(control.id);
+            if (widget != nullptr && (control.style & ui::STYLE_TABSTOP) && widget->isEnabled()) {
+                widget->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+}
+
+void QtWindow::CreateItems()
+{
+    const ui::DialogTemplate& t = m_dialog.Template();
+    QWidget* previousTabStop = nullptr;
+    int anonymous = 0;
+    for (const ui::ControlTemplate& control : t.controls) {
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+        case ui::ControlKind::Static: {
+            auto* item = new StaticItem(*this, control, m_client);
+            if (item->IsPicture()) {
+                if (control.image != 0)
+                    item->SetImage(m_toolkit.BitmapOf(m_toolkit.LoadBitmapResource(control.image)));
+            } else {
+                item->SetText(ToQt(control.text));
+            }
+            widget = item;
+            break;
+        }
+        case ui::ControlKind::Edit: {
+            auto* edit = new QLineEdit(m_client);
+            edit->setText(ToQt(control.text));
+            if (control.style & ui::EDIT_PASSWORD)
+                edit->setEchoMode(QLineEdit::Password);
+            edit->setFrame(control.style & ui::STYLE_BORDER || control.exStyle & ui::EXSTYLE_CLIENTEDGE);
+            widget = edit;
+            break;
+        }
+        case ui::ControlKind::Button: {
+            const int id = control.id;
+            QAbstractButton* button = nullptr;
+            if (IsCheckBox(control)) {
+                auto* check = new QCheckBox(m_client);
+                QString text = ToQt(control.text);
+                if (control.style & ui::BUTTON_MULTILINE)
+                    text = WrapWords(text, QFontMetrics(m_frame->font()),
+                                     ui::MulDiv(control.cx, m_baseX, 4) - 2 * m_baseX - 4);
+                check->setText(text);
+                button = check;
+            } else {
+                auto* push = new QPushButton(ToQt(control.text), m_client);
+                push->setAutoDefault(false);
+                push->setDefault(IsDefaultButton(control));
+                button = push;
+            }
+            QObject::connect(button, &QAbstractButton::clicked, [this, id]() { RouteCommand(id, kButtonClicked); });
+            widget = button;
+            break;
+        }
+        case ui::ControlKind::ListView:
+            widget = CreateListView(control);
+            break;
+        }
+        if (widget == nullptr)
+            continue;
+        widget->setObjectName(control.id == ui::ID_STATIC ? QString("static%1").arg(++anonymous)
+                                                          : QString::number(control.id));
+        Place(widget, control.x, control.y, control.cx, control.cy);
+        if (control.style & ui::STYLE_DISABLED)
+            widget->setEnabled(false);
+        widget->setVisible(control.style & ui::STYLE_VISIBLE);
+        if (control.kind != ui::ControlKind::Static) {
+            if (control.style & ui::STYLE_TABSTOP) {
+                widget->setFocusPolicy(Qt::StrongFocus);
+                if (previousTabStop != nullptr)
+                    QWidget::setTabOrder(previousTabStop, widget);
+                previousTabStop = widget;
+            } else {
+                widget->setFocusPolicy(Qt::ClickFocus);
+            }
+        }
+        if (control.id != ui::ID_STATIC)
+            m_items[control.id] = widget;
+    }
+}
+
+QWidget* QtWindow::CreateListView(const ui::ControlTemplate& control)
+{
+    // A report view of one column, as the journal viewer uses it.
+    auto* list = new QTreeWidget(m_client);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setColumnCount(1);
+    list->setHeaderHidden(control.style & ui::LIST_NOCOLUMNHEADER);
+    list->setSelectionMode(control.style & ui::LIST_SINGLESEL ? QAbstractItemView::SingleSelection
+                                                              : QAbstractItemView::ExtendedSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->header()->setStretchLastSection(false);
+    return list;
+}
+
+void QtWindow::RunModalLoop()
+{
+    if (m_ended)
+        return;
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec();
+    m_loop = nullptr;
+}
+
+void QtWindow::Destroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (m_frame)
+        m_frame->hide();
+    m_dialog.OnDestroy();
+    for (auto& timer : m_timers)
+        timer.second->stop();
+    // The capture goes with the window that held it.
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        if (m_frame && m_frame->isAncestorOf(grabber))
+            grabber->releaseMouse();
+    m_tray.reset();
+    // The objects bound to the controls outlive the window: they let go of it here.
+    for (auto& bound : m_bound)
+        bound.first->Attach(nullptr);
+    m_bound.clear();
+    m_items.clear();
+    m_client = nullptr;
+    m_frame.reset();
+}
+
+void QtWindow::RouteCommand(int id, int notifyCode)
+{
+    if (m_destroyed)
+        return;
+    if (m_dialog.OnCommand(id, notifyCode))
+        return;
+    if (id == ui::ID_OK || id == ui::ID_CANCEL)
+        EndDialog(id);
+}
+
+void QtWindow::RouteDefaultKey(bool enter)
+{
+    if (!enter) {
+        RouteCommand(ui::ID_CANCEL, kButtonClicked);
+        return;
+    }
+    // Enter: the default push button when it can be pressed, else ID_OK.
+    for (const ui::ControlTemplate& control : m_dialog.Template().controls) {
+        if (IsDefaultButton(control)) {
+            QWidget* button = Item(control.id);
+            if (button != nullptr && button->isEnabled() && button->isVisible())
+                RouteCommand(control.id, kButtonClicked);
+            return;
+        }
+    }
+    RouteCommand(ui::ID_OK, kButtonClicked);
+}
+
+bool QtWindow::RoutePaint() { return !m_destroyed && m_dialog.OnPaint(); }
+
+void QtWindow::RouteMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    if (!m_destroyed)
+        m_dialog.OnMessage(message, wParam, lParam);
+}
+
+ui::WindowHandle QtWindow::Handle() const { return reinterpret_cast<ui::WindowHandle>(m_frame.get()); }
+
+ui::IconHandle QtWindow::LoadIconResource(int resourceId) { return m_toolkit.LoadIconResource(resourceId); }
+
+void QtWindow::SetIcon(ui::IconHandle icon, bool big)
+{
+    // One window icon serves both sizes here; the big one is the one shown.
+    if (big || m_frame->windowIcon().isNull())
+        m_frame->setWindowIcon(m_toolkit.IconOf(icon));
+}
+
+void QtWindow::SetWindowText(const std::string& text) { m_frame->setWindowTitle(ToQt(text)); }
+
+void QtWindow::SetTimer(unsigned id, unsigned periodMs)
+{
+    std::unique_ptr<QTimer>& timer = m_timers[id];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        // Ticks that fall due while the thread is busy arrive as one tick afterwards:
+        // the event loop fires each timer at most once per pass.
+        QObject::connect(timer.get(), &QTimer::timeout, [this, id]() {
+            if (!m_destroyed)
+                m_dialog.OnTimer(id);
+        });
+    }
+    const unsigned period = std::min<unsigned>(std::max(periodMs, kShortestTimerMs), INT_MAX);
+    // Short periods keep their precision; long ones may be shifted by a little so that
+    // the process wakes together with others.
+    timer->setTimerType(period < 1000 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    timer->start(static_cast<int>(period));  // replaces a running timer of the same id
+}
+
+void QtWindow::KillTimer(unsigned id)
+{
+    // Stopped, not deleted: a timer may be killed from its own tick.
+    const auto it = m_timers.find(id);
+    if (it != m_timers.end())
+        it->second->stop();
+}
+
+void QtWindow::Show(bool visible)
+{
+    if (!visible) {
+        m_frame->hide();
+        return;
+    }
+    m_frame->show();
+    m_frame->raise();
+    m_frame->activateWindow();
+}
+
+bool QtWindow::IsIconic() const { return m_frame->isMinimized(); }
+
+ui::Rect QtWindow::GetClientRect() const
+{
+    if (m_client == nullptr)
+        return {};
+    return {0, 0, m_client->width(), m_client->height()};
+}
+
+void QtWindow::EndDialog(int result)
+{
+    m_ended = true;
+    m_result = result;
+    if (m_frame)
+        m_frame->hide();
+    if (m_loop != nullptr)
+        m_loop->exit(0);
+}
+
+int QtWindow::MessageBox(const std::string& text, const std::string& caption, unsigned type)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type & 0xF0) {
+    case ui::MSGBOX_ICONERROR: icon = QMessageBox::Critical; break;
+    case ui::MSGBOX_ICONWARNING: icon = QMessageBox::Warning; break;
+    case 0x20: icon = QMessageBox::Question; break;     // MB_ICONQUESTION
+    case 0x40: icon = QMessageBox::Information; break;  // MB_ICONINFORMATION
+    default: break;
+    }
+    const bool okCancel = (type & 0xF) == 1;  // MB_OKCANCEL
+    // Without a caption the framework's messages carry the program's name.
+    const QString title = ToQt(caption.empty() ? m_toolkit.ApplicationName() : caption);
+    QWidget* parent = m_frame && m_frame->isVisible() ? m_frame.get() : nullptr;
+    QMessageBox box(icon, title, ToQt(text), okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                    parent);
+    if (type & ui::MSGBOX_SYSTEMMODAL) {
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    return box.exec() == QMessageBox::Cancel ? ui::ID_CANCEL : ui::ID_OK;
+}
+
+bool QtWindow::NotifyIcon(ui::TrayMessage message, const ui::NotifyIconData& record)
+{
+    if (!m_tray)
+        m_tray = std::make_unique<TrayIcons>(*this);
+    return m_tray->Notify(message, record);
+}
+
+ui::Point QtWindow::GetCursorPos()
+{
+    const QPoint at = QCursor::pos();
+    return {at.x(), at.y()};
+}
+
+void QtWindow::SetForegroundWindow()
+{
+    // Windows needs this for its menu to close when the user clicks elsewhere; a Qt menu
+    // closes by itself. A visible window is raised, as the user would expect.
+    if (m_frame && m_frame->isVisible()) {
+        m_frame->raise();
+        m_frame->activateWindow();
+    }
+}
+
+unsigned QtWindow::TrackPopupMenu(const ui::PopupMenu& menu, unsigned flags, ui::Point at)
+{
+    QMenu popup;
+    for (const ui::MenuItem& item : menu.Items()) {
+        if (item.flags & ui::MENU_SEPARATOR) {
+            popup.addSeparator();
+            continue;
+        }
+        QAction* action = popup.addAction(ToQt(item.text));
+        action->setData(item.id);
+        action->setEnabled(!(item.flags & ui::MENU_GRAYED));
+    }
+    QPoint position(at.x, at.y);
+    const QSize size = popup.sizeHint();
+    if (flags & ui::TRACK_RIGHT_ALIGN)
+        position.rx() -= size.width();
+    if (flags & ui::TRACK_BOTTOM_ALIGN)
+        position.ry() -= size.height();
+    QAction* chosen = popup.exec(position);
+    const unsigned id = chosen != nullptr ? chosen->data().toUInt() : 0;
+    if (flags & ui::TRACK_RETURN_COMMAND)
+        return id;
+    // Without TPM_RETURNCMD the choice arrives as a command message.
+    if (id != 0)
+        QTimer::singleShot(0, m_frame.get(), [this, id]() { RouteCommand(static_cast<int>(id), 0); });
+    return id != 0 ? 1 : 0;
+}
+
+void QtWindow::PostNullMessage()
+{
+    // The empty message only wakes the Windows menu code; Qt has nothing to wake.
+}
+
+std::unique_ptr<ui::PaintContext> QtWindow::BeginPaint()
+{
+    return std::make_unique<QtPaintContext>(m_toolkit, m_paintTarget);
+}
+
+std::string QtWindow::GetItemText(int id)
+{
+    QWidget* widget = Item(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return FromQt(edit->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return FromQt(button->text());
+    if (auto* item = dynamic_cast<StaticItem*>(widget))
+        return FromQt(item->Text());
+    return std::string();
+}
+
+void QtWindow::SetItemText(int id, const std::string& text)
+{
+    QWidget* widget = Item(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(ToQt(text));
+        edit->setCursorPosition(0);  // the start of the text shows, as in an edit control
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(ToQt(text));
+    } else if (auto* item = dynamic_cast<StaticItem*>(widget)) {
+        item->SetText(ToQt(text));
+    }
+}
+
+int QtWindow::GetCheck(int id)
+{
+    auto* button = qobject_cast<QAbstractButton*>(Item(id));
+    return button != nullptr && button->isChecked() ? ui::CHECK_CHECKED : ui::CHECK_CLEAR;
+}
+
+void QtWindow::SetCheck(int id, int state)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(Item(id)))
+        button->setChecked(state == ui::CHECK_CHECKED);
+}
+
+void QtWindow::EnableItem(int id, bool enable)
+{
+    if (QWidget* widget = Item(id))
+        widget->setEnabled(enable);
+}
+
+void QtWindow::SetFocusItem(int id)
+{
+    if (QWidget* widget = Item(id))
+        widget->setFocus(Qt::OtherFocusReason);
+}
+
+void QtWindow::SelectItemText(int id)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(Item(id)))
+        edit->selectAll();
+}
+
+void QtWindow::AttachControl(int id, ui::Control& control)
+{
+    QWidget* widget = Item(id);
+    if (widget == nullptr)
+        return;
+    m_bound.emplace_back(&control, std::make_unique<QtControlHost>(*this, widget));
+    control.Attach(m_bound.back().second.get());
+    if (auto* item = dynamic_cast<StaticItem*>(widget))
+        item->Bind(&control);
+}
+
+}  // namespace shell_qt
