@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# The Windows program as a user meets it: quillbox.exe under Wine's virtual desktop in a
+# private X display, with a profile pointing at a private Dovecot that holds mail (check
+# interval 1 s), driven through the tray and checked by quillbox_gui_driver.exe.
+#   scripts/wine-gui-test.sh [BUILD_DIR [SHOT_DIR]]
+# BUILD_DIR is the windows preset's build (build/windows); the screenshots of the open
+# tray menu and of the About window go to SHOT_DIR (BUILD_DIR/gui-shots). Exits 77 when
+# a tool it needs is missing, so ctest reports the test as skipped.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$here/build/windows}" && pwd)
+shots=${2:-$build/gui-shots}
+
+for tool in Xvfb xdotool import dovecot wine; do
+  command -v "$tool" >/dev/null || { echo "wine-gui-test: skipped, $tool is missing"; exit 77; }
+done
+for exe in quillbox.exe quillbox_gui_driver.exe; do
+  [ -f "$build/$exe" ] || { echo "wine-gui-test: $build/$exe is missing; build the windows preset" >&2; exit 1; }
+done
+mkdir -p "$shots"
+
+root=$(mktemp -d /tmp/quillbox-gui.XXXXXX)
+chmod 755 "$root"  # the mail processes run as nobody
+xvfb_pid="" quillbox_pid=""
+cleanup() {
+  [ -n "$quillbox_pid" ] && kill "$quillbox_pid" 2>/dev/null || true
+  "$here/scripts/wine-env.sh" stop "$root" >/dev/null 2>&1 || true
+  "$here/scripts/servers/dovecot.sh" stop "$root" >/dev/null 2>&1 || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$root"
+}
+trap cleanup EXIT
+
+# A display of its own, numbered by the server.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$root/display" 2>"$root/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$root/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$root/display")"
+
+eval "$("$here/scripts/servers/dovecot.sh" start "$root")"
+eval "$("$here/scripts/wine-env.sh" start "$root")"
+
+run() { "$here/scripts/wine-run.sh" "$@"; }
+failures=0
+# One step of the driver: its report line, and a failure counted.
+drive() {
+  local out status=0
+  out=$(run "$build/quillbox_gui_driver.exe" "$@" </dev/null 2>/dev/null | tr -d '\r') || status=$?
+  echo "  $*: $out"
+  if [ "$status" != 0 ]; then failures=$((failures + 1)); fi
+  return "$status"
+}
+expect() {  # expect DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then echo "  ok: $what"; else echo "  FAILED: $what"; failures=$((failures + 1)); fi
+}
+shot() { import -window root "$shots/$1.png"; echo "  screenshot $shots/$1.png"; }
+centre_of() {  # the screen centre of control $1 of the main window
+  local x y w h
+  read -r x y w h < <(run "$build/quillbox_gui_driver.exe" rect "$1" </dev/null 2>/dev/null | tr -d '\r')
+  echo "$((x + w / 2)) $((y + h / 2))"
+}
+# The tray of a 1280 x 800 virtual desktop holds this one icon at its bottom right.
+right_click_tray() {
+  xdotool mousemove 1270 790 click 3
+}
+open_menu() {  # open_menu ROWS: the menu from a right click, read against ROWS
+  right_click_tray
+  # Away from the icon, so that its tooltip does not cover the menu; off the menu too.
+  xdotool mousemove 100 100
+  drive menu 4000 "$1"
+}
+
+key='HKCU\Software\Ferrowind\quillbox\Setting'
+seed() {  # seed NAME TYPE VALUE
+  run reg add "$key" /v "$1" /t "$2" /d "$3" /f </dev/null >/dev/null 2>&1
+}
+start_quillbox() {
+  run "$build/quillbox.exe" </dev/null >"$root/quillbox.out" 2>&1 &
+  quillbox_pid=$!
+}
+wait_exit() {
+  for _ in $(seq 100); do kill -0 "$quillbox_pid" 2>/dev/null || return 0; sleep 0.1; done
+  return 1
+}
+
+seed server REG_SZ "$QUILLBOX_TEST_POP3_HOST"
+seed portPOP REG_DWORD "$QUILLBOX_TEST_POP3_PORT"
+seed user REG_SZ "$QUILLBOX_TEST_POP3_USER"
+seed pass REG_SZ "$QUILLBOX_TEST_POP3_PASS"  # plain text is read as the password
+seed timeout REG_DWORD 1000
+seed writelog REG_DWORD 1
+seed log-file REG_SZ 'c:\quillbox.log'
+journal="$WINEPREFIX/drive_c/quillbox.log"
+
+echo "wine-gui-test: a profile with a mailbox of 4 messages, interval 1 s"
+start_quillbox
+# The first check comes one interval after the start, when the window has long hidden itself.
+drive wait-tip "Получена новая почта (4)" 15000 || true
+drive wait-hidden 5000 || true
+expect "the journal file is open" test -f "$journal"
+open_menu NNNSNSN || true
+shot tray-menu
+drive choose-from-bottom 2 || true   # "О программе"
+drive wait-visible 3000 || true
+sleep 0.5
+shot about
+read -r x y < <(centre_of 1004)
+xdotool mousemove "$x" "$y"
+sleep 0.5
+shot about-hover
+read -r x y < <(centre_of 1011)
+xdotool mousemove "$x" "$y" click 1   # "Закрыть"
+drive wait-hidden 3000 || true
+open_menu NNNSNSN || true
+drive choose-from-bottom 1 || true   # "Выход"
+drive wait-gone 5000 || true
+expect "the process ended" wait_exit
+expect "the journal file is gone" test ! -e "$journal"
+quillbox_pid=""
+
+echo "wine-gui-test: no password and the journal off"
+run reg delete "$key" /v pass /f </dev/null >/dev/null 2>&1
+seed writelog REG_DWORD 0
+start_quillbox
+drive wait-tip "Проверка почты (Писем нет)" 15000 || true
+sleep 1.5  # a tick of the check timer passes: the gate keeps it from checking
+drive wait-hidden 5000 || true
+open_menu NGGSNSN || true
+shot tray-menu-grayed
+drive choose-from-bottom 1 || true
+drive wait-gone 5000 || true
+expect "the process ended" wait_exit
+quillbox_pid=""
+
+if [ "$failures" != 0 ]; then
+  echo "wine-gui-test: $failures failed" >&2
+  exit 1
+fi
+echo "wine-gui-test: passed"

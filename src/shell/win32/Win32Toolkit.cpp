@@ -1,0 +1,149 @@
+#include "shell/win32/Win32Toolkit.h"
+
+#include <cstring>
+#include <memory>
+
+#include "shell/win32/DialogTemplateBuilder.h"
+#include "shell/win32/Win32Window.h"
+#include "ui/Dialog.h"
+
+namespace shell_win32 {
+
+namespace {
+
+template <typename Handle>
+std::uintptr_t ToHandle(Handle handle)
+{
+    return reinterpret_cast<std::uintptr_t>(handle);
+}
+
+template <typename Handle>
+Handle FromHandle(std::uintptr_t handle)
+{
+    return reinterpret_cast<Handle>(handle);
+}
+
+}  // namespace
+
+Win32Toolkit::Win32Toolkit(HINSTANCE instance, std::string applicationName)
+    : m_instance(instance), m_applicationName(std::move(applicationName))
+{
+}
+
+ui::BrushHandle Win32Toolkit::CreateSolidBrush(ui::Color color) { return ToHandle(::CreateSolidBrush(color)); }
+
+ui::BrushHandle Win32Toolkit::CreateNullBrush()
+{
+    LOGBRUSH description{};
+    description.lbStyle = BS_NULL;
+    return ToHandle(::CreateBrushIndirect(&description));
+}
+
+void Win32Toolkit::DeleteBrush(ui::BrushHandle brush) { ::DeleteObject(FromHandle<HBRUSH>(brush)); }
+
+ui::LogFont Win32Toolkit::DefaultGuiFont()
+{
+    LOGFONTA native{};
+    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof native, &native);
+    ui::LogFont font;
+    font.lfHeight = native.lfHeight;
+    font.lfWidth = native.lfWidth;
+    font.lfEscapement = native.lfEscapement;
+    font.lfOrientation = native.lfOrientation;
+    font.lfWeight = native.lfWeight;
+    font.lfItalic = native.lfItalic;
+    font.lfUnderline = native.lfUnderline;
+    font.lfStrikeOut = native.lfStrikeOut;
+    font.lfCharSet = native.lfCharSet;
+    font.lfOutPrecision = native.lfOutPrecision;
+    font.lfClipPrecision = native.lfClipPrecision;
+    font.lfQuality = native.lfQuality;
+    font.lfPitchAndFamily = native.lfPitchAndFamily;
+    static_assert(sizeof font.lfFaceName == sizeof native.lfFaceName, "LF_FACESIZE");
+    std::memcpy(font.lfFaceName, native.lfFaceName, sizeof font.lfFaceName);
+    return font;
+}
+
+ui::FontHandle Win32Toolkit::CreateFont(const ui::LogFont& font)
+{
+    LOGFONTA native{};
+    native.lfHeight = font.lfHeight;
+    native.lfWidth = font.lfWidth;
+    native.lfEscapement = font.lfEscapement;
+    native.lfOrientation = font.lfOrientation;
+    native.lfWeight = font.lfWeight;
+    native.lfItalic = font.lfItalic;
+    native.lfUnderline = font.lfUnderline;
+    native.lfStrikeOut = font.lfStrikeOut;
+    native.lfCharSet = font.lfCharSet;
+    native.lfOutPrecision = font.lfOutPrecision;
+    native.lfClipPrecision = font.lfClipPrecision;
+    native.lfQuality = font.lfQuality;
+    native.lfPitchAndFamily = font.lfPitchAndFamily;
+    std::memcpy(native.lfFaceName, font.lfFaceName, sizeof native.lfFaceName);
+    native.lfFaceName[LF_FACESIZE - 1] = '\0';
+    return ToHandle(::CreateFontIndirectA(&native));
+}
+
+void Win32Toolkit::DeleteFont(ui::FontHandle font) { ::DeleteObject(FromHandle<HFONT>(font)); }
+
+ui::IconHandle Win32Toolkit::LoadIconResource(int resourceId)
+{
+    return ToHandle(::LoadIconW(m_instance, MAKEINTRESOURCEW(resourceId)));
+}
+
+ui::CursorHandle Win32Toolkit::LoadCursorResource(int resourceId)
+{
+    return ToHandle(::LoadCursorW(m_instance, MAKEINTRESOURCEW(resourceId)));
+}
+
+void Win32Toolkit::SetCursor(ui::CursorHandle cursor) { ::SetCursor(FromHandle<HCURSOR>(cursor)); }
+
+ui::BitmapHandle Win32Toolkit::LoadBitmapResource(int resourceId)
+{
+    return ToHandle(::LoadBitmapW(m_instance, MAKEINTRESOURCEW(resourceId)));
+}
+
+void Win32Toolkit::DeleteBitmap(ui::BitmapHandle bitmap) { ::DeleteObject(FromHandle<HBITMAP>(bitmap)); }
+
+bool Win32Toolkit::HasActiveWindow() { return ::GetActiveWindow() != nullptr; }
+
+// Like the framework's own modal dialogs: the window is made as a modeless dialog, so a
+// template with WS_VISIBLE shows it at once (and a dialog may hide itself right away
+// without the dialog manager showing it again at the first idle moment), and this loop
+// runs until EndDialog; then the window is destroyed and OnDestroy runs.
+int Win32Toolkit::DoModal(ui::Dialog& dialog, ui::WindowHost* owner)
+{
+    const std::vector<DWORD> bytes = BuildDialogTemplate(dialog.Template());
+    ModalSession session{*this, dialog, nullptr};
+    const HWND ownerWindow = owner != nullptr ? FromHandle<HWND>(owner->Handle()) : nullptr;
+    const HWND hwnd = ::CreateDialogIndirectParamW(m_instance, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()),
+                                                   ownerWindow, &DialogProcedure, reinterpret_cast<LPARAM>(&session));
+    if (hwnd == nullptr || !session.window) {
+        dialog.Detach();
+        return -1;
+    }
+    const bool ownerWasEnabled = ownerWindow != nullptr && !::EnableWindow(ownerWindow, FALSE);
+    MSG msg;
+    while (!session.window->Ended()) {
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {  // WM_QUIT: pass it on to the loop outside
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (got == -1)
+            break;
+        if (!::IsDialogMessageW(hwnd, &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    if (ownerWasEnabled)
+        ::EnableWindow(ownerWindow, TRUE);
+    const int result = session.window->Result();
+    ::DestroyWindow(hwnd);
+    dialog.Detach();
+    return result;
+}
+
+}  // namespace shell_win32

@@ -1,0 +1,40 @@
+#pragma once
+// The toolkit over USER and GDI: drawing objects, the program's own resources and
+// modal dialogs built from their template descriptions.
+#include <string>
+
+#include <windows.h>
+
+#include "ui/Toolkit.h"
+
+namespace shell_win32 {
+
+class Win32Toolkit final : public ui::Toolkit {
+public:
+    // instance: the module whose resources the program uses; applicationName captions
+    // the framework's own messages (data exchange refusals).
+    Win32Toolkit(HINSTANCE instance, std::string applicationName);
+
+    ui::BrushHandle CreateSolidBrush(ui::Color color) override;
+    ui::BrushHandle CreateNullBrush() override;
+    void DeleteBrush(ui::BrushHandle brush) override;
+    ui::LogFont DefaultGuiFont() override;
+    ui::FontHandle CreateFont(const ui::LogFont& description) override;
+    void DeleteFont(ui::FontHandle font) override;
+    ui::IconHandle LoadIconResource(int resourceId) override;
+    ui::CursorHandle LoadCursorResource(int resourceId) override;
+    void SetCursor(ui::CursorHandle cursor) override;
+    ui::BitmapHandle LoadBitmapResource(int resourceId) override;
+    void DeleteBitmap(ui::BitmapHandle bitmap) override;
+    bool HasActiveWindow() override;
+    int DoModal(ui::Dialog& dialog, ui::WindowHost* owner) override;
+
+    HINSTANCE Instance() const { return m_instance; }
+    const std::string& ApplicationName() const { return m_applicationName; }
+
+private:
+    HINSTANCE m_instance;
+    std::string m_applicationName;
+};
+
+}  // namespace shell_win32

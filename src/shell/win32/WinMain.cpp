@@ -1,0 +1,26 @@
+// The Windows program: the real OS layer and this toolkit under the application object.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/TrayApp.h"
+#include "platform/Clock.h"
+#include "platform/Connection.h"
+#include "platform/Desktop.h"
+#include "platform/Profile.h"
+#include "platform/SecretStore.h"
+#include "platform/Sockets.h"
+#include "shell/win32/Win32Toolkit.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+
+    const std::string applicationName = platform::DefaultApplicationName();
+    shell_win32::Win32Toolkit toolkit(instance, applicationName);
+    CTrayApp app(TrayAppServices{platform::SystemClock(), platform::SystemDesktop(), platform::SystemSockets(),
+                                 platform::CreateTcpConnection, toolkit, platform::OpenUserProfile,
+                                 platform::OpenUserSecretProtector, applicationName});
+    app.InitInstance();
+    return 0;
+}

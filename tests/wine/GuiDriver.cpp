@@ -1,0 +1,254 @@
+// Drives a running quillbox.exe from outside, the way a user would, and reports what it
+// sees; scripts/wine-gui-test.sh runs it one step at a time between its screenshots.
+//
+//   quillbox_gui_driver wait-hidden MS        the main window exists and hides itself
+//   quillbox_gui_driver wait-visible MS       the About window shows
+//   quillbox_gui_driver wait-tip PREFIX MS    a tray tooltip begins with PREFIX (UTF-8)
+//   quillbox_gui_driver post-right-click      the tray icon's callback: right button down
+//   quillbox_gui_driver menu MS PATTERN       the popup menu is open and its rows read PATTERN:
+//                                             one letter per row, N enabled, G grayed, S separator
+//   quillbox_gui_driver choose-from-bottom N  picks the Nth enabled item from the bottom (1 = last)
+//   quillbox_gui_driver rect ID               the screen rectangle of control ID: "x y width height"
+//   quillbox_gui_driver wait-gone MS          the main window has been destroyed
+//
+// Exit code 0 when the step saw what it waited for, 1 otherwise, with a line saying why.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kMainTitle[] = L"Quillbox 2.0";
+const UINT kTrayNotify = 1067;
+const UINT kTrayIconId = 123;
+
+std::string Utf8(const std::wstring& text)
+{
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), length, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+HWND MainWindow() { return FindWindowW(L"#32770", kMainTitle); }
+
+// Polls test every 50 ms until it holds or ms have passed.
+template <typename Test>
+bool WaitFor(int ms, Test test)
+{
+    for (int waited = 0;; waited += 50) {
+        if (test())
+            return true;
+        if (waited >= ms)
+            return false;
+        Sleep(50);
+    }
+}
+
+int Report(bool ok, const std::string& what)
+{
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
+
+// The texts of every tray tooltip: the tray lives in another process (explorer), so the
+// tool records and texts are read through memory allocated there.
+std::vector<std::wstring> TrayTips()
+{
+    struct Search {
+        std::vector<std::wstring> tips;
+    } search;
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            wchar_t className[64] = {};
+            GetClassNameW(window, className, 64);
+            if (lstrcmpiW(className, TOOLTIPS_CLASSW) != 0)
+                return TRUE;
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            if (pid == GetCurrentProcessId())
+                return TRUE;
+            HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+            if (process == nullptr)
+                return TRUE;
+            auto* remote = static_cast<BYTE*>(VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
+            const int count = static_cast<int>(SendMessageW(window, TTM_GETTOOLCOUNT, 0, 0));
+            for (int i = 0; remote != nullptr && i < count; ++i) {
+                TTTOOLINFOW tool{};
+                tool.cbSize = sizeof tool;
+                WriteProcessMemory(process, remote, &tool, sizeof tool, nullptr);
+                if (!SendMessageW(window, TTM_ENUMTOOLSW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote)))
+                    continue;
+                ReadProcessMemory(process, remote, &tool, sizeof tool, nullptr);
+                tool.lpszText = reinterpret_cast<LPWSTR>(remote + 1024);
+                WriteProcessMemory(process, remote, &tool, sizeof tool, nullptr);
+                SendMessageW(window, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(remote));
+                wchar_t text[129] = {};
+                ReadProcessMemory(process, remote + 1024, text, 128 * sizeof(wchar_t), nullptr);
+                reinterpret_cast<Search*>(param)->tips.push_back(text);
+            }
+            if (remote != nullptr)
+                VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+            CloseHandle(process);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.tips;
+}
+
+HWND OpenMenu()
+{
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
+}
+
+// The rows of an open menu, read from the screen: each band of rows that differs from the
+// menu's background is an item. A band one or two pixels high across most of the width is
+// a separator; a text band with pixels of the menu's text colour is enabled, one drawn
+// only in lighter greys is grayed.
+std::string ReadMenuRows(HWND menu)
+{
+    RECT r{};
+    GetWindowRect(menu, &r);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+
+    const COLORREF background = GetSysColor(COLOR_MENU);
+    const COLORREF text = GetSysColor(COLOR_MENUTEXT);
+    const int border = 4;  // the menu's frame
+    std::string rows;
+    int bandStart = -1;
+    bool bandHasText = false;
+    int bandMaxRun = 0;
+    for (int y = border; y <= height - border; ++y) {
+        int changed = 0;
+        bool hasText = false;
+        if (y < height - border) {
+            for (int x = border; x < width - border; ++x) {
+                const COLORREF pixel = GetPixel(memory, x, y);
+                if (pixel != background)
+                    ++changed;
+                if (pixel == text)
+                    hasText = true;
+            }
+        }
+        if (changed > 0) {
+            if (bandStart < 0) {
+                bandStart = y;
+                bandHasText = false;
+                bandMaxRun = 0;
+            }
+            bandHasText = bandHasText || hasText;
+            bandMaxRun = changed > bandMaxRun ? changed : bandMaxRun;
+        } else if (bandStart >= 0) {
+            const int bandHeight = y - bandStart;
+            if (bandHeight <= 2 && bandMaxRun > (width - 2 * border) * 6 / 10)
+                rows += 'S';
+            else
+                rows += bandHasText ? 'N' : 'G';
+            bandStart = -1;
+        }
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return rows;
+}
+
+void PressKey(WORD key)
+{
+    INPUT input[2] = {};
+    input[0].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = key;
+    input[1] = input[0];
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+    Sleep(100);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 2)
+        return Report(false, "no command");
+    const std::wstring command = argv[1];
+    auto number = [&](int index, int fallback) { return argc > index ? _wtoi(argv[index]) : fallback; };
+
+    if (command == L"wait-hidden") {
+        const bool ok = WaitFor(number(2, 10000), [] {
+            HWND main = MainWindow();
+            return main != nullptr && !IsWindowVisible(main);
+        });
+        return Report(ok, "the main window exists and is hidden");
+    }
+    if (command == L"wait-visible") {
+        const bool ok = WaitFor(number(2, 5000), [] {
+            HWND main = MainWindow();
+            return main != nullptr && IsWindowVisible(main);
+        });
+        return Report(ok, "the About window is visible");
+    }
+    if (command == L"wait-tip" && argc > 2) {
+        const std::wstring prefix = argv[2];
+        std::wstring last;
+        const bool ok = WaitFor(number(3, 10000), [&] {
+            for (const std::wstring& tip : TrayTips()) {
+                last = tip;
+                if (tip.compare(0, prefix.size(), prefix) == 0)
+                    return true;
+            }
+            return false;
+        });
+        return Report(ok, "tray tooltip [" + Utf8(last) + "]");
+    }
+    if (command == L"post-right-click") {
+        HWND main = MainWindow();
+        const bool ok = main != nullptr && PostMessageW(main, kTrayNotify, kTrayIconId, WM_RBUTTONDOWN);
+        return Report(ok, "posted the tray icon's right button");
+    }
+    if (command == L"menu" && argc > 3) {
+        HWND menu = nullptr;
+        const bool open = WaitFor(number(2, 5000), [&] { return (menu = OpenMenu()) != nullptr; });
+        if (!open)
+            return Report(false, "no popup menu opened");
+        Sleep(300);  // let it finish drawing
+        const std::string rows = ReadMenuRows(menu);
+        const std::string expected = Utf8(argv[3]);
+        return Report(rows == expected, "menu rows " + rows + ", expected " + expected);
+    }
+    if (command == L"choose-from-bottom" && argc > 2) {
+        if (OpenMenu() == nullptr)
+            return Report(false, "no popup menu is open");
+        for (int i = 0; i < number(2, 1); ++i)
+            PressKey(VK_UP);
+        PressKey(VK_RETURN);
+        const bool closed = WaitFor(3000, [] { return OpenMenu() == nullptr; });
+        return Report(closed, "chose an item and the menu closed");
+    }
+    if (command == L"rect" && argc > 2) {
+        HWND main = MainWindow();
+        HWND control = main != nullptr ? GetDlgItem(main, number(2, 0)) : nullptr;
+        RECT r{};
+        if (control == nullptr || !GetWindowRect(control, &r))
+            return Report(false, "no such control");
+        std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+        return 0;
+    }
+    if (command == L"wait-gone") {
+        const bool ok = WaitFor(number(2, 10000), [] { return MainWindow() == nullptr; });
+        return Report(ok, "the main window is gone");
+    }
+    return Report(false, "unknown command " + Utf8(command));
+}
