@@ -13,7 +13,7 @@ packages=(
   # real windows, tray hosts, screenshots
   xvfb xdotool imagemagick trayer xdg-utils x11-utils
   # real mail servers and peers
-  dovecot-core dovecot-pop3d postfix python3-aiosmtpd fetchmail mpop msmtp openssl
+  dovecot-core dovecot-pop3d postfix python3-aiosmtpd fetchmail mpop msmtp openssl time
   # secret service, sound
   dbus gnome-keyring libsecret-tools python3-dbus pulseaudio pulseaudio-utils libcanberra-pulse sox
 )
