@@ -133,25 +133,39 @@ std::string WithoutTraceHeaders(const std::string& file)
     }
 }
 
-// The delivered files for address, once count of them are there (at most 30 s).
+// The first bytes of a file, where Postfix names the recipient.
+std::string Head(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(1024, '\0');
+    in.read(&head[0], static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return head;
+}
+
+// The delivered files for address, once count of them are there (at most 30 s). Other
+// tests' deliveries in the same maildir are told apart by their recipient line.
 std::vector<std::string> DeliveredTo(const fs::path& maildirs, const std::string& address, std::size_t count)
 {
     const fs::path folder = maildirs / "catchall" / "Maildir" / "new";
+    const std::string recipient = "\nX-Original-To: " + address + "\n";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::vector<std::string> found;
-    while (std::chrono::steady_clock::now() < deadline) {
-        found.clear();
+    std::map<fs::path, bool> seen;  // file name: addressed to address
+    std::vector<fs::path> found;
+    while (found.size() < count && std::chrono::steady_clock::now() < deadline) {
         if (fs::exists(folder))
-            for (const auto& entry : fs::directory_iterator(folder)) {
-                const std::string file = ReadFile(entry.path());
-                if (file.find("\nX-Original-To: " + address + "\n") != std::string::npos)
-                    found.push_back(file);
-            }
-        if (found.size() >= count)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (seen.emplace(entry.path(), false).second && Head(entry.path()).find(recipient) != std::string::npos) {
+                    seen[entry.path()] = true;
+                    found.push_back(entry.path());
+                }
+        if (found.size() < count)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return found;
+    std::vector<std::string> files;
+    for (const fs::path& path : found)
+        files.push_back(ReadFile(path));
+    return files;
 }
 
 class ForwardReal : public ::testing::Test {
