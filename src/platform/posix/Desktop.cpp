@@ -1,15 +1,29 @@
 #include "platform/Desktop.h"
 
+#include "base/Cp1251.h"
+#include "platform/posix/ProcessLauncher.h"
+#include "platform/posix/SoundPlayer.h"
+
 namespace platform {
 
 namespace {
 
-// The desktop shell backend gives these their Linux form (the sound theme and the
-// desktop's opener); until it does, a check's sound and program launch do nothing here.
+// The Linux desktop: sounds through libcanberra, "Open" as the desktop does it. Texts
+// arrive in Windows-1251 and become UTF-8 paths here. The show command has no meaning
+// for a program started on Linux (its windows are the window manager's business).
 class PosixDesktop final : public Desktop {
 public:
-    void PlaySoundFile(const std::string&) override {}
-    void ShellOpen(const std::string&, int) override {}
+    void PlaySoundFile(const std::string& path) override
+    {
+        int error = 0;
+        PlaySoundSynchronously(Cp1251ToUtf8(path), error);
+    }
+
+    void ShellOpen(const std::string& file, int) override
+    {
+        int error = 0;
+        OpenWithDesktop(Cp1251ToUtf8(file), error);
+    }
 };
 
 }  // namespace

@@ -4,3 +4,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(QUILLBOX_LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(QUILLBOX_SODIUM REQUIRED IMPORTED_TARGET libsodium)
 target_link_libraries(quillbox_platform PRIVATE PkgConfig::QUILLBOX_LIBSECRET PkgConfig::QUILLBOX_SODIUM)
+
+# libcanberra plays the new-mail sound (a file, or the sound theme's event).
+pkg_check_modules(QUILLBOX_CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
+target_link_libraries(quillbox_platform PRIVATE PkgConfig::QUILLBOX_CANBERRA)
