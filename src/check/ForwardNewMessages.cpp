@@ -37,8 +37,9 @@ void CMainDlg::ForwardNewMessages(CPopSession& pop, int count)
     // can crowd the text out or overflow the buffer.
     const std::string prefix = pager ? "Subject:" + m_strPagerId + "\r\n" : std::string();
 
+    bool popInStep = true;  // false once the POP3 session has lost its place in the replies
     // Counted wide, so that a count at the top of the int range still ends the loop.
-    for (long long number = static_cast<long long>(m_nLastCount) + 1; number <= count; ++number) {
+    for (long long number = static_cast<long long>(m_nLastCount) + 1; number <= count && popInStep; ++number) {
         const int n = static_cast<int>(number);
         const int size = pop.GetSize(n);
         if (!pager && !forward)
@@ -74,35 +75,36 @@ void CMainDlg::ForwardNewMessages(CPopSession& pop, int count)
                 return length;
             WriteLog(StrFormat("Command Retr %d is failed", n), true);
             WriteLog(pop.GetError(), false);
+            if (length + 1 >= textRoom) {
+                // A text that outgrew its room leaves the rest of itself unread, and the
+                // session would take a piece of it for the next reply.
+                WriteLog("The message is longer than its size allows; no further message is retrieved", false);
+                popInStep = false;
+            }
             return 0;
+        };
+        auto send = [&](const std::string& to, std::size_t length, const std::string& sent) {
+            if (smtp.SendMail(FORWARD_SENDER, to, buffer.get(), length))
+                WriteLog(sent, true);
+            else {
+                WriteLog(StrFormat("Forward message #%d is failed", n), true);
+                WriteLog(smtp.GetError(), false);
+            }
+            WriteLog("", false);
         };
 
         if (pager) {
             // The buffer is zero-filled from its allocation.
             std::memcpy(buffer.get(), prefix.data(), prefix.size());
             const std::size_t length = retrieve(buffer.get() + prefix.size(), room);
-            if (smtp.SendMail(FORWARD_SENDER, m_strPagerAddress, buffer.get(), prefix.size() + length))
-                WriteLog(StrFormat("Message %d is sended to %s with Subject:%s", n, m_strPagerAddress.c_str(),
-                                   m_strPagerId.c_str()),
-                         true);
-            else {
-                WriteLog(StrFormat("Forward message #%d is failed", n), true);
-                WriteLog(smtp.GetError(), false);
-            }
-            WriteLog("", false);
+            send(m_strPagerAddress, prefix.size() + length,
+                 StrFormat("Message %d is sended to %s with Subject:%s", n, m_strPagerAddress.c_str(), m_strPagerId.c_str()));
         }
-
-        if (forward) {
+        if (forward && popInStep) {
             if (pager)
                 std::memset(buffer.get(), 0, bytes);
             const std::size_t length = retrieve(buffer.get(), bytes);
-            if (smtp.SendMail(FORWARD_SENDER, m_strForwardAddress, buffer.get(), length))
-                WriteLog(StrFormat("Message %d is forwarded to %s", n, m_strForwardAddress.c_str()), true);
-            else {
-                WriteLog(StrFormat("Forward message #%d is failed", n), true);
-                WriteLog(smtp.GetError(), false);
-            }
-            WriteLog("", false);
+            send(m_strForwardAddress, length, StrFormat("Message %d is forwarded to %s", n, m_strForwardAddress.c_str()));
         }
     }
 }

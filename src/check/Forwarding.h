@@ -22,7 +22,9 @@ constexpr std::size_t FORWARD_MAX_TEXT = std::size_t{256} * 1024 * 1024;
 // the text, so the room is twice the size plus the session buffer's margin (end line,
 // terminating NUL), never more than the largest message and that margin. The buffer
 // is allocated zero-filled, and pages the text never reaches are never touched, so
-// the room costs memory only where the text actually lands.
+// the room costs memory only where the text actually lands. Only a server whose size
+// is less than half the truth overruns it: that retrieval fails, and since the rest of
+// that text is still unread, the pass retrieves nothing more.
 constexpr std::size_t ForwardTextRoom(std::size_t size)
 {
     return std::min(2 * std::min(size, FORWARD_MAX_TEXT), FORWARD_MAX_TEXT) + SESSION_BUFFER_SIZE;

@@ -396,6 +396,25 @@ TEST_F(ForwardTest, ListSizeLargerOrSmallerThanTheText)
     EXPECT_EQ(wire.find('\0'), std::string::npos);
 }
 
+TEST_F(ForwardTest, TextBeyondItsRoomEndsThePassSafely)
+{
+    // LIST says 10 bytes; the text is far beyond twice that and the margin.
+    const std::string huge = Message("huge", {std::string(3 * SESSION_BUFFER_SIZE, 'h')});
+    ScriptedServer popServer;
+    PopLogin(popServer, 2);
+    PopRetr(PopList(popServer, 1, "10"), huge);
+    UsePager(true, true);
+    Accept(Greet(smtp));
+    ForwardFromScript(popServer, 2);
+    // The pager gets its prefix alone; the forward branch and message 2 would have read
+    // the rest of the text as replies, so they do not run.
+    EXPECT_EQ(Wire(), kHelo + Transaction(kPager, "Subject:" + kPagerId + "\r\n"));
+    EXPECT_EQ(Journal(), Stamped("Command Retr 1 is failed") +
+                             Plain("Message 1 does not fit in " + std::to_string(ForwardTextRoom(10)) + " bytes") +
+                             Plain("The message is longer than its size allows; no further message is retrieved") +
+                             Stamped("Message 1 is sended to pager@mail.test with Subject:5551234") + Plain(""));
+}
+
 TEST_F(ForwardTest, FailedRetrievalStillSends)
 {
     // STAT says 1, the check's count says 2: message 2 cannot be retrieved.
