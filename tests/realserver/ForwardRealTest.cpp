@@ -168,24 +168,42 @@ std::vector<std::string> DeliveredTo(const fs::path& maildirs, const std::string
     return files;
 }
 
+// The POP3 server's mail processes run as nobody: its mailbox files must be theirs.
+// Only root can give them away (and only on a POSIX host).
+bool CanGiveFilesAway()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
+}
+
+bool GiveToMailUser(const fs::path& path)
+{
+#ifdef _WIN32
+    (void)path;
+    return false;
+#else
+    return ::chown(path.c_str(), kNobody, kNobody) == 0;
+#endif
+}
+
 class ForwardReal : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!FromEnvironment(servers))
             GTEST_SKIP() << "no POP3 and SMTP test servers: start them with scripts/servers.sh start ROOT";
-#ifdef _WIN32
-        GTEST_SKIP() << "the fixture mailbox is prepared with POSIX ownership; run the native build";
-#else
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "preparing a mailbox for the POP3 server's mail user (nobody) needs root";
+        if (!CanGiveFilesAway())
+            GTEST_SKIP() << "preparing a mailbox for the POP3 server's mail user (nobody) needs root on a POSIX host";
         // A mailbox of this test's own beside the server's fixture user, so that tests of
         // that mailbox running at the same time see it unchanged.
         const fs::path base = fs::path(servers.popMaildir).parent_path().parent_path().parent_path();
         const fs::path users = base / "users";
         if (!fs::exists(users))
             GTEST_SKIP() << "the POP3 server keeps no users file at " << users;
-        tag = std::to_string(::getpid());
+        tag = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007);
         user = "forward" + tag;
         const fs::path home = base / "mail" / user;
         maildir = home / "Maildir";
@@ -196,10 +214,9 @@ protected:
         for (std::size_t i = 0; i < messages.size(); ++i)
             WriteFile(maildir / "cur" / (std::to_string(1000000001 + i) + ".M1P1.forward:2,"), messages[i]);
         for (const auto& entry : fs::recursive_directory_iterator(home))
-            ASSERT_EQ(::chown(entry.path().c_str(), kNobody, kNobody), 0);
-        ASSERT_EQ(::chown(home.c_str(), kNobody, kNobody), 0);
+            ASSERT_TRUE(GiveToMailUser(entry.path()));
+        ASSERT_TRUE(GiveToMailUser(home));
         std::ofstream(users, std::ios::app) << user << ":{PLAIN}secret\n";
-#endif
     }
 
     void TearDown() override
