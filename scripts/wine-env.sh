@@ -34,14 +34,16 @@ fi
 
 cache=${QUILLBOX_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillbox-wine}
 export QUILLBOX_WINE_CACHE="$cache"  # where wine-run.sh finds the locale
-wine_version=$(wine --version 2>/dev/null)
+# The cached prefix is remade when Wine or the way it is prepared here changes.
+recipe="$(wine --version 2>/dev/null), prefix 2"
 
 # Wine takes the code page from LC_CTYPE's name (1251 for ru_RU) and the charset of Unix
 # file names from the host's locale data: without that data every non-ASCII file name
 # fails. The data is compiled once into the cache, so the host's locales stay untouched.
 make_locale() {
-  localedef -i ru_RU -f UTF-8 "$1/ru_RU.UTF-8" >/dev/null 2>&1 ||
-    echo "wine-env: could not compile the ru_RU.UTF-8 locale (package locales); non-ASCII file names will fail" >&2
+  localedef -i ru_RU -f UTF-8 "$1/ru_RU.UTF-8" >/dev/null 2>&1 && return 0
+  echo "wine-env: could not compile the ru_RU.UTF-8 locale (package locales); non-ASCII file names will fail" >&2
+  return 1
 }
 
 # Boots a new prefix at $WINEPREFIX the way the tests need it.
@@ -57,24 +59,32 @@ boot_prefix() {
   # A virtual desktop gives window frames and a tray, and closes windows without delay.
   "$here/wine-run.sh" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   "$here/wine-run.sh" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f >/dev/null 2>&1
+  # A crashing program must end with its exception code at once. The default debugger,
+  # winedbg --auto, shows a dialog that waits for a click when there is a display, and
+  # without one ends the program with code 0 about one time in five.
+  "$here/wine-run.sh" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d 'cmd.exe /c exit' /f >/dev/null 2>&1
+  "$here/wine-run.sh" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wineserver -w
 }
 
+# Prefixes are kept one per recipe, so that checkouts of different ages can share the cache.
+store="$cache/prefix-$(printf '%s' "$recipe" | tr -c 'A-Za-z0-9.\n' '-')"
 mkdir -p "$root" "$cache"
 (
   # One builder at a time; the others wait and then copy its result.
   flock 9
-  if [ "$(cat "$cache/version" 2>/dev/null)" != "$wine_version" ]; then
-    echo "wine-env: preparing a Wine prefix for the cache ($wine_version)" >&2
-    rm -rf "$cache/prefix" "$cache/prefix.new" "$cache/locale" "$cache/version"
-    mkdir -p "$cache/locale"
-    make_locale "$cache/locale"
-    WINEPREFIX="$cache/prefix.new" boot_prefix
-    mv "$cache/prefix.new" "$cache/prefix"
-    echo "$wine_version" >"$cache/version"
+  if [ ! -d "$cache/locpath/ru_RU.UTF-8" ]; then
+    rm -rf "$cache/locpath.new" && mkdir -p "$cache/locpath.new"
+    make_locale "$cache/locpath.new" && mv "$cache/locpath.new" "$cache/locpath"
+  fi
+  if [ ! -d "$store" ]; then
+    echo "wine-env: preparing a Wine prefix for the cache ($recipe)" >&2
+    rm -rf "$store.new"
+    WINEPREFIX="$store.new" boot_prefix
+    mv "$store.new" "$store"
   fi
   remove_prefix  # a second start under the same ROOT begins afresh
-  cp -a "$cache/prefix" "$prefix"
+  cp -a "$store" "$prefix"
 ) 9>"$cache/lock"
 
 # A persistent wineserver, warmed up by one program with every stream redirected:

@@ -5,8 +5,8 @@
 # ctest uses it as the cross build's emulator. scripts/wine-env.sh sets up the prefix, the
 # persistent wineserver that makes it fast, and the compiled locale it uses here.
 cache=${QUILLBOX_WINE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillbox-wine}
-if [ -d "$cache/locale/ru_RU.UTF-8" ]; then
-  export LOCPATH="$cache/locale"
+if [ -d "$cache/locpath/ru_RU.UTF-8" ]; then
+  export LOCPATH="$cache/locpath"
 fi
 export LC_ALL=ru_RU.UTF-8
 export WINEDEBUG="${WINEDEBUG--all}"
