@@ -6,6 +6,7 @@
 #include "base/Cp1251.h"
 #include "base/Format.h"
 #include "ui/Control.h"
+#include "ui/ListCtrl.h"
 #include "ui/Window.h"
 
 namespace ui {
@@ -70,6 +71,12 @@ void DDX_Control(CDataExchange& dx, int id, Control& control)
 {
     if (!dx.Failed() && control.Host() == nullptr)
         dx.Window().AttachControl(id, control);
+}
+
+void DDX_Control(CDataExchange& dx, int id, CListCtrl& list)
+{
+    if (!dx.Failed() && list.Host() == nullptr)
+        list.Attach(dx.Window().GetListView(id));
 }
 
 void DDX_Text(CDataExchange& dx, int id, std::string& value)

@@ -9,6 +9,7 @@
 
 namespace ui {
 
+class CListCtrl;
 class Control;
 class WindowHost;
 
@@ -44,6 +45,7 @@ std::string PositiveIntegerExpectedMessage();  // an unsigned integer was not re
 std::string IntegerRangeMessage(std::uint32_t min, std::uint32_t max);
 
 void DDX_Control(CDataExchange& dx, int id, Control& control);
+void DDX_Control(CDataExchange& dx, int id, CListCtrl& list);
 void DDX_Text(CDataExchange& dx, int id, std::string& value);
 void DDX_Text(CDataExchange& dx, int id, std::uint32_t& value);
 void DDX_Text(CDataExchange& dx, int id, std::int16_t& value);

@@ -5,6 +5,7 @@
 namespace ui {
 
 class Control;
+class ListViewHost;
 
 constexpr int CHECK_CLEAR = 0;    // BST_UNCHECKED
 constexpr int CHECK_CHECKED = 1;  // BST_CHECKED
@@ -26,6 +27,10 @@ public:
     // Binds an object of ours to control id so that it answers the control's messages
     // (DDX_Control); the binding lasts as long as the window.
     virtual void AttachControl(int id, Control& control) = 0;
+
+    // The list-view control id, for a CListCtrl to bind (DDX_Control); it lasts as long
+    // as the window. None when id is not a list view or the backend has no lists.
+    virtual ListViewHost* GetListView(int /*id*/) { return nullptr; }
 };
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 
 namespace ui {
 
+class CPropertySheet;
 class Dialog;
 class WindowHost;
 
@@ -37,6 +38,10 @@ public:
     // messages until EndDialog, destroys the window (OnDestroy) and returns the result
     // given to EndDialog. No owner makes a top-level window.
     virtual int DoModal(Dialog& dialog, WindowHost* owner) = 0;
+
+    // Runs the property sheet modally, as PropertySheet.h describes, and returns ID_OK or
+    // ID_CANCEL. A backend without sheets cancels.
+    virtual int DoModalSheet(CPropertySheet& /*sheet*/, WindowHost* /*owner*/) { return ID_CANCEL; }
 };
 
 }  // namespace ui

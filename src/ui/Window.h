@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/DialogItems.h"
+#include "ui/FileDialog.h"
 #include "ui/Menu.h"
 #include "ui/Paint.h"
 #include "ui/Tray.h"
@@ -53,6 +54,11 @@ public:
 
     // Painting of the window, begun now and ended when the context is destroyed.
     virtual std::unique_ptr<PaintContext> BeginPaint() = 0;
+
+    // The file dialog of the request, owned by this window. True with the chosen file's
+    // full path (Windows-1251) when the user confirmed one; false when cancelled or when
+    // the backend has no file dialog.
+    virtual bool RunFileDialog(const FileDialogRequest& /*request*/, std::string& /*path*/) { return false; }
 };
 
 }  // namespace ui

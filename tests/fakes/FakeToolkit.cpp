@@ -4,6 +4,7 @@
 
 #include "base/Format.h"
 #include "ui/Dialog.h"
+#include "ui/PropertySheet.h"
 
 ui::LogFont FakeToolkit::MakeDefaultGuiFont()
 {
@@ -89,10 +90,19 @@ ui::BitmapHandle FakeToolkit::LoadBitmapResource(int resourceId)
 
 void FakeToolkit::DeleteBitmap(ui::BitmapHandle bitmap) { deletedBitmaps.push_back(bitmap); }
 
-int FakeToolkit::DoModal(ui::Dialog& dialog, ui::WindowHost*)
+int FakeToolkit::DoModal(ui::Dialog& dialog, ui::WindowHost* owner)
 {
     modalTemplates.push_back(dialog.Template().id);
+    modalOwners.push_back(owner);
     if (onModal)
         onModal(dialog);
     return modalResult;
+}
+
+int FakeToolkit::DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner)
+{
+    modalSheets.push_back(sheet.Caption());
+    modalOwners.push_back(owner);
+    Log("DoModalSheet " + sheet.Caption());
+    return onModalSheet ? onModalSheet(sheet) : ui::ID_CANCEL;
 }

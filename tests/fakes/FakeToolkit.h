@@ -34,12 +34,16 @@ public:
     void DeleteBitmap(ui::BitmapHandle bitmap) override;
     bool HasActiveWindow() override { return activeWindow; }
     int DoModal(ui::Dialog& dialog, ui::WindowHost* owner) override;
+    // Runs onModalSheet (which plays the user, usually through a FakeSheetHost) and gives
+    // its answer; ID_CANCEL without one.
+    int DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner) override;
 
     // What the toolkit answers.
     ui::LogFont defaultGuiFont = MakeDefaultGuiFont();
     bool activeWindow = true;
     int modalResult = 0;
     std::function<void(ui::Dialog&)> onModal;  // runs inside DoModal
+    std::function<int(ui::CPropertySheet&)> onModalSheet;
 
     // What was asked. events, when set, receives one line per call in order, shared
     // with other fakes of the same test.
@@ -54,6 +58,8 @@ public:
     ui::CursorHandle cursor = 0;  // the last one set
     int cursorsSet = 0;
     std::vector<int> modalTemplates;  // template ids of the dialogs run
+    std::vector<std::string> modalSheets;  // captions of the sheets run
+    std::vector<const ui::WindowHost*> modalOwners;  // the owner of each dialog and sheet run
     std::vector<std::string>* events = nullptr;
 
     static ui::LogFont MakeDefaultGuiFont();

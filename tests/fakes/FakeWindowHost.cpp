@@ -145,3 +145,14 @@ void FakeWindowHost::AttachControl(int id, ui::Control& control)
     control.Attach(host.get());
     controls[id] = &control;
 }
+
+bool FakeWindowHost::RunFileDialog(const ui::FileDialogRequest& request, std::string& path)
+{
+    fileDialogs.push_back(request);
+    events.push_back("FileDialog " + request.filter);
+    const std::optional<std::string> chosen = onFileDialog ? onFileDialog(request) : std::nullopt;
+    if (!chosen)
+        return false;
+    path = *chosen;
+    return true;
+}

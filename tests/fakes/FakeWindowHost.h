@@ -6,10 +6,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fakes/FakeControlHost.h"
+#include "fakes/FakeListView.h"
 #include "ui/Menu.h"
 #include "ui/Window.h"
 
@@ -71,9 +73,16 @@ public:
     int GetCheck(int id) override { return items[id].check; }
     void SetCheck(int id, int state) override { items[id].check = state; }
     void EnableItem(int id, bool enable) override { items[id].enabled = enable; }
-    void SetFocusItem(int id) override { focusedItem = id; }
+    void SetFocusItem(int id) override
+    {
+        focusedItem = id;
+        focusHistory.push_back(id);
+    }
     void SelectItemText(int id) override { selectedItem = id; }
     void AttachControl(int id, ui::Control& control) override;
+    ui::ListViewHost* GetListView(int id) override { return &listViews[id]; }
+    // Records the request and gives onFileDialog's answer (cancel when unset).
+    bool RunFileDialog(const ui::FileDialogRequest& request, std::string& path) override;
 
     // What the window answers.
     ui::WindowHandle handle = 0x1234;
@@ -84,6 +93,8 @@ public:
     ui::Point cursorPos{1200, 780};
     unsigned menuAnswer = 0;                              // the command TrackPopupMenu returns
     std::function<void(const ui::PopupMenu&)> onTrack;   // runs while the menu is open
+    // The file the user confirms in a file dialog; nothing for Cancel.
+    std::function<std::optional<std::string>(const ui::FileDialogRequest&)> onFileDialog;
 
     // What the dialog asked, in order.
     std::vector<std::string> events;
@@ -106,6 +117,9 @@ public:
     FakeCapture capture;
     std::map<int, std::unique_ptr<FakeControlHost>> controlHosts;
     std::map<int, ui::Control*> controls;  // the objects bound, by id
+    std::map<int, FakeListView> listViews;
+    std::vector<ui::FileDialogRequest> fileDialogs;
+    std::vector<int> focusHistory;  // every SetFocusItem, in order
 
 private:
     class PaintContext;

@@ -1,0 +1,40 @@
+#pragma once
+// A text file read line by line, for showing a file that another stream writes (the
+// journal). The file is opened read-only; others may write it meanwhile but not read it
+// where the platform can refuse that (Windows: share-write only; POSIX has no such
+// refusal: the open takes a shared lock, so only an exclusive holder refuses it).
+//
+// Lines come back as the program's Windows-1251 bytes: where the platform's files are
+// UTF-8 (Linux), each line is converted at this edge. A line ends at "\n" or "\r\n";
+// a lone "\r" stays in the text.
+#include <memory>
+#include <string>
+
+#include "platform/JournalStream.h"
+
+namespace platform {
+
+class TextFileReader {
+public:
+    TextFileReader();
+    ~TextFileReader();
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
+
+    // Opens an existing file; a reader already open is closed first. On failure the
+    // reader stays closed and error says why.
+    bool Open(const std::string& path, FileError& error);
+    // Back to the first line.
+    bool SeekToBegin();
+    // The next line without its line end; false at the end of the file (or after a read
+    // error), with line empty. A last line without a line end is still a line.
+    bool ReadString(std::string& line);
+    void Close();
+    bool IsOpen() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+// Why a file could not be opened, in the system's own words.
+#include <windows.h>
+
+#include "platform/JournalStream.h"
+
+namespace platform {
+
+// The error number and the system's message for it (the ANSI code page's bytes,
+// Windows-1251 on a Russian system), without the line end the system appends.
+FileError FileErrorOf(DWORD number);
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#include "settings/AddoptPage.h"
+
+#include "ui/DataExchange.h"
+#include "ui/FileDialog.h"
+#include "ui/Window.h"
+
+namespace {
+
+constexpr int kClicked = 0;  // BN_CLICKED
+
+const char* const kWaveFilter = "Wave Sound(*.wav)|*.wav||";
+const char* const kProgramFilter = "Application|*.exe||";
+const char* const kAllFilesFilter = "All files|*.*||";
+
+}  // namespace
+
+void CAddoptPage::DoDataExchange(ui::CDataExchange& dx)
+{
+    ui::DDX_Text(dx, IDC_SOUND_FILE, m_strSoundFile);
+    ui::DDX_Text(dx, IDC_CLICK_PROGRAM, m_strClickProgram);
+    ui::DDX_Text(dx, IDC_LOG_PATH, m_strLogPath);
+    ui::DDX_Check(dx, IDC_LOG_ENABLED, m_bLogEnabled);
+    ui::DDX_Text(dx, IDC_MAIL_PROGRAM, m_strMailProgram);
+}
+
+bool CAddoptPage::OnInitDialog()
+{
+    ui::CPropertyPage::OnInitDialog();
+    if (m_bLogEnabled == 0)
+        m_pWnd->EnableItem(IDC_LOG_PATH, false);  // enabled in the template
+    return true;
+}
+
+bool CAddoptPage::OnCommand(int id, int notifyCode)
+{
+    if (notifyCode != kClicked)
+        return false;
+    switch (id) {
+    case IDC_BROWSE_SOUND: OnBrowseSound(); return true;
+    case IDC_BROWSE_CLICK_PROGRAM: OnBrowseClickProgram(); return true;
+    case IDC_LOG_ENABLED: OnLogClicked(); return true;
+    case IDC_BROWSE_LOG: OnBrowseLog(); return true;
+    case IDC_BROWSE_MAIL_PROGRAM: OnBrowseMailProgram(); return true;
+    default: return false;
+    }
+}
+
+void CAddoptPage::OnBrowseSound()
+{
+    Browse("wav", ui::FILE_PATHMUSTEXIST, kWaveFilter, m_strSoundFile, IDC_SOUND_FILE);
+}
+
+void CAddoptPage::OnBrowseClickProgram()
+{
+    Browse("EXE", ui::FILE_PATHMUSTEXIST | ui::FILE_HIDEREADONLY, kProgramFilter, m_strClickProgram,
+           IDC_CLICK_PROGRAM);
+}
+
+void CAddoptPage::OnBrowseMailProgram()
+{
+    Browse("EXE", ui::FILE_PATHMUSTEXIST, kProgramFilter, m_strMailProgram, IDC_MAIL_PROGRAM);
+}
+
+void CAddoptPage::OnBrowseLog()
+{
+    // Button 1008 stays enabled with the journal off: the path lands in the disabled edit.
+    Browse("*.*", ui::FILE_PATHMUSTEXIST, kAllFilesFilter, m_strLogPath, IDC_LOG_PATH);
+}
+
+void CAddoptPage::OnLogClicked()
+{
+    if (m_pWnd == nullptr)
+        return;
+    UpdateData(true);
+    if (m_bLogEnabled != 0) {
+        m_pWnd->EnableItem(IDC_LOG_PATH, true);
+        m_pWnd->SetFocusItem(IDC_LOG_PATH);
+    } else {
+        m_pWnd->EnableItem(IDC_LOG_PATH, false);
+    }
+}
+
+void CAddoptPage::Browse(const char* defaultExt, unsigned flags, const char* filter, std::string& field, int id)
+{
+    ui::CFileDialog dialog(true, defaultExt, nullptr, flags, filter, m_pWnd);
+    if (m_pWnd == nullptr || dialog.DoModal() != ui::ID_OK)
+        return;
+    field = dialog.GetPathName();
+    m_pWnd->SetItemText(id, field);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The sheet's third page, "Дополнительно": the new-mail sound, the two programs and
+// the journal, with a file-browse button for each path.
+#include <string>
+
+#include "ui/PropertySheet.h"
+
+constexpr int IDD_ADDOPT = 138;
+constexpr int IDC_CLICK_PROGRAM = 1001;
+constexpr int IDC_BROWSE_SOUND = 1002;
+constexpr int IDC_SOUND_FILE = 1003;
+constexpr int IDC_BROWSE_CLICK_PROGRAM = 1004;
+constexpr int IDC_LOG_PATH = 1005;
+constexpr int IDC_BROWSE_LOG = 1008;
+constexpr int IDC_LOG_ENABLED = 1009;
+constexpr int IDC_MAIL_PROGRAM = 1010;
+constexpr int IDC_BROWSE_MAIL_PROGRAM = 1011;
+
+class CAddoptPage : public ui::CPropertyPage {
+public:
+    const ui::DialogTemplate& Template() const override;
+    void DoDataExchange(ui::CDataExchange& dx) override;
+    bool OnInitDialog() override;
+    bool OnCommand(int id, int notifyCode) override;
+
+    void OnBrowseSound();
+    void OnBrowseClickProgram();
+    void OnLogClicked();
+    void OnBrowseLog();
+    void OnBrowseMailProgram();
+
+    std::string m_strSoundFile;
+    std::string m_strClickProgram;
+    std::string m_strLogPath;
+    int m_bLogEnabled = 0;
+    std::string m_strMailProgram;
+
+private:
+    // The file-open dialog; a confirmed file replaces field and is shown in edit id,
+    // every other control keeping what it shows.
+    void Browse(const char* defaultExt, unsigned flags, const char* filter, std::string& field, int id);
+};

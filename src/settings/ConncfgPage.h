@@ -1,0 +1,29 @@
+#pragma once
+// The sheet's first page, "Проверка": POP3 server, login, check interval and port.
+#include <cstdint>
+#include <string>
+
+#include "ui/PropertySheet.h"
+
+constexpr int IDD_CONNCFG = 137;
+constexpr int IDC_POP_SERVER = 1000;
+constexpr int IDC_POP_USER = 1001;
+constexpr int IDC_POP_PASS = 1002;
+constexpr int IDC_INTERVAL = 1014;
+constexpr int IDC_POP_PORT = 1016;
+
+// The longest interval the page takes: its milliseconds must fit the 32-bit check
+// timer, so seconds above 4294967 are refused like any other value out of range.
+constexpr std::uint32_t MAX_INTERVAL_SECONDS = UINT32_MAX / 1000;
+
+class CConncfgPage : public ui::CPropertyPage {
+public:
+    const ui::DialogTemplate& Template() const override;
+    void DoDataExchange(ui::CDataExchange& dx) override;
+
+    std::string m_strPopServer;
+    std::string m_strPopUser;
+    std::string m_strPopPass;
+    std::uint32_t m_nInterval = 0;  // seconds
+    std::uint32_t m_nPopPort = 0;
+};

@@ -1,0 +1,114 @@
+// Dialog templates 137, 140 and 138: the three pages of the settings sheet. Dialog
+// units, font "MS Sans Serif" 8 points; controls in tab order, labels last. Each tab
+// shows its template's caption.
+#include "base/Cp1251.h"
+#include "settings/AddoptPage.h"
+#include "settings/ConncfgPage.h"
+#include "settings/SendcfgPage.h"
+
+namespace {
+
+using ui::ControlKind;
+
+// A page: a disabled child with a caption (the tab text), as property pages are made.
+constexpr std::uint32_t kPageStyle = ui::STYLE_CHILD | ui::STYLE_DISABLED | ui::STYLE_CAPTION | ui::DIALOG_SETFONT;
+constexpr std::uint32_t kControl = ui::STYLE_CHILD | ui::STYLE_VISIBLE;
+// A bordered single-line edit that scrolls horizontally.
+constexpr std::uint32_t kEdit = kControl | ui::STYLE_BORDER | ui::STYLE_TABSTOP | ui::EDIT_AUTOHSCROLL;
+constexpr std::uint32_t kCheckBox = kControl | ui::STYLE_TABSTOP | ui::BUTTON_AUTOCHECKBOX;
+constexpr std::uint32_t kPushButton = kControl | ui::STYLE_TABSTOP | ui::BUTTON_PUSH;
+// Left-aligned label, its text centred vertically; the plain one sits at the top.
+constexpr std::uint32_t kLabelTop = kControl | ui::STYLE_GROUP | ui::STATIC_LEFT;
+constexpr std::uint32_t kLabel = kLabelTop | ui::STATIC_CENTERIMAGE;
+
+ui::DialogTemplate Page(int id, const char* captionUtf8, int cx, int cy)
+{
+    ui::DialogTemplate t;
+    t.id = id;
+    t.caption = W1251(captionUtf8);
+    t.cx = cx;
+    t.cy = cy;
+    t.style = kPageStyle;
+    t.fontFace = "MS Sans Serif";
+    t.fontPoints = 8;
+    return t;
+}
+
+void Add(ui::DialogTemplate& t, int id, ControlKind kind, const char* textUtf8, int x, int y, int cx, int cy,
+         std::uint32_t style)
+{
+    t.controls.push_back({id, kind, W1251(textUtf8), x, y, cx, cy, style, 0, 0});
+}
+
+ui::DialogTemplate MakeConncfgTemplate()
+{
+    ui::DialogTemplate t = Page(IDD_CONNCFG, "Проверка", 282, 87);
+    Add(t, IDC_POP_SERVER, ControlKind::Edit, "", 87, 7, 116, 14, kEdit);
+    Add(t, IDC_POP_PORT, ControlKind::Edit, "", 245, 7, 30, 14, kEdit);
+    Add(t, IDC_POP_USER, ControlKind::Edit, "", 87, 29, 103, 14, kEdit);
+    Add(t, IDC_POP_PASS, ControlKind::Edit, "", 237, 29, 38, 14, kEdit | ui::EDIT_PASSWORD);
+    Add(t, IDC_INTERVAL, ControlKind::Edit, "", 136, 51, 45, 14, kEdit);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "POP3-сервер", 7, 7, 72, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Имя пользователя", 7, 29, 72, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Пароль", 195, 29, 37, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Интервал проверки в секундах", 7, 51, 118, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Порт", 209, 7, 31, 14, kLabel);
+    return t;
+}
+
+ui::DialogTemplate MakeSendcfgTemplate()
+{
+    ui::DialogTemplate t = Page(IDD_SENDCFG, "Пересылка", 263, 91);
+    Add(t, IDC_SMTP_SERVER, ControlKind::Edit, "", 68, 7, 116, 12, kEdit);
+    Add(t, IDC_SMTP_PORT, ControlKind::Edit, "", 223, 7, 30, 12, kEdit);
+    Add(t, IDC_AUTO_FORWARD, ControlKind::Button, "Авто-пересылка по адресу:", 7, 29, 111, 12, kCheckBox);
+    Add(t, IDC_FORWARD_TO, ControlKind::Edit, "", 122, 28, 131, 12, kEdit);
+    Add(t, IDC_PAGER_FORWARD, ControlKind::Button, "Адрес для пересылки на пэйджер:", 7, 52, 108, 20,
+        kCheckBox | ui::BUTTON_MULTILINE);
+    Add(t, IDC_PAGER_TO, ControlKind::Edit, "", 122, 51, 131, 12, kEdit);
+    Add(t, IDC_PAGER_SUBJECT, ControlKind::Edit, "", 219, 67, 34, 12, kEdit);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "SMTP-сервер", 7, 7, 56, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Порт", 194, 7, 25, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Тема (номер пэйджера):", 121, 69, 88, 10, kLabelTop);
+    return t;
+}
+
+ui::DialogTemplate MakeAddoptTemplate()
+{
+    ui::DialogTemplate t = Page(IDD_ADDOPT, "Дополнительно", 250, 166);
+    Add(t, IDC_SOUND_FILE, ControlKind::Edit, "", 7, 24, 158, 14, kEdit);
+    Add(t, IDC_BROWSE_SOUND, ControlKind::Button, "Wav - файл ...", 171, 25, 69, 14, kPushButton);
+    Add(t, IDC_CLICK_PROGRAM, ControlKind::Edit, "", 7, 60, 158, 14, kEdit);
+    Add(t, IDC_BROWSE_CLICK_PROGRAM, ControlKind::Button, "Exe - файл ...", 171, 60, 69, 14, kPushButton);
+    Add(t, IDC_MAIL_PROGRAM, ControlKind::Edit, "", 7, 101, 158, 14, kEdit);
+    Add(t, IDC_BROWSE_MAIL_PROGRAM, ControlKind::Button, "Exe - файл ...", 171, 101, 69, 14, kPushButton);
+    Add(t, IDC_LOG_ENABLED, ControlKind::Button, "Вести журнал событий", 7, 125, 114, 12, kCheckBox);
+    Add(t, IDC_LOG_PATH, ControlKind::Edit, "", 7, 142, 158, 14, kEdit);
+    Add(t, IDC_BROWSE_LOG, ControlKind::Button, "Log - файл ...", 171, 142, 69, 14, kPushButton);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Звук при получении новой почты", 7, 7, 153, 13, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Программа, запускаемая по щелчку на иконке письма", 7, 43, 233, 13,
+        kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Программа, запускаемая при поступлении новой почты", 7, 84, 233, 13,
+        kLabel);
+    return t;
+}
+
+}  // namespace
+
+const ui::DialogTemplate& CConncfgPage::Template() const
+{
+    static const ui::DialogTemplate t = MakeConncfgTemplate();
+    return t;
+}
+
+const ui::DialogTemplate& CSendcfgPage::Template() const
+{
+    static const ui::DialogTemplate t = MakeSendcfgTemplate();
+    return t;
+}
+
+const ui::DialogTemplate& CAddoptPage::Template() const
+{
+    static const ui::DialogTemplate t = MakeAddoptTemplate();
+    return t;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The sheet's second page, "Пересылка": the SMTP server and the two forwarding modes.
+// Its check boxes enable the edits that their mode uses.
+#include <cstdint>
+#include <string>
+
+#include "ui/PropertySheet.h"
+
+constexpr int IDD_SENDCFG = 140;
+constexpr int IDC_SMTP_SERVER = 1003;
+constexpr int IDC_SMTP_PORT = 1004;
+constexpr int IDC_AUTO_FORWARD = 1006;
+constexpr int IDC_FORWARD_TO = 1007;
+constexpr int IDC_PAGER_TO = 1008;
+constexpr int IDC_PAGER_FORWARD = 1009;
+constexpr int IDC_PAGER_SUBJECT = 1015;
+
+class CSendcfgPage : public ui::CPropertyPage {
+public:
+    const ui::DialogTemplate& Template() const override;
+    void DoDataExchange(ui::CDataExchange& dx) override;
+    bool OnInitDialog() override;
+    bool OnCommand(int id, int notifyCode) override;
+
+    void UpdateControls();
+    void OnOptionClicked();  // check box 1006 or 1009
+
+    std::string m_strSmtpServer;
+    std::int16_t m_nSmtpPort = 0;
+    int m_bAutoForward = 0;
+    std::string m_strForwardTo;
+    std::string m_strPagerSubject;
+    int m_bPagerForward = 0;
+    std::string m_strPagerTo;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// A list-view control in report view, as the program fills it: one bound to a dialog's
+// control with DDX_Control, its operations forwarded to the backend's list.
+#include <string>
+
+#include "ui/Types.h"
+
+namespace ui {
+
+constexpr unsigned LIST_EX_FULLROWSELECT = 0x20;  // LVS_EX_FULLROWSELECT
+constexpr int LIST_COLUMN_LEFT = 0;               // LVCFMT_LEFT
+
+// The backend's list-view control. Texts are Windows-1251.
+class ListViewHost {
+public:
+    virtual ~ListViewHost() = default;
+    virtual void SetExtendedStyle(unsigned style) = 0;  // LVM_SETEXTENDEDLISTVIEWSTYLE, all bits
+    virtual void SetTextBkColor(Color color) = 0;       // LVM_SETTEXTBKCOLOR
+    virtual void SetBkColor(Color color) = 0;           // LVM_SETBKCOLOR
+    // The new column's index, or -1.
+    virtual int InsertColumn(int index, const std::string& heading, int format, int width) = 0;
+    virtual int GetItemCount() const = 0;               // LVM_GETITEMCOUNT
+    // The new item's index, or -1.
+    virtual int InsertItem(int index, const std::string& text) = 0;
+};
+
+class CListCtrl {
+public:
+    void Attach(ListViewHost* host) { m_pList = host; }
+    ListViewHost* Host() const { return m_pList; }
+
+    // Each does nothing (or gives -1 / 0) while no control is bound.
+    void SetExtendedStyle(unsigned style);
+    void SetTextBkColor(Color color);
+    void SetBkColor(Color color);
+    int InsertColumn(int index, const std::string& heading, int format, int width);
+    int GetItemCount() const;
+    int InsertItem(int index, const std::string& text);
+
+private:
+    ListViewHost* m_pList = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,425 @@
+// The three settings pages on their own: exchange order and tests, enabling rules and
+// focus, and the browse buttons.
+#include <gtest/gtest.h>
+
+#include "base/Cp1251.h"
+#include "fakes/FakeWindowHost.h"
+#include "settings/AddoptPage.h"
+#include "settings/ConncfgPage.h"
+#include "settings/SendcfgPage.h"
+#include "ui/FileDialog.h"
+
+namespace {
+
+// A page made the way the sheet makes it: its window, then its OnInitDialog.
+template <class Page>
+class PageTest : public ::testing::Test {
+protected:
+    void Make()
+    {
+        for (const ui::ControlTemplate& control : page.Template().controls)
+            if (control.id != ui::ID_STATIC)
+                window.items[control.id].enabled = true;
+        page.Attach(window);
+        page.OnInitDialog();
+    }
+    void Click(int id)
+    {
+        const ui::ControlTemplate* control = page.Template().Find(id);
+        if ((control->style & 0xF) == ui::BUTTON_AUTOCHECKBOX)
+            window.items[id].check = window.items[id].check == ui::CHECK_CHECKED ? ui::CHECK_CLEAR : ui::CHECK_CHECKED;
+        page.OnCommand(id, 0);
+    }
+    bool Enabled(int id) { return window.items[id].enabled; }
+
+    FakeWindowHost window;
+    Page page;
+};
+
+using ConncfgPageTest = PageTest<CConncfgPage>;
+using SendcfgPageTest = PageTest<CSendcfgPage>;
+using AddoptPageTest = PageTest<CAddoptPage>;
+
+std::string Range(const char* limitsUtf8) { return W1251("Введите целое число от ") + W1251(limitsUtf8) + "."; }
+
+}  // namespace
+
+TEST_F(ConncfgPageTest, FillsItsControlsAndTakesThemBackInItsFields)
+{
+    page.m_strPopServer = "pop.example.org";
+    page.m_strPopUser = "ivan";
+    page.m_strPopPass = "secret";
+    page.m_nInterval = 60;
+    page.m_nPopPort = 110;
+    Make();
+    EXPECT_EQ(window.items[IDC_POP_SERVER].text, "pop.example.org");
+    EXPECT_EQ(window.items[IDC_POP_USER].text, "ivan");
+    EXPECT_EQ(window.items[IDC_POP_PASS].text, "secret");
+    EXPECT_EQ(window.items[IDC_INTERVAL].text, "60");
+    EXPECT_EQ(window.items[IDC_POP_PORT].text, "110");
+
+    window.items[IDC_POP_SERVER].text = "127.0.0.1";
+    window.items[IDC_POP_USER].text = "";
+    window.items[IDC_POP_PASS].text = "p w";
+    window.items[IDC_INTERVAL].text = "1";
+    window.items[IDC_POP_PORT].text = "65535";
+    EXPECT_TRUE(page.OnKillActive());
+    EXPECT_EQ(page.m_strPopServer, "127.0.0.1");
+    EXPECT_EQ(page.m_strPopUser, "");
+    EXPECT_EQ(page.m_strPopPass, "p w");
+    EXPECT_EQ(page.m_nInterval, 1u);
+    EXPECT_EQ(page.m_nPopPort, 65535u);
+    EXPECT_TRUE(window.messageBoxes.empty());
+}
+
+struct NumberCase {
+    int control;
+    const char* text;
+    bool accepted;
+    const char* messageUtf8;  // when refused
+};
+
+class ConncfgNumbers : public ConncfgPageTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(ConncfgNumbers, AcceptsOrRefusesWithTheStandardMessageAndFocus)
+{
+    const NumberCase& c = GetParam();
+    page.m_nInterval = 60;
+    page.m_nPopPort = 110;
+    Make();
+    window.items[c.control].text = c.text;
+    EXPECT_EQ(page.OnKillActive(), c.accepted);
+    if (c.accepted) {
+        EXPECT_TRUE(window.messageBoxes.empty());
+        return;
+    }
+    ASSERT_EQ(window.messageBoxes.size(), 1u);
+    EXPECT_EQ(window.messageBoxes[0].text, W1251(c.messageUtf8));
+    EXPECT_EQ(window.focusedItem, c.control);
+    EXPECT_EQ(window.selectedItem, c.control);
+}
+
+// The interval's upper limit: 4294967 s is the last whose milliseconds fit 32 bits.
+INSTANTIATE_TEST_SUITE_P(
+    Values, ConncfgNumbers,
+    ::testing::Values(NumberCase{IDC_INTERVAL, "1", true, ""}, NumberCase{IDC_INTERVAL, "4294967", true, ""},
+                      NumberCase{IDC_INTERVAL, "0", false, "Введите целое число от 1 до 4294967."},
+                      NumberCase{IDC_INTERVAL, "4294968", false, "Введите целое число от 1 до 4294967."},
+                      NumberCase{IDC_INTERVAL, "1000000000", false, "Введите целое число от 1 до 4294967."},
+                      NumberCase{IDC_INTERVAL, "1000000001", false, "Введите целое число от 1 до 4294967."},
+                      NumberCase{IDC_INTERVAL, "", false, "Введите положительное целое число."},
+                      NumberCase{IDC_INTERVAL, "ten", false, "Введите положительное целое число."},
+                      NumberCase{IDC_POP_PORT, "65535", true, ""}, NumberCase{IDC_POP_PORT, "1", true, ""},
+                      NumberCase{IDC_POP_PORT, "0", false, "Введите целое число от 1 до 65535."},
+                      NumberCase{IDC_POP_PORT, "65536", false, "Введите целое число от 1 до 65535."},
+                      NumberCase{IDC_POP_PORT, "", false, "Введите положительное целое число."}));
+
+TEST_F(ConncfgPageTest, AWrongIntervalIsReportedBeforeAWrongPortAndThePortOnlyOnceTheIntervalPasses)
+{
+    page.m_nInterval = 60;
+    page.m_nPopPort = 110;
+    Make();
+    window.items[IDC_INTERVAL].text = "0";
+    window.items[IDC_POP_PORT].text = "0";
+    EXPECT_FALSE(page.OnKillActive());
+    ASSERT_EQ(window.messageBoxes.size(), 1u);
+    EXPECT_EQ(window.messageBoxes[0].text, Range("1 до 4294967"));
+    EXPECT_EQ(window.focusedItem, IDC_INTERVAL);
+    EXPECT_EQ(page.m_nPopPort, 110u);  // not reached
+
+    window.items[IDC_INTERVAL].text = "30";
+    EXPECT_FALSE(page.OnKillActive());
+    ASSERT_EQ(window.messageBoxes.size(), 2u);
+    EXPECT_EQ(window.messageBoxes[1].text, Range("1 до 65535"));
+    EXPECT_EQ(window.focusedItem, IDC_POP_PORT);
+    EXPECT_EQ(page.m_nInterval, 30u);  // taken before the port stopped the exchange
+}
+
+TEST_F(ConncfgPageTest, ThePasswordEditIsMaskedAndTheTemplateMatchesItsLayout)
+{
+    const ui::DialogTemplate& t = page.Template();
+    EXPECT_EQ(t.id, 137);
+    EXPECT_EQ(t.caption, W1251("Проверка"));
+    EXPECT_EQ(t.cx, 282);
+    EXPECT_EQ(t.cy, 87);
+    EXPECT_EQ(t.fontFace, "MS Sans Serif");
+    EXPECT_EQ(t.fontPoints, 8);
+    const int tabOrder[] = {1000, 1016, 1001, 1002, 1014};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(t.controls[i].id, tabOrder[i]);
+    ASSERT_EQ(t.controls.size(), 10u);
+    EXPECT_NE(t.Find(IDC_POP_PASS)->style & ui::EDIT_PASSWORD, 0u);
+    EXPECT_EQ(t.Find(IDC_POP_SERVER)->style & ui::EDIT_PASSWORD, 0u);
+    const ui::ControlTemplate& pass = *t.Find(IDC_POP_PASS);
+    EXPECT_EQ(pass.x, 237);
+    EXPECT_EQ(pass.y, 29);
+    EXPECT_EQ(pass.cx, 38);
+    EXPECT_EQ(pass.cy, 14);
+    EXPECT_EQ(t.controls[8].text, W1251("Интервал проверки в секундах"));
+    for (const ui::ControlTemplate& c : t.controls) {
+        if (c.kind == ui::ControlKind::Edit) {
+            EXPECT_EQ(c.style & 0x50810080u, 0x50810080u) << c.id;  // bordered, tab stop, scrolls
+        }
+    }
+}
+
+// --- Пересылка ----------------------------------------------------------------------
+
+TEST_F(SendcfgPageTest, SignedSmtpPortsAreTakenWithoutARangeTest)
+{
+    const struct {
+        const char* text;
+        bool accepted;
+        std::int16_t value;
+    } cases[] = {{"0", true, 0}, {"-1", true, -1}, {"25", true, 25}, {"32767", true, 32767},
+                 {"-32768", true, -32768}, {"40000", false, 7}, {"-32769", false, 7}, {"", false, 7}};
+    Make();
+    for (const auto& c : cases) {
+        page.m_nSmtpPort = 7;
+        window.messageBoxes.clear();
+        window.items[IDC_SMTP_PORT].text = c.text;
+        EXPECT_EQ(page.OnKillActive(), c.accepted) << c.text;
+        EXPECT_EQ(page.m_nSmtpPort, c.value) << c.text;
+        if (!c.accepted) {
+            ASSERT_EQ(window.messageBoxes.size(), 1u) << c.text;
+            EXPECT_EQ(window.messageBoxes[0].text, W1251("Введите целое число."));
+            EXPECT_EQ(window.focusedItem, IDC_SMTP_PORT);
+            EXPECT_EQ(window.selectedItem, IDC_SMTP_PORT);
+        }
+    }
+}
+
+struct EnablingCase {
+    int forward;
+    int pager;
+    bool smtp, forwardTo, pager2;
+    int focus;  // 0: none given
+};
+
+class SendcfgEnabling : public SendcfgPageTest, public ::testing::WithParamInterface<EnablingCase> {};
+
+TEST_P(SendcfgEnabling, TheCheckBoxesEnableTheirEditsAndPlaceTheFocus)
+{
+    const EnablingCase& c = GetParam();
+    page.m_bAutoForward = c.forward;
+    page.m_bPagerForward = c.pager;
+    Make();
+    EXPECT_EQ(Enabled(IDC_SMTP_SERVER), c.smtp);
+    EXPECT_EQ(Enabled(IDC_SMTP_PORT), c.smtp);
+    EXPECT_EQ(Enabled(IDC_FORWARD_TO), c.forwardTo);
+    EXPECT_EQ(Enabled(IDC_PAGER_TO), c.pager2);
+    EXPECT_EQ(Enabled(IDC_PAGER_SUBJECT), c.pager2);
+    EXPECT_EQ(window.focusedItem, c.focus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SendcfgEnabling,
+                         ::testing::Values(EnablingCase{0, 0, false, false, false, 0},
+                                           EnablingCase{1, 0, true, true, false, IDC_FORWARD_TO},
+                                           EnablingCase{0, 1, true, false, true, IDC_PAGER_TO},
+                                           EnablingCase{1, 1, true, true, true, IDC_PAGER_TO},
+                                           EnablingCase{2, 0, true, true, false, IDC_FORWARD_TO}));
+
+TEST_F(SendcfgPageTest, ACheckBoxClickTakesTheValuesAndAppliesTheRules)
+{
+    Make();
+    EXPECT_FALSE(Enabled(IDC_FORWARD_TO));
+    window.items[IDC_SMTP_SERVER].text = "smtp.example.org";
+    window.focusHistory.clear();
+    Click(IDC_AUTO_FORWARD);
+    EXPECT_EQ(page.m_bAutoForward, 1);
+    EXPECT_EQ(page.m_strSmtpServer, "smtp.example.org");
+    EXPECT_TRUE(Enabled(IDC_SMTP_SERVER));
+    EXPECT_TRUE(Enabled(IDC_FORWARD_TO));
+    EXPECT_FALSE(Enabled(IDC_PAGER_TO));
+    EXPECT_EQ(window.focusHistory, std::vector<int>{IDC_FORWARD_TO});
+
+    Click(IDC_PAGER_FORWARD);
+    EXPECT_EQ(window.focusedItem, IDC_PAGER_TO);  // both checked: the pager address wins
+    Click(IDC_AUTO_FORWARD);
+    Click(IDC_PAGER_FORWARD);
+    EXPECT_FALSE(Enabled(IDC_SMTP_SERVER));
+    EXPECT_FALSE(Enabled(IDC_SMTP_PORT));
+    EXPECT_FALSE(Enabled(IDC_FORWARD_TO));
+    EXPECT_FALSE(Enabled(IDC_PAGER_TO));
+    EXPECT_FALSE(Enabled(IDC_PAGER_SUBJECT));
+    EXPECT_TRUE(window.messageBoxes.empty());
+}
+
+TEST_F(SendcfgPageTest, ARefusedSmtpPortStopsACheckBoxClicksExchange)
+{
+    Make();
+    window.items[IDC_SMTP_PORT].text = "40000";
+    window.items[IDC_FORWARD_TO].text = "boss@example.org";
+    Click(IDC_AUTO_FORWARD);
+    ASSERT_EQ(window.messageBoxes.size(), 1u);
+    EXPECT_EQ(window.messageBoxes[0].text, W1251("Введите целое число."));
+    EXPECT_EQ(page.m_bAutoForward, 0);  // kept from before the click
+    EXPECT_EQ(page.m_strForwardTo, "");
+    // UpdateControls applied the old flags: everything stays disabled, the focus on the port.
+    EXPECT_FALSE(Enabled(IDC_FORWARD_TO));
+    EXPECT_FALSE(Enabled(IDC_SMTP_PORT));
+    EXPECT_EQ(window.focusedItem, IDC_SMTP_PORT);
+    EXPECT_EQ(window.selectedItem, IDC_SMTP_PORT);
+}
+
+TEST_F(SendcfgPageTest, DisabledEditsStillTakePartInTheExchange)
+{
+    Make();  // both modes off: every edit is disabled
+    ASSERT_FALSE(Enabled(IDC_SMTP_SERVER));
+    window.items[IDC_SMTP_SERVER].text = "smtp.example.org";
+    window.items[IDC_SMTP_PORT].text = "-1";
+    window.items[IDC_FORWARD_TO].text = "a@example.org";
+    window.items[IDC_PAGER_SUBJECT].text = "5551234";
+    window.items[IDC_PAGER_TO].text = "pager@example.org";
+    EXPECT_TRUE(page.OnKillActive());
+    EXPECT_EQ(page.m_strSmtpServer, "smtp.example.org");
+    EXPECT_EQ(page.m_nSmtpPort, -1);
+    EXPECT_EQ(page.m_strForwardTo, "a@example.org");
+    EXPECT_EQ(page.m_strPagerSubject, "5551234");
+    EXPECT_EQ(page.m_strPagerTo, "pager@example.org");
+}
+
+TEST_F(SendcfgPageTest, TheTemplateHoldsItsControlsInTabOrder)
+{
+    const ui::DialogTemplate& t = page.Template();
+    EXPECT_EQ(t.id, 140);
+    EXPECT_EQ(t.caption, W1251("Пересылка"));
+    EXPECT_EQ(t.cx, 263);
+    EXPECT_EQ(t.cy, 91);
+    const int tabOrder[] = {1003, 1004, 1006, 1007, 1009, 1008, 1015};
+    ASSERT_EQ(t.controls.size(), 10u);
+    for (std::size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(t.controls[i].id, tabOrder[i]);
+    EXPECT_EQ(t.Find(IDC_PAGER_FORWARD)->style & 0x200Fu, ui::BUTTON_MULTILINE | ui::BUTTON_AUTOCHECKBOX);
+    EXPECT_EQ(t.Find(IDC_AUTO_FORWARD)->text, W1251("Авто-пересылка по адресу:"));
+    // The subject's label sits at the top of its box; the others are centred vertically.
+    EXPECT_EQ(t.controls[9].style & ui::STATIC_CENTERIMAGE, 0u);
+    EXPECT_NE(t.controls[7].style & ui::STATIC_CENTERIMAGE, 0u);
+}
+
+// --- Дополнительно ------------------------------------------------------------------
+
+TEST_F(AddoptPageTest, TheJournalPathIsDisabledWhileTheJournalIsOff)
+{
+    page.m_bLogEnabled = 0;
+    page.m_strLogPath = "c:\\quillbox.log";
+    Make();
+    EXPECT_FALSE(Enabled(IDC_LOG_PATH));
+    EXPECT_TRUE(Enabled(IDC_BROWSE_LOG));
+
+    Click(IDC_LOG_ENABLED);
+    EXPECT_EQ(page.m_bLogEnabled, 1);
+    EXPECT_TRUE(Enabled(IDC_LOG_PATH));
+    EXPECT_EQ(window.focusedItem, IDC_LOG_PATH);
+
+    window.focusHistory.clear();
+    Click(IDC_LOG_ENABLED);
+    EXPECT_EQ(page.m_bLogEnabled, 0);
+    EXPECT_FALSE(Enabled(IDC_LOG_PATH));
+    EXPECT_TRUE(window.focusHistory.empty());
+    EXPECT_TRUE(Enabled(IDC_BROWSE_LOG));  // never disabled
+}
+
+TEST_F(AddoptPageTest, TheJournalPathStaysEnabledWhenTheJournalIsOn)
+{
+    page.m_bLogEnabled = 1;
+    Make();
+    EXPECT_TRUE(Enabled(IDC_LOG_PATH));
+}
+
+struct BrowseCase {
+    int button;
+    int edit;
+    const char* defaultExt;
+    std::uint32_t flags;
+    const char* filter;
+    std::string CAddoptPage::*field;
+};
+
+class AddoptBrowse : public AddoptPageTest, public ::testing::WithParamInterface<BrowseCase> {};
+
+TEST_P(AddoptBrowse, OpensItsDialogAndPutsTheChosenPathIntoItsFieldOnly)
+{
+    const BrowseCase& c = GetParam();
+    page.m_bLogEnabled = 0;  // the journal path's edit is disabled, its button is not
+    Make();
+    // What the user typed in every edit, not yet taken by an exchange.
+    const int edits[] = {IDC_SOUND_FILE, IDC_CLICK_PROGRAM, IDC_LOG_PATH, IDC_MAIL_PROGRAM};
+    for (int edit : edits)
+        window.items[edit].text = "typed " + std::to_string(edit);
+    window.onFileDialog = [](const ui::FileDialogRequest&) { return std::optional<std::string>("C:\\Chosen\\file"); };
+    Click(c.button);
+
+    ASSERT_EQ(window.fileDialogs.size(), 1u);
+    const ui::FileDialogRequest& request = window.fileDialogs[0];
+    EXPECT_TRUE(request.open);
+    EXPECT_EQ(request.defaultExt, c.defaultExt);
+    EXPECT_EQ(request.fileName, "");
+    EXPECT_EQ(request.flags, c.flags);
+    EXPECT_EQ(request.filter, c.filter);
+    EXPECT_EQ(page.*c.field, "C:\\Chosen\\file");
+    for (int edit : edits)
+        EXPECT_EQ(window.items[edit].text, edit == c.edit ? "C:\\Chosen\\file" : "typed " + std::to_string(edit));
+    EXPECT_FALSE(Enabled(IDC_LOG_PATH));
+}
+
+TEST_P(AddoptBrowse, ACancelledDialogChangesNothing)
+{
+    const BrowseCase& c = GetParam();
+    page.*c.field = "before";
+    Make();
+    window.items[c.edit].text = "typed";
+    Click(c.button);
+    EXPECT_EQ(window.fileDialogs.size(), 1u);
+    EXPECT_EQ(page.*c.field, "before");
+    EXPECT_EQ(window.items[c.edit].text, "typed");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, AddoptBrowse,
+    ::testing::Values(BrowseCase{IDC_BROWSE_SOUND, IDC_SOUND_FILE, "wav", 2048, "Wave Sound(*.wav)|*.wav||",
+                                 &CAddoptPage::m_strSoundFile},
+                      BrowseCase{IDC_BROWSE_CLICK_PROGRAM, IDC_CLICK_PROGRAM, "EXE", 2052, "Application|*.exe||",
+                                 &CAddoptPage::m_strClickProgram},
+                      BrowseCase{IDC_BROWSE_MAIL_PROGRAM, IDC_MAIL_PROGRAM, "EXE", 2048, "Application|*.exe||",
+                                 &CAddoptPage::m_strMailProgram},
+                      BrowseCase{IDC_BROWSE_LOG, IDC_LOG_PATH, "*.*", 2048, "All files|*.*||",
+                                 &CAddoptPage::m_strLogPath}));
+
+TEST_F(AddoptPageTest, ATypedSoundPathSurvivesChoosingAProgram)
+{
+    Make();
+    window.items[IDC_SOUND_FILE].text = "C:\\sounds\\ding.wav";
+    window.onFileDialog = [](const ui::FileDialogRequest&) { return std::optional<std::string>("C:\\mail.exe"); };
+    Click(IDC_BROWSE_CLICK_PROGRAM);
+    EXPECT_TRUE(page.OnKillActive());
+    EXPECT_EQ(page.m_strSoundFile, "C:\\sounds\\ding.wav");
+    EXPECT_EQ(page.m_strClickProgram, "C:\\mail.exe");
+}
+
+TEST_F(AddoptPageTest, ExchangesAllFiveFieldsAndTheTemplateHoldsItsControls)
+{
+    page.m_strSoundFile = "s.wav";
+    page.m_strClickProgram = "c.exe";
+    page.m_strLogPath = "j.log";
+    page.m_bLogEnabled = 1;
+    page.m_strMailProgram = "m.exe";
+    Make();
+    EXPECT_EQ(window.items[IDC_SOUND_FILE].text, "s.wav");
+    EXPECT_EQ(window.items[IDC_CLICK_PROGRAM].text, "c.exe");
+    EXPECT_EQ(window.items[IDC_LOG_PATH].text, "j.log");
+    EXPECT_EQ(window.items[IDC_LOG_ENABLED].check, ui::CHECK_CHECKED);
+    EXPECT_EQ(window.items[IDC_MAIL_PROGRAM].text, "m.exe");
+
+    const ui::DialogTemplate& t = page.Template();
+    EXPECT_EQ(t.id, 138);
+    EXPECT_EQ(t.caption, W1251("Дополнительно"));
+    EXPECT_EQ(t.cx, 250);
+    EXPECT_EQ(t.cy, 166);
+    const int tabOrder[] = {1003, 1002, 1001, 1004, 1010, 1011, 1009, 1005, 1008};
+    ASSERT_EQ(t.controls.size(), 12u);
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(t.controls[i].id, tabOrder[i]);
+    EXPECT_EQ(t.Find(IDC_BROWSE_LOG)->text, W1251("Log - файл ..."));
+    EXPECT_EQ(t.controls[11].text, W1251("Программа, запускаемая при поступлении новой почты"));
+}
