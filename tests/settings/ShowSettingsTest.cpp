@@ -1,0 +1,377 @@
+// The settings sheet as the tray menu runs it: built from the profile, played by a fake
+// sheet window, and what Save and Cancel do to the profile, MailSettings, the journal
+// and the check timer.
+#include <gtest/gtest.h>
+
+#include "base/Cp1251.h"
+#include "fakes/FakeSheetHost.h"
+#include "fakes/ScopedVariable.h"
+#include "fakes/TempDir.h"
+#include "fakes/TestMainDlg.h"
+#include "settings/ConfigSheet.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+
+const std::vector<std::string> ALL_KEYS = {
+    "server",  "user",          "pass",    "portPOP", "timeout", "serverSmtp", "portSmtp", "forward",  "forward address",
+    "pager",   "pager address", "pagerid", "sound",   "command", "shedprog",   "writelog", "log-file",
+};
+
+class ShowSettingsTest : public ::testing::Test {
+protected:
+    ShowSettingsTest()
+    {
+        Store("server", std::string("pop.example.org"));
+        Store("user", std::string("ivan"));
+        Store("pass", *app.secrets.Protect("secret"));
+        Store("portPOP", std::uint32_t{110});
+        Store("timeout", std::uint32_t{60000});
+        Store("writelog", std::uint32_t{1});
+        Store("log-file", journal);
+    }
+
+    void Store(const std::string& key, FakeProfile::Value value) { app.profile.values[{"Setting", key}] = value; }
+    FakeProfile::Value Stored(const std::string& key) { return app.profile.values.at({"Setting", key}); }
+
+    // Start-up as the program does it: settings read, journal opened fresh, timer set.
+    void Start()
+    {
+        app.dlg.LoadSettings();
+        app.window.SetTimer(TIMER_CHECK, app.dlg.m_nTimeout);
+        app.window.events.clear();
+        app.profile.writtenKeys.clear();
+    }
+
+    // Runs ShowSettings with user playing the sheet; user's answer ends it.
+    void Run(std::function<int(FakeSheetHost&)> user)
+    {
+        app.toolkit.onModalSheet = [&](ui::CPropertySheet& sheet) {
+            FakeSheetHost host(sheet);
+            return user(host);
+        };
+        app.dlg.ShowSettings();
+    }
+
+    std::string Flushed(const std::string& path)
+    {
+        app.dlg.CloseJournal();
+        return ReadFileBytes(path);
+    }
+
+    TempDir dir;
+    ScopedVariable stateHome{"XDG_STATE_HOME", dir.Path()};
+    std::string journal = dir.File("quillbox.log");
+    TestMainDlg app;
+};
+
+}  // namespace
+
+TEST_F(ShowSettingsTest, TheSheetHasItsCaptionPagesAndButtonsAndShowsTheFirstPage)
+{
+    Start();
+    Run([&](FakeSheetHost& host) {
+        EXPECT_EQ(host.GetActiveIndex(), 0);
+        EXPECT_TRUE(host.IsMade(0));
+        EXPECT_FALSE(host.IsMade(1));
+        EXPECT_FALSE(host.IsMade(2));
+        EXPECT_EQ(host.buttonTexts[ui::ID_OK], W1251("Сохранить"));
+        EXPECT_EQ(host.buttonTexts[ui::ID_CANCEL], W1251("Отмена"));
+        return host.PressCancel();
+    });
+    EXPECT_EQ(app.toolkit.modalSheets, std::vector<std::string>{W1251("Настройки")});
+    EXPECT_EQ(app.toolkit.modalOwners, std::vector<const ui::WindowHost*>{nullptr});
+
+    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.profile, app.secrets);
+    ASSERT_EQ(sheet.GetPageCount(), 3);
+    const int templates[] = {137, 140, 138};
+    const char* const tabs[] = {"Проверка", "Пересылка", "Дополнительно"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sheet.GetPage(i).Template().id, templates[i]);
+        EXPECT_EQ(sheet.GetPage(i).Caption(), W1251(tabs[i]));
+        EXPECT_EQ(sheet.GetPage(i).m_dwPageFlags & ui::PAGE_HASHELP, 0u);
+    }
+    EXPECT_EQ(&sheet.GetPage(0), &sheet.m_connPage);
+    EXPECT_EQ(&sheet.GetPage(2), &sheet.m_addoptPage);
+    EXPECT_NE(sheet.m_dwSheetFlags & ui::SHEET_NOAPPLYNOW, 0u);
+    EXPECT_EQ(sheet.m_dwSheetFlags & ui::SHEET_HASHELP, 0u);
+    EXPECT_EQ(sheet.StartPage(), 0);
+}
+
+TEST_F(ShowSettingsTest, PagesLoadFromTheProfileNotFromMailSettings)
+{
+    Store("timeout", std::uint32_t{65999});
+    Store("portSmtp", std::uint32_t{65536 + 65535});  // the low 16 bits, read as signed: -1
+    Store("serverSmtp", std::string("smtp.example.org"));
+    Store("forward", std::uint32_t{2});
+    Store("forward address", std::string("boss@example.org"));
+    Store("pager", std::uint32_t{1});
+    Store("pager address", std::string("pager@example.org"));
+    Store("pagerid", std::string("5551234"));
+    Store("sound", std::string("ding.wav"));
+    Store("command", std::string("mail.exe"));
+    Store("shedprog", std::string("new.exe"));
+    app.dlg.m_strServer = "other.example.org";  // MailSettings differ from the profile
+
+    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.profile, app.secrets);
+    EXPECT_EQ(sheet.m_connPage.m_strPopServer, "pop.example.org");
+    EXPECT_EQ(sheet.m_connPage.m_strPopUser, "ivan");
+    EXPECT_EQ(sheet.m_connPage.m_strPopPass, "secret");
+    EXPECT_EQ(sheet.m_connPage.m_nPopPort, 110u);
+    EXPECT_EQ(sheet.m_connPage.m_nInterval, 65u);
+    EXPECT_EQ(sheet.m_sendPage.m_strSmtpServer, "smtp.example.org");
+    EXPECT_EQ(sheet.m_sendPage.m_nSmtpPort, -1);
+    EXPECT_EQ(sheet.m_sendPage.m_bAutoForward, 2);
+    EXPECT_EQ(sheet.m_sendPage.m_strForwardTo, "boss@example.org");
+    EXPECT_EQ(sheet.m_sendPage.m_bPagerForward, 1);
+    EXPECT_EQ(sheet.m_sendPage.m_strPagerTo, "pager@example.org");
+    EXPECT_EQ(sheet.m_sendPage.m_strPagerSubject, "5551234");
+    EXPECT_EQ(sheet.m_addoptPage.m_strSoundFile, "ding.wav");
+    EXPECT_EQ(sheet.m_addoptPage.m_strClickProgram, "mail.exe");
+    EXPECT_EQ(sheet.m_addoptPage.m_strMailProgram, "new.exe");
+    EXPECT_EQ(sheet.m_addoptPage.m_bLogEnabled, 1);
+    EXPECT_EQ(sheet.m_addoptPage.m_strLogPath, journal);
+}
+
+TEST_F(ShowSettingsTest, AnEmptyProfileLoadsTheDefaults)
+{
+    app.profile.values.clear();
+    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.profile, app.secrets);
+    EXPECT_EQ(sheet.m_connPage.m_strPopServer, "");
+    EXPECT_EQ(sheet.m_connPage.m_strPopPass, "");
+    EXPECT_EQ(sheet.m_connPage.m_nPopPort, 110u);
+    EXPECT_EQ(sheet.m_connPage.m_nInterval, 60u);
+    EXPECT_EQ(sheet.m_sendPage.m_nSmtpPort, 25);
+    EXPECT_EQ(sheet.m_sendPage.m_bAutoForward, 0);
+    EXPECT_EQ(sheet.m_sendPage.m_bPagerForward, 0);
+    EXPECT_EQ(sheet.m_addoptPage.m_bLogEnabled, 1);
+    EXPECT_EQ(sheet.m_addoptPage.m_strLogPath, platform::DefaultJournalPath());
+}
+
+TEST_F(ShowSettingsTest, CancelTouchesNothing)
+{
+    Start();
+    app.dlg.WriteLog("before", false);
+    const MailSettings before = app.dlg;
+    const auto stored = app.profile.values;
+    Run([&](FakeSheetHost& host) {
+        host.Page(0).items[IDC_POP_SERVER].text = "changed.example.org";
+        host.Page(0).items[IDC_INTERVAL].text = "0";  // refused values do not stop Cancel
+        EXPECT_FALSE(host.ChooseTab(2));
+        host.Page(0).items[IDC_INTERVAL].text = "5";
+        EXPECT_TRUE(host.ChooseTab(2));
+        host.Click(IDC_LOG_ENABLED);
+        return host.PressCancel();
+    });
+    EXPECT_TRUE(app.profile.writtenKeys.empty());
+    EXPECT_EQ(app.profile.values, stored);
+    EXPECT_EQ(app.dlg.m_strServer, before.m_strServer);
+    EXPECT_EQ(app.dlg.m_nTimeout, 60000u);
+    EXPECT_EQ(app.dlg.m_bWriteLog, 1);
+    EXPECT_TRUE(app.dlg.IsJournalOpen());
+    EXPECT_EQ(app.window.timers, (std::map<unsigned, unsigned>{{TIMER_CHECK, 60000}}));
+    for (const std::string& event : app.window.events)
+        EXPECT_EQ(event.rfind("SetTimer", 0), std::string::npos) << event;
+    EXPECT_EQ(Flushed(journal), "before\r\n");
+}
+
+TEST_F(ShowSettingsTest, SaveWithoutChangesWritesAllSeventeenKeysRestartsTheTimerAndLeavesTheJournal)
+{
+    Start();
+    app.dlg.WriteLog("kept", false);
+    Run([](FakeSheetHost& host) {
+        EXPECT_TRUE(host.ChooseTab(1));
+        EXPECT_TRUE(host.ChooseTab(2));
+        return host.PressOk();
+    });
+    EXPECT_EQ(app.profile.writtenKeys, ALL_KEYS);
+    EXPECT_EQ(std::get<std::string>(Stored("pass")), *app.secrets.Protect("secret"));
+    ASSERT_FALSE(app.window.events.empty());
+    EXPECT_EQ(app.window.events.back(), "SetTimer 2 60000");
+    EXPECT_TRUE(app.window.messageBoxes.empty());
+    EXPECT_TRUE(app.dlg.IsJournalOpen());
+    app.dlg.WriteLog("after", false);
+    EXPECT_EQ(Flushed(journal), "kept\r\nafter\r\n");  // neither emptied nor reopened
+}
+
+TEST_F(ShowSettingsTest, SaveCopiesEveryPageIntoMailSettingsAndTheProfile)
+{
+    Start();
+    Run([](FakeSheetHost& host) {
+        FakeWindowHost& conn = host.Page(0);
+        conn.items[IDC_POP_SERVER].text = "127.0.0.1";
+        conn.items[IDC_POP_USER].text = "maria";
+        conn.items[IDC_POP_PASS].text = "new secret";
+        conn.items[IDC_INTERVAL].text = "4294967";
+        conn.items[IDC_POP_PORT].text = "995";
+        EXPECT_TRUE(host.ChooseTab(1));
+        FakeWindowHost& send = host.Page(1);
+        send.items[IDC_SMTP_SERVER].text = "smtp.example.org";
+        send.items[IDC_SMTP_PORT].text = "-1";
+        host.Click(IDC_AUTO_FORWARD);
+        send.items[IDC_FORWARD_TO].text = "boss@example.org";
+        host.Click(IDC_PAGER_FORWARD);
+        send.items[IDC_PAGER_TO].text = "pager@example.org";
+        send.items[IDC_PAGER_SUBJECT].text = "5551234";
+        EXPECT_TRUE(host.ChooseTab(2));
+        FakeWindowHost& addopt = host.Page(2);
+        addopt.items[IDC_SOUND_FILE].text = "ding.wav";
+        addopt.items[IDC_CLICK_PROGRAM].text = "mail.exe";
+        addopt.items[IDC_MAIL_PROGRAM].text = "new.exe";
+        return host.PressOk();
+    });
+    const CMainDlg& d = app.dlg;
+    EXPECT_EQ(d.m_strServer, "127.0.0.1");
+    EXPECT_EQ(d.m_strUser, "maria");
+    EXPECT_EQ(d.m_strPass, "new secret");
+    EXPECT_EQ(d.m_nTimeout, 4294967000u);
+    EXPECT_EQ(d.m_nPortPOP, 995u);
+    EXPECT_EQ(d.m_strServerSmtp, "smtp.example.org");
+    EXPECT_EQ(d.m_nPortSmtp, 65535u);
+    EXPECT_EQ(d.m_bForward, 1);
+    EXPECT_EQ(d.m_strForwardAddress, "boss@example.org");
+    EXPECT_EQ(d.m_bPager, 1);
+    EXPECT_EQ(d.m_strPagerAddress, "pager@example.org");
+    EXPECT_EQ(d.m_strPagerId, "5551234");
+    EXPECT_EQ(d.m_strSound, "ding.wav");
+    EXPECT_EQ(d.m_strCommand, "mail.exe");
+    EXPECT_EQ(d.m_strShedprog, "new.exe");
+    EXPECT_EQ(std::get<std::uint32_t>(Stored("timeout")), 4294967000u);
+    EXPECT_EQ(std::get<std::uint32_t>(Stored("portSmtp")), 65535u);
+    EXPECT_EQ(std::get<std::string>(Stored("pass")), *app.secrets.Protect("new secret"));
+    EXPECT_EQ(app.window.timers[TIMER_CHECK], 4294967000u);
+}
+
+TEST_F(ShowSettingsTest, AnSmtpPortOfMinusOneIsStoredAs65535AndShownAsMinusOneNextTime)
+{
+    Start();
+    Run([](FakeSheetHost& host) {
+        EXPECT_TRUE(host.ChooseTab(1));
+        host.Page(1).items[IDC_SMTP_PORT].text = "-1";
+        return host.PressOk();
+    });
+    EXPECT_EQ(std::get<std::uint32_t>(Stored("portSmtp")), 65535u);
+    Run([](FakeSheetHost& host) {
+        EXPECT_TRUE(host.ChooseTab(1));
+        EXPECT_EQ(host.Page(1).items[IDC_SMTP_PORT].text, "-1");
+        return host.PressCancel();
+    });
+}
+
+TEST_F(ShowSettingsTest, AStoredTimeoutBelowOneSecondBlocksSaveUntilFixed)
+{
+    Store("timeout", std::uint32_t{999});
+    Start();
+    Run([&](FakeSheetHost& host) {
+        EXPECT_EQ(host.Page(0).items[IDC_INTERVAL].text, "0");
+        EXPECT_EQ(host.PressOk(), 0);
+        EXPECT_EQ(host.Page(0).messageBoxes.size(), 1u);
+        EXPECT_EQ(host.Page(0).focusedItem, IDC_INTERVAL);
+        EXPECT_FALSE(host.ChooseTab(1));  // nor can the page be left
+        EXPECT_EQ(host.GetActiveIndex(), 0);
+        EXPECT_TRUE(app.profile.writtenKeys.empty());
+        host.Page(0).items[IDC_INTERVAL].text = "1";
+        return host.PressOk();
+    });
+    EXPECT_EQ(app.profile.writtenKeys.size(), 17u);
+    EXPECT_EQ(app.dlg.m_nTimeout, 1000u);
+    EXPECT_EQ(app.window.timers[TIMER_CHECK], 1000u);
+}
+
+TEST_F(ShowSettingsTest, ARefusedValueOnALaterPageKeepsThatPageAndTheSheetOpen)
+{
+    Start();
+    Run([&](FakeSheetHost& host) {
+        EXPECT_TRUE(host.ChooseTab(1));
+        host.Page(1).items[IDC_SMTP_PORT].text = "40000";
+        EXPECT_EQ(host.PressOk(), 0);
+        EXPECT_EQ(host.GetActiveIndex(), 1);
+        EXPECT_EQ(host.Page(1).messageBoxes.size(), 1u);
+        EXPECT_FALSE(host.ChooseTab(0));
+        host.Page(1).items[IDC_SMTP_PORT].text = "2525";
+        return host.PressOk();
+    });
+    EXPECT_EQ(app.dlg.m_nPortSmtp, 2525u);
+}
+
+TEST_F(ShowSettingsTest, OnlyTheIntervalChangedLeavesTheJournalAndRestartsTheTimerWithIt)
+{
+    Start();
+    app.dlg.WriteLog("kept", false);
+    Run([](FakeSheetHost& host) {
+        host.Page(0).items[IDC_INTERVAL].text = "5";
+        return host.PressOk();
+    });
+    EXPECT_EQ(app.window.timers[TIMER_CHECK], 5000u);
+    EXPECT_EQ(Flushed(journal), "kept\r\n");
+}
+
+TEST_F(ShowSettingsTest, ACaseOnlyChangeOfTheJournalPathIsAChange)
+{
+    Start();
+    app.dlg.WriteLog("old line", false);
+    const std::string upper = dir.File("QUILLBOX.log");
+    Run([&](FakeSheetHost& host) {
+        EXPECT_TRUE(host.ChooseTab(2));
+        host.Page(2).items[IDC_LOG_PATH].text = upper;
+        return host.PressOk();
+    });
+    EXPECT_EQ(app.dlg.m_strLogFile, upper);
+    EXPECT_EQ(std::get<std::string>(Stored("log-file")), upper);
+    EXPECT_FALSE(FileExists(journal));  // the old file is closed and deleted
+    ASSERT_TRUE(app.dlg.IsJournalOpen());
+    app.dlg.WriteLog("new line", false);
+    EXPECT_EQ(Flushed(upper), "new line\r\n");
+}
+
+TEST_F(ShowSettingsTest, SwitchingTheJournalOffClosesAndDeletesIt)
+{
+    Start();
+    Run([](FakeSheetHost& host) {
+        EXPECT_TRUE(host.ChooseTab(2));
+        host.Click(IDC_LOG_ENABLED);
+        return host.PressOk();
+    });
+    EXPECT_EQ(app.dlg.m_bWriteLog, 0);
+    EXPECT_FALSE(app.dlg.IsJournalOpen());
+    EXPECT_FALSE(FileExists(journal));
+    EXPECT_EQ(std::get<std::uint32_t>(Stored("writelog")), 0u);
+}
+
+TEST_F(ShowSettingsTest, SwitchingTheJournalOnWithAnEmptyPathShowsTheFileErrorBeforeTheTimerRestarts)
+{
+    Store("writelog", std::uint32_t{0});
+    Store("log-file", std::string());
+    Start();
+    Run([](FakeSheetHost& host) {
+        EXPECT_TRUE(host.ChooseTab(2));
+        host.Click(IDC_LOG_ENABLED);
+        return host.PressOk();
+    });
+    EXPECT_EQ(app.dlg.m_bWriteLog, 1);
+    EXPECT_FALSE(app.dlg.IsJournalOpen());
+    ASSERT_EQ(app.window.messageBoxes.size(), 1u);
+    EXPECT_NE(app.window.messageBoxes[0].text.find(W1251("Не удалось открыть файл журнала")), std::string::npos);
+    ASSERT_GE(app.window.events.size(), 2u);
+    EXPECT_EQ(app.window.events[app.window.events.size() - 2].rfind("MessageBox", 0), 0u);
+    EXPECT_EQ(app.window.events.back(), "SetTimer 2 60000");
+}
+
+TEST_F(ShowSettingsTest, ANewJournalPathIsOpenedEmptyAndExclusively)
+{
+    Start();
+    const std::string other = dir.File("other.log");
+    WriteFileBytes(other, "stale\r\n");
+    Run([&](FakeSheetHost& host) {
+        EXPECT_TRUE(host.ChooseTab(2));
+        host.Page(2).items[IDC_LOG_PATH].text = other;
+        return host.PressOk();
+    });
+    ASSERT_TRUE(app.dlg.IsJournalOpen());
+    // Exclusive: no one else may open it while the journal holds it.
+    platform::JournalStream second;
+    platform::FileError error;
+    EXPECT_FALSE(second.Open(other, platform::JournalMode::Append, error));
+    EXPECT_EQ(Flushed(other), "");
+    EXPECT_FALSE(FileExists(journal));
+}
