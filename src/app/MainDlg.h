@@ -15,6 +15,7 @@
 #include "platform/JournalStream.h"
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
+#include "platform/Tls.h"
 #include "platform/Sockets.h"
 #include "settings/MailSettings.h"
 #include "ui/Dialog.h"
@@ -64,6 +65,9 @@ struct MainDlgServices {
     // Zero-filled memory for one message of the forwarding pass, released with std::free;
     // std::calloc when empty. Tests put one here that fails.
     std::function<void*(std::size_t)> allocateMessage = nullptr;
+    // The encrypted stream each mail session wraps its connection in when its security
+    // setting asks for it; the platform's own when empty.
+    platform::TlsFactory secure = nullptr;
 };
 
 class CMainDlg : public ui::Dialog, public MailSettings {

@@ -24,6 +24,9 @@ void CMainDlg::ForwardNewMessages(CPopSession& pop, int count)
 {
     // One SMTP connection for the whole pass, made even when no message is due.
     CSmtpSession smtp(m_services.connect ? m_services.connect() : nullptr);
+    smtp.SetSecurity(m_nSecuritySmtp, m_strFingerprintSmtp);
+    smtp.SetLogin(m_strUserSmtp, m_strPassSmtp);
+    smtp.SetTlsFactory(m_services.secure);
     if (!smtp.Connect(m_strServerSmtp, m_nPortSmtp, FORWARD_HELO_NAME)) {
         WriteLog(StrFormat("Unable connect to SMTP-server %s on port %d", m_strServerSmtp.c_str(), m_nPortSmtp), true);
         WriteLog(smtp.GetError(), false);

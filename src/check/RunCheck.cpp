@@ -28,6 +28,8 @@ void CMainDlg::RunCheck()
     m_bBusy = 1;
     std::unique_ptr<platform::Connection> connection = m_services.connect ? m_services.connect() : nullptr;
     CPopSession pop(connection ? std::move(connection) : platform::CreateTcpConnection());
+    pop.SetSecurity(m_nSecurityPOP, m_strFingerprintPOP);
+    pop.SetTlsFactory(m_services.secure);
 
     if (!pop.Connect(m_strServer, static_cast<unsigned short>(m_nPortPOP))) {
         WriteLog(StrFormat("Unable connect to POP-server %s on port %d", m_strServer.c_str(),

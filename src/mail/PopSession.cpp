@@ -79,6 +79,13 @@ CPopSession::~CPopSession() { Close(); }
 
 bool CPopSession::Connect(const std::string& host, unsigned short port)
 {
+    m_nPending = 0;
+    if (m_nSecurity > SECURITY_TLS) {
+        m_strReply = UnknownSecurityText(m_nSecurity);
+        return false;
+    }
+    if (m_nSecurity == SECURITY_TLS)
+        m_socket = WrapInTls(m_tlsFactory, std::move(m_socket), {host, m_strFingerprint});
     switch (m_socket->Connect(host, port, m_nTimeoutMs)) {
     case platform::ConnectResult::NotResolved:
         m_strReply = StrFormat("gethostbyname(\"%s\") failed with error %d", host.c_str(), m_socket->LastError());
@@ -86,11 +93,32 @@ bool CPopSession::Connect(const std::string& host, unsigned short port)
     case platform::ConnectResult::NotConnected:
         m_strReply = StrFormat("connect() failed with error %d", m_socket->LastError());
         return false;
+    case platform::ConnectResult::NotSecured:
+        m_strReply = m_socket->FailureText();
+        return false;
     case platform::ConnectResult::Connected:
         break;
     }
+    if (!ReadReply())
+        return false;
+    if (m_nSecurity != SECURITY_STARTTLS)
+        return true;
+    // RFC 2595: STLS right after the greeting; its refusal ends the check.
+    if (!SendCommand("STLS") || !ReadReply())
+        return false;
+    return StartTls(host);
+}
+
+bool CPopSession::StartTls(const std::string& host)
+{
+    // Bytes that came after the "+OK" in plain text are nobody's word: dropped.
     m_nPending = 0;
-    return ReadReply();
+    std::unique_ptr<platform::TlsConnection> tls = WrapInTls(m_tlsFactory, std::move(m_socket), {host, m_strFingerprint});
+    const bool secured = tls->Handshake(m_nTimeoutMs);
+    m_socket = std::move(tls);
+    if (!secured)
+        m_strReply = m_socket->FailureText();
+    return secured;
 }
 
 bool CPopSession::Login(const std::string& user, const std::string& pass)

@@ -23,12 +23,23 @@
 //                                                    buffer gives its first 4094 bytes
 //   "Not exist message N"                            Retrieve of a number above the count
 //   "Message N does not fit in R bytes"              Retrieve ran out of room
+//   "TLS failed: ..."                                the encrypted connection could not be
+//                                                    set up, or the server's certificate
+//                                                    was refused (the cause in plain words)
+//   "The security setting N is none of ..."          a security setting outside 0..2
+//
+// Security (SetSecurity): SECURITY_NONE talks plain text, exactly as it always has;
+// SECURITY_STARTTLS reads the greeting, sends "STLS" and, after its "+OK", runs the
+// handshake on the same connection (a refusal fails Connect with the server's reply);
+// SECURITY_TLS runs the handshake before the greeting. USER and PASS then go inside.
 #include <cstddef>
 #include <memory>
 #include <string>
 
+#include "mail/Security.h"
 #include "mail/Session.h"
 #include "platform/Connection.h"
+#include "platform/Tls.h"
 
 class CPopSession {
 public:
@@ -59,6 +70,17 @@ public:
     // The bound on every wait; SESSION_TIMEOUT_MS unless a caller (a test) changes it.
     void SetTimeout(int milliseconds) { m_nTimeoutMs = milliseconds; }
 
+    // How Connect secures the connection (SECURITY_NONE unless set) and, when fingerprint
+    // is not empty, the SHA-256 of the one certificate the server may show. Set before
+    // Connect.
+    void SetSecurity(unsigned security, const std::string& fingerprint)
+    {
+        m_nSecurity = security;
+        m_strFingerprint = fingerprint;
+    }
+    // The encrypted stream's maker; the platform's unless a caller (a test) sets another.
+    void SetTlsFactory(platform::TlsFactory factory) { m_tlsFactory = std::move(factory); }
+
     int m_nCount = 0;
 
 private:
@@ -70,6 +92,8 @@ private:
     bool ReadLine(std::string& line);
     // Drops the first count bytes of m_buffer.
     void ConsumePending(std::size_t count);
+    // Runs the handshake on the connected stream, which becomes the encrypted one.
+    bool StartTls(const std::string& host);
 
     std::string m_strReply;
     char m_buffer[SESSION_BUFFER_SIZE];
@@ -78,4 +102,7 @@ private:
     // Bytes at the start of m_buffer that arrived after the last line end, kept for the
     // next reply.
     std::size_t m_nPending = 0;
+    unsigned m_nSecurity = SECURITY_NONE;
+    std::string m_strFingerprint;
+    platform::TlsFactory m_tlsFactory;
 };

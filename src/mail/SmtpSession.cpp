@@ -1,5 +1,8 @@
 #include "mail/SmtpSession.h"
 
+#include <cctype>
+
+#include "base/Base64.h"
 #include "base/Format.h"
 
 namespace {
@@ -9,6 +12,8 @@ const char kEndOfData[] = "\r\n.\r\n";
 
 // The most of a reply's text that is kept; further lines are read but not kept.
 constexpr std::size_t kMaxReplyText = 4 * SESSION_BUFFER_SIZE;
+// The most lines of a reply that are kept apart (an EHLO reply names a dozen extensions).
+constexpr std::size_t kMaxReplyLines = 64;
 
 // "250-..." continues a reply; "250 ..." (or anything else) is its last line.
 bool ContinuesReply(const std::string& line)
@@ -41,6 +46,13 @@ CSmtpSession::~CSmtpSession() { m_socket->Close(); }
 bool CSmtpSession::Connect(const std::string& host, unsigned short port, const std::string& heloName)
 {
     m_reader.Reset();
+    m_bSecured = false;
+    if (m_nSecurity > SECURITY_TLS) {
+        m_strReply = UnknownSecurityText(m_nSecurity);
+        return false;
+    }
+    if (m_nSecurity == SECURITY_TLS)
+        m_socket = WrapInTls(m_tlsFactory, std::move(m_socket), {host, m_strFingerprint});
     switch (m_socket->Connect(host, port, m_nTimeoutMs)) {
     case platform::ConnectResult::NotResolved:
         m_strReply = StrFormat("gethostbyname(\"%s\") failed with error %d", host.c_str(), m_socket->LastError());
@@ -48,12 +60,80 @@ bool CSmtpSession::Connect(const std::string& host, unsigned short port, const s
     case platform::ConnectResult::NotConnected:
         m_strReply = StrFormat("connect() failed with error %d\n", m_socket->LastError());
         return false;
+    case platform::ConnectResult::NotSecured:
+        m_strReply = m_socket->FailureText();
+        return false;
     case platform::ConnectResult::Connected:
         break;
     }
+    m_bSecured = m_nSecurity == SECURITY_TLS;
     if (!ReadReply("220"))
         return false;
-    return SendCommand("HELO " + heloName) && ReadReply("250");
+    if (m_nSecurity == SECURITY_NONE && m_strUser.empty())
+        return SendCommand("HELO " + heloName) && ReadReply("250");
+    if (!Hello(heloName))
+        return false;
+    if (m_nSecurity == SECURITY_STARTTLS && (!StartTls(host) || !Hello(heloName)))
+        return false;
+    return m_strUser.empty() || Login(host);
+}
+
+bool CSmtpSession::Hello(const std::string& heloName)
+{
+    return SendCommand("EHLO " + heloName) && ReadReply("250");
+}
+
+bool CSmtpSession::StartTls(const std::string& host)
+{
+    // Sent whether or not EHLO named it: a server without it says so in its own words.
+    if (!SendCommand("STARTTLS") || !ReadReply("220"))
+        return false;
+    // Bytes that came after the "220" in plain text are nobody's word: dropped.
+    m_reader.Reset();
+    std::unique_ptr<platform::TlsConnection> tls = WrapInTls(m_tlsFactory, std::move(m_socket), {host, m_strFingerprint});
+    m_bSecured = tls->Handshake(m_nTimeoutMs);
+    m_socket = std::move(tls);
+    if (!m_bSecured)
+        m_strReply = m_socket->FailureText();
+    return m_bSecured;
+}
+
+bool CSmtpSession::Login(const std::string& host)
+{
+    if (!m_bSecured && !IsLoopbackAddress(m_socket->PeerAddress())) {
+        m_strReply = "The SMTP login is not sent: the connection to " + host +
+                     " is not encrypted (choose STARTTLS or SSL/TLS)";
+        return false;
+    }
+    const std::string offered = OfferedMechanisms();
+    const bool loginOnly = offered.find(" LOGIN ") != std::string::npos && offered.find(" PLAIN ") == std::string::npos;
+    if (!loginOnly) {
+        // RFC 4616: authorization identity empty, then user and password, NUL-separated.
+        const std::string response = Base64Encode(std::string(1, '\0') + m_strUser + '\0' + m_strPass);
+        return SendSecret("AUTH PLAIN " + response, "AUTH PLAIN") && ReadReply("235");
+    }
+    return SendCommand("AUTH LOGIN") && ReadReply("334") &&
+           SendSecret(Base64Encode(m_strUser), "AUTH LOGIN user name") && ReadReply("334") &&
+           SendSecret(Base64Encode(m_strPass), "AUTH LOGIN password") && ReadReply("235");
+}
+
+std::string CSmtpSession::OfferedMechanisms() const
+{
+    // "250-AUTH PLAIN LOGIN", or the older "250-AUTH=LOGIN".
+    for (const std::string& line : m_replyLines) {
+        if (line.size() < 9)
+            continue;
+        std::string keyword = line.substr(4, 5);
+        for (char& c : keyword)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (keyword != "AUTH " && keyword != "AUTH=")
+            continue;
+        std::string mechanisms = " " + line.substr(9) + " ";
+        for (char& c : mechanisms)
+            c = c == '\t' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return mechanisms;
+    }
+    return {};
 }
 
 bool CSmtpSession::SendMail(const std::string& from, const std::string& to, const char* data, std::size_t length)
@@ -75,6 +155,20 @@ bool CSmtpSession::SendMail(const std::string& from, const std::string& to, cons
         return false;
     }
     return ReadReply("250");
+}
+
+bool CSmtpSession::SendSecret(const std::string& command, const char* shown)
+{
+    if (command.size() > static_cast<std::size_t>(SESSION_MAX_COMMAND)) {
+        m_strReply = StrFormat("sending command %s is failed: longer than %d bytes", shown, SESSION_MAX_COMMAND);
+        return false;
+    }
+    const std::string line = command + "\r\n";
+    if (!m_socket->SendAll(line.data(), line.size(), m_nTimeoutMs)) {
+        m_strReply = StrFormat("sending command %s is failed with WinSock error #%d", shown, m_socket->LastError());
+        return false;
+    }
+    return true;
 }
 
 bool CSmtpSession::SendCommand(const std::string& command)
@@ -112,6 +206,7 @@ bool CSmtpSession::ReadReply(const char* code)
     };
     bool expected = true;
     std::string line;
+    m_replyLines.clear();
     for (;;) {
         const CLineReader::Result result = m_reader.ReadLine(*m_socket, line, deadline);
         if (result == CLineReader::Result::Failed) {
@@ -126,6 +221,8 @@ bool CSmtpSession::ReadReply(const char* code)
             return false;
         }
         keep(line);
+        if (m_replyLines.size() < kMaxReplyLines)
+            m_replyLines.push_back(line);
         if (line.compare(0, 3, code, 3) != 0)
             expected = false;
         if (!ContinuesReply(line))

@@ -22,14 +22,36 @@
 //   "sending command V is failed: it holds a line break"   nothing was sent
 //   the reply's text                                 a reply without the expected code
 //                                                    (on every line), or one cut short
-//                                                    by a close (what arrived of it)
+//                                                    by a close (what arrived of it);
+//                                                    also a refused STARTTLS or login
+//   "TLS failed: ..."                                the encrypted connection could not be
+//                                                    set up, or the server's certificate
+//                                                    was refused (the cause in plain words)
+//   "The SMTP login is not sent: ..."                a user is set, and the connection is
+//                                                    neither encrypted nor to loopback
+//   "The security setting N is none of ..."          a security setting outside 0..2
+//
+// Security and login (SetSecurity, SetLogin), all inside Connect:
+//   SECURITY_NONE, no user: the greeting and HELO, exactly as always.
+//   SECURITY_NONE with a user: the greeting, EHLO, the login.
+//   SECURITY_STARTTLS: the greeting, EHLO, STARTTLS and its "220", the handshake on the
+//     same connection, EHLO again inside (RFC 3207), the login when a user is set.
+//   SECURITY_TLS: the handshake before the greeting, then EHLO and the login as above.
+//   The login (RFC 4954) is AUTH PLAIN with the initial response, or AUTH LOGIN when the
+//   server offers only that; "235" accepts it. User name and password never go over a
+//   connection that is not encrypted unless its peer is a loopback address, and never
+//   into a failure text.
 #include <cstddef>
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "mail/LineReader.h"
+#include "mail/Security.h"
 #include "mail/Session.h"
 #include "platform/Connection.h"
+#include "platform/Tls.h"
 
 class CSmtpSession {
 public:
@@ -39,7 +61,8 @@ public:
     CSmtpSession(const CSmtpSession&) = delete;
     CSmtpSession& operator=(const CSmtpSession&) = delete;
 
-    // Greeting "220", then HELO heloName answered with "250".
+    // Greeting "220", then HELO heloName answered with "250" (with security or a login:
+    // EHLO, STARTTLS and AUTH as above).
     bool Connect(const std::string& host, unsigned short port, const std::string& heloName);
     // MAIL FROM:<from> and RCPT TO:<to> answered with "250", DATA with "354"; then the
     // length bytes of data exactly as given (already in transmission form: no dot is
@@ -50,11 +73,38 @@ public:
 
     void SetTimeout(int milliseconds) { m_nTimeoutMs = milliseconds; }
 
+    // How Connect secures the connection (SECURITY_NONE unless set) and, when fingerprint
+    // is not empty, the SHA-256 of the one certificate the server may show.
+    void SetSecurity(unsigned security, const std::string& fingerprint)
+    {
+        m_nSecurity = security;
+        m_strFingerprint = fingerprint;
+    }
+    // The SMTP login; an empty user means none.
+    void SetLogin(const std::string& user, const std::string& pass)
+    {
+        m_strUser = user;
+        m_strPass = pass;
+    }
+    // The encrypted stream's maker; the platform's unless a caller (a test) sets another.
+    void SetTlsFactory(platform::TlsFactory factory) { m_tlsFactory = std::move(factory); }
+
 private:
     bool SendCommand(const std::string& command);
+    // Sends a command that carries credentials: a failure text shows only shown.
+    bool SendSecret(const std::string& command, const char* shown);
     // Reads one whole reply into m_strReply; true when each of its lines begins with the
-    // first three characters of code.
+    // first three characters of code. The reply's lines stay in m_replyLines.
     bool ReadReply(const char* code);
+    // EHLO and its "250", whose lines name the server's extensions.
+    bool Hello(const std::string& heloName);
+    // STARTTLS, its "220" and the handshake on the same connection.
+    bool StartTls(const std::string& host);
+    // AUTH PLAIN or AUTH LOGIN, answered with "235".
+    bool Login(const std::string& host);
+    // The mechanisms of the last EHLO reply's AUTH line, upper-case and space-separated
+    // with one space in front and behind (" PLAIN LOGIN "); empty when it has none.
+    std::string OfferedMechanisms() const;
 
     std::string m_strReply;
     char m_buffer[SESSION_BUFFER_SIZE];  // incoming replies (commands are built apart, so
@@ -62,4 +112,11 @@ private:
     std::unique_ptr<platform::Connection> m_socket;
     int m_nTimeoutMs = SESSION_TIMEOUT_MS;
     CLineReader m_reader{m_buffer, sizeof m_buffer};
+    std::vector<std::string> m_replyLines;  // the last reply's lines (the first few dozen)
+    unsigned m_nSecurity = SECURITY_NONE;
+    std::string m_strFingerprint;
+    std::string m_strUser;
+    std::string m_strPass;
+    platform::TlsFactory m_tlsFactory;
+    bool m_bSecured = false;  // the connection is encrypted
 };

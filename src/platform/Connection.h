@@ -17,13 +17,16 @@ enum class ConnectResult {
     Connected,
     NotResolved,   // the host name did not resolve; LastError() has the resolver's number
     NotConnected,  // no TCP connection within the time-out; LastError() has the OS number
+    NotSecured,    // connected, but the encrypted stream could not be set up or the server's
+                   // certificate was refused; FailureText() says why in plain words
 };
 
 class Connection {
 public:
     virtual ~Connection() = default;
 
-    // Resolves host and connects to it within timeoutMs milliseconds.
+    // Resolves host and connects to it within timeoutMs milliseconds. Every address the
+    // name has (IPv6 and IPv4) is tried in the resolver's order, all within that time.
     virtual ConnectResult Connect(const std::string& host, std::uint16_t port, int timeoutMs) = 0;
 
     // Sends all length bytes, each wait for room bounded by timeoutMs.
@@ -42,6 +45,13 @@ public:
 
     // The OS error number of the last failed call.
     virtual int LastError() const = 0;
+
+    // The connected peer's numeric address ("127.0.0.1", "::1"); empty when unknown.
+    virtual std::string PeerAddress() const { return {}; }
+
+    // A failure that no OS number describes (a refused certificate, a failed handshake),
+    // in plain words; empty otherwise.
+    virtual std::string FailureText() const { return {}; }
 };
 
 using ConnectionFactory = std::function<std::unique_ptr<Connection>()>;

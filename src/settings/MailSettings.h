@@ -22,4 +22,13 @@ struct MailSettings {
     std::string m_strCommand;        // "command": program opened by a click while mail waits
     std::string m_strLogFile;        // "log-file": the journal's path
     int m_bWriteLog = 1;             // "writelog": journal on or off
+    // The connections' security: 0 none (plain text, the default), 1 STARTTLS, 2 SSL/TLS.
+    std::uint32_t m_nSecurityPOP = 0;   // "securityPOP"
+    std::uint32_t m_nSecuritySmtp = 0;  // "securitySmtp"
+    // SHA-256 of the one certificate a server may show (hex, colons allowed); empty: the
+    // certificate's chain and name are verified.
+    std::string m_strFingerprintPOP;   // "fingerprintPOP"
+    std::string m_strFingerprintSmtp;  // "fingerprintSmtp"
+    std::string m_strUserSmtp;         // "userSmtp": the SMTP login, none when empty
+    std::string m_strPassSmtp;         // "passSmtp", stored protected
 };

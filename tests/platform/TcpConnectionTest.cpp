@@ -55,3 +55,40 @@ TEST(TcpConnection, ReportsRefusedAndUnresolvedHosts)
     EXPECT_EQ(connection->Connect(kUnresolvableHost, 110, 2000), ConnectResult::NotResolved);
     EXPECT_NE(connection->LastError(), 0);
 }
+
+TEST(TcpConnection, ConnectsOverIPv6AndNamesItsPeer)
+{
+    ScriptedServer server(ScriptedServer::Loopback::IPv6);
+    server.Send("hello\r\n").ReadLine();
+    server.Start();
+
+    auto connection = platform::CreateTcpConnection();
+    EXPECT_EQ(connection->PeerAddress(), "");
+    ASSERT_EQ(connection->Connect("::1", server.Port(), 2000), ConnectResult::Connected);
+    EXPECT_EQ(connection->PeerAddress(), "::1");
+    char buffer[16];
+    ASSERT_EQ(connection->Receive(buffer, sizeof buffer, 2000), 7);
+    ASSERT_TRUE(connection->SendAll("bye\r\n", 5, 2000));
+    EXPECT_EQ(server.Received(), "bye\r\n");
+    connection->Close();
+    EXPECT_EQ(connection->PeerAddress(), "");
+}
+
+TEST(TcpConnection, NamesAnIPv4Peer)
+{
+    ScriptedServer server;
+    server.Send("hi\r\n");
+    server.Start();
+    auto connection = platform::CreateTcpConnection();
+    ASSERT_EQ(connection->Connect("localhost", server.Port(), 2000), ConnectResult::Connected);
+    EXPECT_EQ(connection->PeerAddress(), "127.0.0.1");
+}
+
+TEST(TcpConnection, AnIPv6ServerIsNotReachedOverIPv4)
+{
+    // Nothing listens on 127.0.0.1 at the IPv6 server's port (tried every address, refused).
+    ScriptedServer server(ScriptedServer::Loopback::IPv6);
+    auto connection = platform::CreateTcpConnection();
+    EXPECT_EQ(connection->Connect("127.0.0.1", server.Port(), 2000), ConnectResult::NotConnected);
+    EXPECT_NE(connection->LastError(), 0);
+}

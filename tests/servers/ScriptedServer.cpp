@@ -43,12 +43,25 @@ bool WaitReadable(std::intptr_t s, int timeoutMs)
 
 }  // namespace
 
-ScriptedServer::ScriptedServer()
+ScriptedServer::ScriptedServer(Loopback loopback)
 {
 #ifdef _WIN32
     WSADATA data;
     ::WSAStartup(MAKEWORD(2, 2), &data);
 #endif
+    if (loopback == Loopback::IPv6) {
+        const auto s = ::socket(AF_INET6, SOCK_STREAM, 0);
+        m_listen = static_cast<std::intptr_t>(s);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(s, 4);
+        SocketLength size = sizeof address;
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin6_port);
+        return;
+    }
     const auto s = ::socket(AF_INET, SOCK_STREAM, 0);
     m_listen = static_cast<std::intptr_t>(s);
     sockaddr_in address{};

@@ -23,7 +23,9 @@ inline constexpr char kUnresolvableHost[] =
 
 class ScriptedServer {
 public:
-    ScriptedServer();
+    enum class Loopback { IPv4, IPv6 };  // listen on 127.0.0.1 or on ::1
+
+    explicit ScriptedServer(Loopback loopback = Loopback::IPv4);
     ~ScriptedServer();  // stops the script and closes everything
 
     // Script steps, played in order once a client has connected.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 
 namespace platform {
 
@@ -61,46 +62,31 @@ public:
     {
         Close();
         addrinfo hints{};
-        hints.ai_family = AF_INET;
+        hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
         addrinfo* found = nullptr;
-        const int resolved = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+        const std::string service = std::to_string(port);
+        const int resolved = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
         if (resolved != 0 || found == nullptr) {
             m_lastError = ResolverErrorNumber(resolved);
             return ConnectResult::NotResolved;
         }
-        sockaddr_in address{};
-        address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-        ::freeaddrinfo(found);
-        address.sin_port = htons(port);
-
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (m_fd < 0) {
-            m_lastError = errno;
-            return ConnectResult::NotConnected;
-        }
-        // Non-blocking connect, so the wait for it can be bounded.
-        const int flags = ::fcntl(m_fd, F_GETFL, 0);
-        ::fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
-        int result = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        if (result != 0 && errno == EINPROGRESS) {
-            const int ready = WaitFor(m_fd, POLLOUT, timeoutMs);
-            if (ready <= 0) {
-                m_lastError = ready == 0 ? ETIMEDOUT : errno;
-                Close();
-                return ConnectResult::NotConnected;
+        // Each address in the resolver's order, all within the one time-out.
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+        m_lastError = ETIMEDOUT;
+        for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0 && address != found) {
+                m_lastError = ETIMEDOUT;
+                break;
             }
-            int error = 0;
-            socklen_t size = sizeof error;
-            ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size);
-            result = error == 0 ? 0 : -1;
-            errno = error;
+            if (ConnectTo(*address, static_cast<int>(left > 0 ? left : 0)))
+                break;
         }
-        if (result != 0) {
-            m_lastError = errno;
-            Close();
+        ::freeaddrinfo(found);
+        if (m_fd < 0)
             return ConnectResult::NotConnected;
-        }
         // Commands are small writes after large ones: do not let Nagle hold them back.
         const int one = 1;
         ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -171,10 +157,48 @@ public:
 
     bool IsOpen() const override { return m_fd >= 0; }
     int LastError() const override { return m_lastError; }
+    std::string PeerAddress() const override { return m_fd >= 0 ? m_peer : std::string(); }
 
 private:
+    // One address: true with m_fd connected, false with m_lastError set and no socket.
+    bool ConnectTo(const addrinfo& address, int timeoutMs)
+    {
+        m_fd = ::socket(address.ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd < 0) {
+            m_lastError = errno;
+            return false;
+        }
+        // Non-blocking connect, so the wait for it can be bounded.
+        const int flags = ::fcntl(m_fd, F_GETFL, 0);
+        ::fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
+        int result = ::connect(m_fd, address.ai_addr, address.ai_addrlen);
+        if (result != 0 && errno == EINPROGRESS) {
+            const int ready = WaitFor(m_fd, POLLOUT, timeoutMs);
+            if (ready <= 0) {
+                m_lastError = ready == 0 ? ETIMEDOUT : errno;
+                Close();
+                return false;
+            }
+            int error = 0;
+            socklen_t size = sizeof error;
+            ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size);
+            result = error == 0 ? 0 : -1;
+            errno = error;
+        }
+        if (result != 0) {
+            m_lastError = errno;
+            Close();
+            return false;
+        }
+        char text[NI_MAXHOST] = "";
+        ::getnameinfo(address.ai_addr, address.ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST);
+        m_peer = text;
+        return true;
+    }
+
     int m_fd = -1;
     int m_lastError = 0;
+    std::string m_peer;  // numeric address of the connected peer
 };
 
 }  // namespace

@@ -8,3 +8,7 @@ target_link_libraries(quillbox_platform PRIVATE PkgConfig::QUILLBOX_LIBSECRET Pk
 # libcanberra plays the new-mail sound (a file, or the sound theme's event).
 pkg_check_modules(QUILLBOX_CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
 target_link_libraries(quillbox_platform PRIVATE PkgConfig::QUILLBOX_CANBERRA)
+
+# The encrypted connection (TLS) is OpenSSL's.
+find_package(OpenSSL 3.0 REQUIRED)
+target_link_libraries(quillbox_platform PRIVATE OpenSSL::SSL OpenSSL::Crypto)

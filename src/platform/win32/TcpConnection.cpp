@@ -5,6 +5,7 @@
 #include <ws2tcpip.h>
 
 #include <chrono>
+#include <string>
 
 namespace platform {
 
@@ -53,41 +54,32 @@ public:
     {
         Close();
         addrinfo hints{};
-        hints.ai_family = AF_INET;
+        hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
         addrinfo* found = nullptr;
-        const int resolved = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+        const std::string service = std::to_string(port);
+        const int resolved = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
         if (resolved != 0 || found == nullptr) {
             // getaddrinfo returns the WSA number (WSAHOST_NOT_FOUND 11001, ...) itself.
             m_lastError = resolved != 0 ? resolved : WSAHOST_NOT_FOUND;
             return ConnectResult::NotResolved;
         }
-        sockaddr_in address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+        // Each address in the resolver's order, all within the one time-out.
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+        m_lastError = WSAETIMEDOUT;
+        for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0 && address != found) {
+                m_lastError = WSAETIMEDOUT;
+                break;
+            }
+            if (ConnectTo(*address, static_cast<int>(left > 0 ? left : 0)))
+                break;
+        }
         ::freeaddrinfo(found);
-        address.sin_port = htons(port);
-
-        m_socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        if (m_socket == INVALID_SOCKET) {
-            m_lastError = ::WSAGetLastError();
+        if (m_socket == INVALID_SOCKET)
             return ConnectResult::NotConnected;
-        }
-        // Non-blocking connect, so the wait for it can be bounded. The socket stays
-        // non-blocking: every later send and receive waits in select with its own limit.
-        u_long nonBlocking = 1;
-        ::ioctlsocket(m_socket, FIONBIO, &nonBlocking);
-        if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
-            const int error = ::WSAGetLastError();
-            if (error != WSAEWOULDBLOCK)
-                return FailConnect(error);
-            const int ready = WaitFor(m_socket, true, timeoutMs);
-            if (ready <= 0)
-                return FailConnect(ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError());
-            int soError = 0;
-            int size = sizeof soError;
-            ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &size);
-            if (soError != 0)
-                return FailConnect(soError);
-        }
         // Commands are small writes after large ones: do not let Nagle hold them back.
         const BOOL noDelay = TRUE;
         ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof noDelay);
@@ -159,18 +151,51 @@ public:
 
     bool IsOpen() const override { return m_socket != INVALID_SOCKET; }
     int LastError() const override { return m_lastError; }
+    std::string PeerAddress() const override { return m_socket != INVALID_SOCKET ? m_peer : std::string(); }
 
 private:
-    ConnectResult FailConnect(int error)
+    // One address: true with m_socket connected, false with m_lastError set and no socket.
+    bool ConnectTo(const addrinfo& address, int timeoutMs)
+    {
+        m_socket = ::socket(address.ai_family, SOCK_STREAM, IPPROTO_TCP);
+        if (m_socket == INVALID_SOCKET) {
+            m_lastError = ::WSAGetLastError();
+            return false;
+        }
+        // Non-blocking connect, so the wait for it can be bounded. The socket stays
+        // non-blocking: every later send and receive waits in select with its own limit.
+        u_long nonBlocking = 1;
+        ::ioctlsocket(m_socket, FIONBIO, &nonBlocking);
+        if (::connect(m_socket, address.ai_addr, static_cast<int>(address.ai_addrlen)) == SOCKET_ERROR) {
+            const int error = ::WSAGetLastError();
+            if (error != WSAEWOULDBLOCK)
+                return FailConnect(error);
+            const int ready = WaitFor(m_socket, true, timeoutMs);
+            if (ready <= 0)
+                return FailConnect(ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError());
+            int soError = 0;
+            int size = sizeof soError;
+            ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &size);
+            if (soError != 0)
+                return FailConnect(soError);
+        }
+        char text[NI_MAXHOST] = "";
+        ::getnameinfo(address.ai_addr, static_cast<socklen_t>(address.ai_addrlen), text, sizeof text, nullptr, 0, NI_NUMERICHOST);
+        m_peer = text;
+        return true;
+    }
+
+    bool FailConnect(int error)
     {
         m_lastError = error;
         Close();
-        return ConnectResult::NotConnected;
+        return false;
     }
 
     SOCKET m_socket = INVALID_SOCKET;
     int m_lastError = 0;
     bool m_started = false;
+    std::string m_peer;  // numeric address of the connected peer
 };
 
 }  // namespace

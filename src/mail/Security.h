@@ -1,0 +1,25 @@
+#pragma once
+// How the mail sessions secure their connection: the values of "securityPOP" and
+// "securitySmtp", the wrapping of a plain connection in TLS, and what counts as a
+// loopback peer (the one place where SMTP credentials may go over plain text).
+#include <memory>
+#include <string>
+
+#include "platform/Connection.h"
+#include "platform/Tls.h"
+
+constexpr unsigned SECURITY_NONE = 0;      // plain text, as always
+constexpr unsigned SECURITY_STARTTLS = 1;  // plain greeting, then STLS or STARTTLS and TLS inside
+constexpr unsigned SECURITY_TLS = 2;       // TLS from the first byte (ports 995 and 465)
+
+// The text for a security setting outside 0..2: nothing is sent rather than guess.
+std::string UnknownSecurityText(unsigned security);
+
+// connection wrapped in TLS by factory, or by the platform's own when factory is empty.
+std::unique_ptr<platform::TlsConnection> WrapInTls(const platform::TlsFactory& factory,
+                                                   std::unique_ptr<platform::Connection> connection,
+                                                   const platform::TlsPeer& peer);
+
+// True for a numeric address of this machine's loopback: 127.0.0.0/8, ::1, and
+// 127.x.y.z mapped into IPv6 (::ffff:127.x.y.z).
+bool IsLoopbackAddress(const std::string& numeric);

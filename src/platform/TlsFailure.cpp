@@ -1,0 +1,69 @@
+#include "platform/TlsFailure.h"
+
+namespace platform {
+
+std::string TlsFailureText(TlsFailure failure, const std::string& host, const std::string& detail)
+{
+    const std::string lead = "TLS failed: ";
+    switch (failure) {
+    case TlsFailure::Expired:
+        return lead + "certificate expired, the server's certificate is no longer valid";
+    case TlsFailure::NotYetValid:
+        return lead + "certificate not yet valid, the server's certificate is dated in the future";
+    case TlsFailure::NameMismatch:
+        return lead + "name mismatch, the server's certificate is not issued to " + host;
+    case TlsFailure::UnknownIssuer:
+        return lead + "unknown issuer, the server's certificate is not signed by a trusted authority";
+    case TlsFailure::FingerprintMismatch:
+        return lead + "fingerprint mismatch, the server's certificate has the SHA-256 fingerprint " + detail;
+    case TlsFailure::BadFingerprint:
+        return lead + "the fingerprint setting is not a SHA-256 fingerprint (64 hexadecimal digits)";
+    case TlsFailure::Refused:
+        return lead + "the server's certificate is refused, " + detail;
+    case TlsFailure::Protocol:
+        break;
+    }
+    return lead + "protocol failure, " + detail;
+}
+
+std::optional<Sha256> ParseFingerprint(const std::string& text)
+{
+    auto value = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    Sha256 digest{};
+    std::size_t digits = 0;
+    for (char c : text) {
+        if (c == ':' || c == ' ' || c == '\t')
+            continue;
+        const int v = value(c);
+        if (v < 0 || digits == 2 * digest.size())
+            return std::nullopt;
+        digest[digits / 2] = static_cast<std::uint8_t>(digest[digits / 2] << 4 | v);
+        ++digits;
+    }
+    if (digits != 2 * digest.size())
+        return std::nullopt;
+    return digest;
+}
+
+std::string FormatFingerprint(const Sha256& digest)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::uint8_t byte : digest) {
+        if (!text.empty())
+            text += ':';
+        text += kHex[byte >> 4];
+        text += kHex[byte & 15];
+    }
+    return text;
+}
+
+}  // namespace platform

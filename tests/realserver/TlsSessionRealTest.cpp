@@ -1,0 +1,350 @@
+// Both sessions over TLS against real servers: Dovecot and Postfix with a test CA, bad
+// certificates and each security mode (scripts/servers/tls.sh).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mail/PopSession.h"
+#include "mail/Security.h"
+#include "mail/SmtpSession.h"
+#include "platform/TlsFailure.h"
+#include "realserver/TestCaTrust.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+unsigned short Port(const char* name) { return static_cast<unsigned short>(std::atoi(Variable(name).c_str())); }
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+
+std::string Failure(platform::TlsFailure failure, const std::string& host = "127.0.0.1")
+{
+    return platform::TlsFailureText(failure, host);
+}
+
+// The servers' variables, and the test CA trusted once for the whole program.
+class TlsReal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Variable("QUILLBOX_TEST_TLS_CA").empty())
+            GTEST_SKIP() << "no TLS test servers: start them with scripts/servers.sh start ROOT";
+        static std::string why;
+        static const bool trusted = TrustTestCa(Variable("QUILLBOX_TEST_TLS_CA"), why);
+        m_bTrusted = trusted;
+        m_strWhyNotTrusted = why;
+    }
+
+    // Skips a case that needs the test CA trusted where it cannot be.
+    bool NeedsTrustedCa()
+    {
+        if (!m_bTrusted)
+            std::cout << "[  SKIPPED ] needs the test CA: " << m_strWhyNotTrusted << std::endl;
+        return m_bTrusted;
+    }
+
+    static bool OnWindows()
+    {
+#ifdef _WIN32
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    const std::string user = Variable("QUILLBOX_TEST_TLS_USER");
+    const std::string pass = Variable("QUILLBOX_TEST_TLS_PASS");
+    const std::string goodFingerprint = Variable("QUILLBOX_TEST_TLS_FINGERPRINT_GOOD");
+    const std::string selfFingerprint = Variable("QUILLBOX_TEST_TLS_FINGERPRINT_SELFSIGNED");
+    bool m_bTrusted = false;
+    std::string m_strWhyNotTrusted;
+};
+
+// ---- POP3
+
+struct PopCase {
+    const char* name;
+    const char* host;
+    const char* portVariable;
+    unsigned security;
+    bool pinned;  // by the good certificate's fingerprint instead of the CA
+};
+
+class PopTlsReal : public TlsReal {
+protected:
+    bool Check(const PopCase& c, std::string& error)
+    {
+        CPopSession pop;
+        pop.SetTimeout(5000);
+        pop.SetSecurity(c.security, c.pinned ? goodFingerprint : std::string());
+        const bool ok = pop.Connect(c.host, Port(c.portVariable)) && pop.Login(user, pass);
+        error = pop.GetError();
+        if (ok && pop.m_nCount != 2)
+            error = "count " + std::to_string(pop.m_nCount);
+        return ok && pop.m_nCount == 2;
+    }
+};
+
+TEST_F(PopTlsReal, EachSecurityModeLogsInAndCounts)
+{
+    // Wine's SChannel matches no IP address in a certificate: there the CA cases go by name.
+    const PopCase cases[] = {
+        {"STLS by name", "localhost", "QUILLBOX_TEST_TLS_POP3_STLS_PORT", SECURITY_STARTTLS, false},
+        {"implicit TLS by name", "localhost", "QUILLBOX_TEST_TLS_POP3S_PORT", SECURITY_TLS, false},
+        {"STLS by address", "127.0.0.1", "QUILLBOX_TEST_TLS_POP3_STLS_PORT", SECURITY_STARTTLS, false},
+        {"implicit TLS over IPv6", "::1", "QUILLBOX_TEST_TLS_POP3S_PORT", SECURITY_TLS, false},
+        {"STLS over IPv6", "::1", "QUILLBOX_TEST_TLS_POP3_STLS_PORT", SECURITY_STARTTLS, false},
+        {"STLS where plain text is refused", "127.0.0.2", "QUILLBOX_TEST_TLS_POP3_REQUIRED_PORT", SECURITY_STARTTLS, false},
+        {"pinned, implicit", "127.0.0.1", "QUILLBOX_TEST_TLS_POP3S_PORT", SECURITY_TLS, true},
+        {"pinned, STLS over IPv6", "::1", "QUILLBOX_TEST_TLS_POP3_STLS_PORT", SECURITY_STARTTLS, true},
+        {"plain over IPv6", "::1", "QUILLBOX_TEST_TLS_POP3_STLS_PORT", SECURITY_NONE, false},
+    };
+    for (const PopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool byAddress = std::string(c.host) != "localhost";
+        if (c.security != SECURITY_NONE && !c.pinned && (!m_bTrusted || (OnWindows() && byAddress)))
+            continue;
+        std::string error;
+        EXPECT_TRUE(Check(c, error)) << error;
+    }
+}
+
+TEST_F(PopTlsReal, PlainTextStaysPlainWhereTheServerWantsTls)
+{
+    CPopSession pop;
+    pop.SetTimeout(5000);
+    ASSERT_TRUE(pop.Connect("127.0.0.2", Port("QUILLBOX_TEST_TLS_POP3_REQUIRED_PORT"))) << pop.GetError();
+    EXPECT_FALSE(pop.Login(user, pass));
+    EXPECT_EQ(pop.GetError(), "-ERR [AUTH] Plaintext authentication disallowed on non-secure (SSL/TLS) connections.");
+}
+
+TEST_F(PopTlsReal, RefusedStlsFailsWithTheServersReply)
+{
+    CPopSession pop;
+    pop.SetTimeout(5000);
+    pop.SetSecurity(SECURITY_STARTTLS, goodFingerprint);
+    EXPECT_FALSE(pop.Connect("127.0.0.1", Port("QUILLBOX_TEST_TLS_POP3_PLAIN_PORT")));
+    EXPECT_TRUE(StartsWith(pop.GetError(), "-ERR")) << pop.GetError();
+}
+
+TEST_F(PopTlsReal, BadCertificatesAreRefusedWithTheirCause)
+{
+    if (!NeedsTrustedCa())
+        return;
+    const struct {
+        const char* name;
+        const char* host;
+        const char* portVariable;
+        std::string expected;
+    } cases[] = {
+        {"expired", "localhost", "QUILLBOX_TEST_TLS_POP3S_EXPIRED_PORT", Failure(platform::TlsFailure::Expired, "localhost")},
+        {"wrong name", "localhost", "QUILLBOX_TEST_TLS_POP3S_WRONGNAME_PORT",
+         Failure(platform::TlsFailure::NameMismatch, "localhost")},
+        {"wrong address", "127.0.0.1", "QUILLBOX_TEST_TLS_POP3S_WRONGNAME_PORT", Failure(platform::TlsFailure::NameMismatch)},
+        {"self-signed", "localhost", "QUILLBOX_TEST_TLS_POP3S_SELFSIGNED_PORT",
+         Failure(platform::TlsFailure::UnknownIssuer, "localhost")},
+        {"another CA", "localhost", "QUILLBOX_TEST_TLS_POP3S_OTHERCA_PORT",
+         Failure(platform::TlsFailure::UnknownIssuer, "localhost")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (OnWindows() && std::string(c.host) != "localhost")
+            continue;
+        CPopSession pop;
+        pop.SetTimeout(5000);
+        pop.SetSecurity(SECURITY_TLS, "");
+        EXPECT_FALSE(pop.Connect(c.host, Port(c.portVariable)));
+        EXPECT_EQ(pop.GetError(), c.expected);
+    }
+}
+
+TEST_F(PopTlsReal, AFingerprintAcceptsExactlyItsCertificate)
+{
+    {
+        SCOPED_TRACE("self-signed, pinned in lower case without colons");
+        std::string bare;
+        for (char c : selfFingerprint)
+            if (c != ':')
+                bare += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        CPopSession pop;
+        pop.SetTimeout(5000);
+        pop.SetSecurity(SECURITY_TLS, bare);
+        ASSERT_TRUE(pop.Connect("127.0.0.1", Port("QUILLBOX_TEST_TLS_POP3S_SELFSIGNED_PORT"))) << pop.GetError();
+        ASSERT_TRUE(pop.Login(user, pass)) << pop.GetError();
+        EXPECT_EQ(pop.m_nCount, 2);
+    }
+    {
+        SCOPED_TRACE("a trusted, well-named certificate with another fingerprint");
+        CPopSession pop;
+        pop.SetTimeout(5000);
+        pop.SetSecurity(SECURITY_STARTTLS, selfFingerprint);
+        EXPECT_FALSE(pop.Connect("localhost", Port("QUILLBOX_TEST_TLS_POP3_STLS_PORT")));
+        EXPECT_EQ(pop.GetError(), platform::TlsFailureText(platform::TlsFailure::FingerprintMismatch, "localhost", goodFingerprint));
+    }
+    {
+        SCOPED_TRACE("a fingerprint setting that is none");
+        CPopSession pop;
+        pop.SetTimeout(5000);
+        pop.SetSecurity(SECURITY_TLS, goodFingerprint.substr(3));
+        EXPECT_FALSE(pop.Connect("127.0.0.1", Port("QUILLBOX_TEST_TLS_POP3S_PORT")));
+        EXPECT_EQ(pop.GetError(), Failure(platform::TlsFailure::BadFingerprint));
+    }
+}
+
+TEST_F(PopTlsReal, RetrievesAMessageInsideTls)
+{
+    const std::string maildir = Variable("QUILLBOX_TEST_TLS_POP3_MAILDIR");
+    std::ifstream in(fs::path(maildir) / "cur" / "1000000002.M2P1.quillbox:2,", std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(file.empty());
+    CPopSession pop;
+    pop.SetTimeout(5000);
+    pop.SetSecurity(SECURITY_TLS, goodFingerprint);
+    ASSERT_TRUE(pop.Connect("127.0.0.1", Port("QUILLBOX_TEST_TLS_POP3S_PORT"))) << pop.GetError();
+    ASSERT_TRUE(pop.Login(user, pass)) << pop.GetError();
+    std::vector<char> buffer(file.size() + SESSION_BUFFER_SIZE);
+    std::size_t length = 0;
+    ASSERT_TRUE(pop.Retrieve(2, buffer.data(), buffer.size(), &length)) << pop.GetError();
+    std::string stuffed = file;
+    stuffed.insert(stuffed.find("\r\n.leading") + 2, ".");
+    EXPECT_EQ(std::string(buffer.data(), length), stuffed);
+}
+
+// ---- SMTP
+
+class SmtpTlsReal : public TlsReal {
+protected:
+    // A message to an address of its own, so the test can find its delivery.
+    static std::string Message(const std::string& to) { return "To: " + to + "\r\nSubject: TLS\r\n\r\nover TLS\r\n"; }
+
+    static std::string UniqueAddress(const char* what)
+    {
+        static int counter = 0;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        return std::string(what) + "-" + std::to_string(now) + "-" + std::to_string(++counter) + "@mail.test";
+    }
+
+    // Waits (at most a few seconds) for a delivery to address in the catch-all maildir.
+    static bool Delivered(const std::string& address)
+    {
+        const fs::path folder = fs::path(Variable("QUILLBOX_TEST_TLS_SMTP_MAILDIR")) / "new";
+        for (int tries = 0; tries < 100; ++tries) {
+            std::error_code ignored;
+            for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (text.find("X-Original-To: " + address) != std::string::npos)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+};
+
+TEST_F(SmtpTlsReal, EachSecurityModeSendsAMessage)
+{
+    const struct {
+        const char* name;
+        const char* host;
+        const char* portVariable;
+        unsigned security;
+        bool login;
+        bool pinned;
+    } cases[] = {
+        {"STARTTLS with AUTH PLAIN", "localhost", "QUILLBOX_TEST_TLS_SMTP_STARTTLS_PORT", SECURITY_STARTTLS, true, false},
+        {"STARTTLS where it is required", "localhost", "QUILLBOX_TEST_TLS_SMTP_REQUIRED_PORT", SECURITY_STARTTLS, false, false},
+        {"STARTTLS with AUTH LOGIN alone", "localhost", "QUILLBOX_TEST_TLS_SMTP_LOGINONLY_PORT", SECURITY_STARTTLS, true, false},
+        {"implicit TLS with AUTH", "localhost", "QUILLBOX_TEST_TLS_SMTPS_PORT", SECURITY_TLS, true, false},
+        {"implicit TLS over IPv6", "::1", "QUILLBOX_TEST_TLS_SMTPS_PORT", SECURITY_TLS, true, false},
+        {"pinned STARTTLS over IPv6", "::1", "QUILLBOX_TEST_TLS_SMTP_STARTTLS_PORT", SECURITY_STARTTLS, true, true},
+        {"pinned implicit TLS", "127.0.0.1", "QUILLBOX_TEST_TLS_SMTPS_PORT", SECURITY_TLS, false, true},
+        {"plain text login to loopback", "127.0.0.1", "QUILLBOX_TEST_TLS_SMTP_PLAIN_PORT", SECURITY_NONE, true, false},
+        {"plain HELO over IPv6", "::1", "QUILLBOX_TEST_TLS_SMTP_STARTTLS_PORT", SECURITY_NONE, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool byAddress = std::string(c.host) != "localhost";
+        if (c.security != SECURITY_NONE && !c.pinned && (!m_bTrusted || (OnWindows() && byAddress)))
+            continue;
+        CSmtpSession smtp;
+        smtp.SetTimeout(5000);
+        smtp.SetSecurity(c.security, c.pinned ? goodFingerprint : std::string());
+        if (c.login)
+            smtp.SetLogin(user, pass);
+        ASSERT_TRUE(smtp.Connect(c.host, Port(c.portVariable), "Quillbox")) << smtp.GetError();
+        if (c.login) {
+            EXPECT_TRUE(StartsWith(smtp.GetError(), "235")) << smtp.GetError();
+        }
+        const std::string to = UniqueAddress("mode");
+        const std::string text = Message(to);
+        ASSERT_TRUE(smtp.SendMail("quillbox@localhost", to, text.data(), text.size())) << smtp.GetError();
+        EXPECT_TRUE(Delivered(to)) << to;
+    }
+}
+
+TEST_F(SmtpTlsReal, RefusalsFailWithTheServersReply)
+{
+    const struct {
+        const char* name;
+        const char* portVariable;
+        unsigned security;
+        std::string password;  // empty: no login
+        const char* replyStart;
+    } cases[] = {
+        {"STARTTLS refused", "QUILLBOX_TEST_TLS_SMTP_PLAIN_PORT", SECURITY_STARTTLS, "", "502 5.5.1"},
+        {"AUTH refused outside TLS", "QUILLBOX_TEST_TLS_SMTP_STARTTLS_PORT", SECURITY_NONE, pass, "503 5.5.1"},
+        {"wrong password", "QUILLBOX_TEST_TLS_SMTPS_PORT", SECURITY_TLS, "not-" + pass, "535 5.7.8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSmtpSession smtp;
+        smtp.SetTimeout(5000);
+        smtp.SetSecurity(c.security, goodFingerprint);
+        if (!c.password.empty())
+            smtp.SetLogin(user, c.password);
+        EXPECT_FALSE(smtp.Connect("127.0.0.1", Port(c.portVariable), "Quillbox"));
+        EXPECT_TRUE(StartsWith(smtp.GetError(), c.replyStart)) << smtp.GetError();
+        if (!c.password.empty()) {
+            EXPECT_EQ(smtp.GetError().find(c.password), std::string::npos);
+        }
+    }
+}
+
+TEST_F(SmtpTlsReal, PlainHeloWhereTlsIsRequiredIsRefusedAtMail)
+{
+    CSmtpSession smtp;
+    smtp.SetTimeout(5000);
+    ASSERT_TRUE(smtp.Connect("127.0.0.1", Port("QUILLBOX_TEST_TLS_SMTP_REQUIRED_PORT"), "Quillbox")) << smtp.GetError();
+    const std::string text = Message("x@mail.test");
+    EXPECT_FALSE(smtp.SendMail("quillbox@localhost", "x@mail.test", text.data(), text.size()));
+    EXPECT_TRUE(StartsWith(smtp.GetError(), "530 5.7.0")) << smtp.GetError();
+}
+
+TEST_F(SmtpTlsReal, AnExpiredCertificateIsRefused)
+{
+    if (!NeedsTrustedCa())
+        return;
+    CSmtpSession smtp;
+    smtp.SetTimeout(5000);
+    smtp.SetSecurity(SECURITY_TLS, "");
+    smtp.SetLogin(user, pass);
+    EXPECT_FALSE(smtp.Connect("localhost", Port("QUILLBOX_TEST_TLS_SMTPS_EXPIRED_PORT"), "Quillbox"));
+    EXPECT_EQ(smtp.GetError(), Failure(platform::TlsFailure::Expired, "localhost"));
+}
+
+}  // namespace
