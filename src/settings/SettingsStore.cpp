@@ -21,6 +21,15 @@ int Flag(platform::Profile& profile, const char* key, int fallback)
     return static_cast<int>(Number(profile, key, static_cast<std::uint32_t>(fallback)));
 }
 
+// A password: unprotected when stored protected, any other text taken as it is.
+std::string ProtectedText(platform::Profile& profile, platform::SecretProtector& secrets, const char* key)
+{
+    const std::string stored = Text(profile, key, "");
+    if (!secrets.IsProtected(stored))
+        return stored;
+    return secrets.Unprotect(stored).value_or("");
+}
+
 }  // namespace
 
 // The numbers' defaults are MailSettings' own initial values.
@@ -33,10 +42,12 @@ MailSettings DefaultMailSettings()
 
 std::string ReadStoredPassword(platform::Profile& profile, platform::SecretProtector& secrets)
 {
-    const std::string stored = Text(profile, KEY_PASS, "");
-    if (!secrets.IsProtected(stored))
-        return stored;
-    return secrets.Unprotect(stored).value_or("");
+    return ProtectedText(profile, secrets, KEY_PASS);
+}
+
+std::string ReadStoredSmtpPassword(platform::Profile& profile, platform::SecretProtector& secrets)
+{
+    return ProtectedText(profile, secrets, KEY_PASS_SMTP);
 }
 
 std::string ReadLogFilePath(platform::Profile& profile)
@@ -67,6 +78,12 @@ MailSettings ReadMailSettings(platform::Profile& profile, platform::SecretProtec
     s.m_strShedprog = Text(profile, KEY_SHEDPROG, d.m_strShedprog);
     s.m_bWriteLog = Flag(profile, KEY_WRITE_LOG, d.m_bWriteLog);
     s.m_strLogFile = ReadLogFilePath(profile);
+    s.m_nSecurityPOP = Number(profile, KEY_SECURITY_POP, d.m_nSecurityPOP);
+    s.m_nSecuritySmtp = Number(profile, KEY_SECURITY_SMTP, d.m_nSecuritySmtp);
+    s.m_strFingerprintPOP = Text(profile, KEY_FINGERPRINT_POP, d.m_strFingerprintPOP);
+    s.m_strFingerprintSmtp = Text(profile, KEY_FINGERPRINT_SMTP, d.m_strFingerprintSmtp);
+    s.m_strUserSmtp = Text(profile, KEY_USER_SMTP, d.m_strUserSmtp);
+    s.m_strPassSmtp = ReadStoredSmtpPassword(profile, secrets);
     return s;
 }
 
@@ -79,12 +96,14 @@ void WriteMailSettings(platform::Profile& profile, platform::SecretProtector& se
         profile.WriteInt(PROFILE_SECTION, key, value);
     };
     text(KEY_SERVER, s.m_strServer);
+    const auto password = [&](const char* key, const std::string& value) {
+        if (value.empty())
+            text(key, "");
+        else if (const std::optional<std::string> sealed = secrets.Protect(value))
+            text(key, *sealed);
+    };
     text(KEY_USER, s.m_strUser);
-    if (s.m_strPass.empty()) {
-        text(KEY_PASS, "");
-    } else if (const std::optional<std::string> sealed = secrets.Protect(s.m_strPass)) {
-        text(KEY_PASS, *sealed);
-    }
+    password(KEY_PASS, s.m_strPass);
     number(KEY_PORT_POP, s.m_nPortPOP);
     number(KEY_TIMEOUT, s.m_nTimeout);
     text(KEY_SERVER_SMTP, s.m_strServerSmtp);
@@ -99,6 +118,12 @@ void WriteMailSettings(platform::Profile& profile, platform::SecretProtector& se
     text(KEY_SHEDPROG, s.m_strShedprog);
     number(KEY_WRITE_LOG, static_cast<std::uint32_t>(s.m_bWriteLog));
     text(KEY_LOG_FILE, s.m_strLogFile);
+    number(KEY_SECURITY_POP, s.m_nSecurityPOP);
+    number(KEY_SECURITY_SMTP, s.m_nSecuritySmtp);
+    text(KEY_FINGERPRINT_POP, s.m_strFingerprintPOP);
+    text(KEY_FINGERPRINT_SMTP, s.m_strFingerprintSmtp);
+    text(KEY_USER_SMTP, s.m_strUserSmtp);
+    password(KEY_PASS_SMTP, s.m_strPassSmtp);
 }
 
 void CMainDlg::LoadSettings()

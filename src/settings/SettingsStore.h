@@ -35,6 +35,14 @@ constexpr char KEY_COMMAND[] = "command";
 constexpr char KEY_SHEDPROG[] = "shedprog";
 constexpr char KEY_WRITE_LOG[] = "writelog";
 constexpr char KEY_LOG_FILE[] = "log-file";
+// The connections' security and the SMTP login, after the first seventeen; their defaults
+// (0, empty) keep the plain connections as they always were.
+constexpr char KEY_SECURITY_POP[] = "securityPOP";
+constexpr char KEY_SECURITY_SMTP[] = "securitySmtp";
+constexpr char KEY_FINGERPRINT_POP[] = "fingerprintPOP";
+constexpr char KEY_FINGERPRINT_SMTP[] = "fingerprintSmtp";
+constexpr char KEY_USER_SMTP[] = "userSmtp";
+constexpr char KEY_PASS_SMTP[] = "passSmtp";  // protected exactly like "pass"
 
 // What a missing value reads as: POP3 port 110, a check every 60000 ms, SMTP port 25,
 // forwarding and pager off, the journal on at the platform's default path, texts empty.
@@ -44,12 +52,13 @@ MailSettings DefaultMailSettings();
 // low 16 bits of the stored integer; every other integer is taken whole, unchecked.
 MailSettings ReadMailSettings(platform::Profile& profile, platform::SecretProtector& secrets);
 
-// Writes all seventeen values, in the order of the keys above, whether changed or not.
-// Write failures are not reported: the profile then keeps its previous value. When the
-// password cannot be protected, "pass" is not written at all, so it never lands in the
-// profile in the clear and the value stored before stays.
+// Writes every value, in the order of the keys above, whether changed or not. Write
+// failures are not reported: the profile then keeps its previous value. When a password
+// ("pass", "passSmtp") cannot be protected, it is not written at all, so it never lands
+// in the profile in the clear and the value stored before stays.
 void WriteMailSettings(platform::Profile& profile, platform::SecretProtector& secrets, const MailSettings& settings);
 
 // Single values for readers that need only them.
 std::string ReadStoredPassword(platform::Profile& profile, platform::SecretProtector& secrets);
+std::string ReadStoredSmtpPassword(platform::Profile& profile, platform::SecretProtector& secrets);
 std::string ReadLogFilePath(platform::Profile& profile);

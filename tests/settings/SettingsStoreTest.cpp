@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/Cp1251.h"
 #include "fakes/ScopedVariable.h"
 #include "fakes/TempDir.h"
@@ -12,6 +14,7 @@ namespace {
 const std::vector<std::string> ALL_KEYS = {
     "server",  "user",          "pass",    "portPOP", "timeout", "serverSmtp", "portSmtp", "forward",  "forward address",
     "pager",   "pager address", "pagerid", "sound",   "command", "shedprog",   "writelog", "log-file",
+    "securityPOP", "securitySmtp", "fingerprintPOP", "fingerprintSmtp", "userSmtp", "passSmtp",
 };
 
 // The default journal path lives in the user's state folder on Linux: a test keeps it
@@ -111,13 +114,15 @@ TEST_F(SettingsStoreTest, TextsAreTakenAsStored)
     EXPECT_EQ(s.m_strLogFile, "");  // an empty stored path is a value, not a missing one
 }
 
-TEST_F(SettingsStoreTest, SavingWritesAllSeventeenInOrderEveryTime)
+TEST_F(SettingsStoreTest, SavingWritesAllInOrderEveryTime)
 {
     app.dlg.SaveSettings();
     EXPECT_EQ(app.profile.writtenKeys, ALL_KEYS);
     app.dlg.SaveSettings();  // nothing changed: all of them again
-    ASSERT_EQ(app.profile.writtenKeys.size(), 34u);
-    EXPECT_EQ(std::vector<std::string>(app.profile.writtenKeys.begin() + 17, app.profile.writtenKeys.end()), ALL_KEYS);
+    ASSERT_EQ(app.profile.writtenKeys.size(), 2 * ALL_KEYS.size());
+    EXPECT_EQ(std::vector<std::string>(app.profile.writtenKeys.begin() + static_cast<std::ptrdiff_t>(ALL_KEYS.size()),
+                                       app.profile.writtenKeys.end()),
+              ALL_KEYS);
     for (const std::string& key : ALL_KEYS)
         EXPECT_TRUE(Stored(key)) << key;
 }
@@ -298,4 +303,49 @@ TEST_F(SettingsStoreTest, AJournalThatCannotBeOpenedIsReportedOnce)
     app.dlg.LoadSettings();
     EXPECT_FALSE(app.dlg.IsJournalOpen());
     EXPECT_EQ(app.window.messageBoxes.size(), 1u);
+}
+
+TEST_F(SettingsStoreTest, SecurityAndSmtpLoginDefaultToThePlainConnections)
+{
+    const MailSettings s = Read();
+    EXPECT_EQ(s.m_nSecurityPOP, 0u);
+    EXPECT_EQ(s.m_nSecuritySmtp, 0u);
+    for (const std::string* text : {&s.m_strFingerprintPOP, &s.m_strFingerprintSmtp, &s.m_strUserSmtp, &s.m_strPassSmtp})
+        EXPECT_EQ(*text, "");
+}
+
+TEST_F(SettingsStoreTest, SecurityAndSmtpLoginReadBackTheSameWithThePasswordProtected)
+{
+    MailSettings& s = app.dlg;
+    s.m_nSecurityPOP = 2;
+    s.m_nSecuritySmtp = 1;
+    s.m_strFingerprintPOP = "ee:d0:0d";
+    s.m_strFingerprintSmtp = "AB CD";
+    s.m_strUserSmtp = "sender@example.org";
+    s.m_strPassSmtp = W1251("пароль отправки");
+    app.dlg.SaveSettings();
+    EXPECT_EQ(Stored("securityPOP"), FakeProfile::Value(std::uint32_t{2}));
+    EXPECT_EQ(Stored("securitySmtp"), FakeProfile::Value(std::uint32_t{1}));
+    const std::string stored = std::get<std::string>(*Stored("passSmtp"));
+    EXPECT_TRUE(app.secrets.IsProtected(stored)) << stored;
+
+    const MailSettings r = Read();
+    EXPECT_EQ(r.m_nSecurityPOP, 2u);
+    EXPECT_EQ(r.m_nSecuritySmtp, 1u);
+    EXPECT_EQ(r.m_strFingerprintPOP, s.m_strFingerprintPOP);
+    EXPECT_EQ(r.m_strFingerprintSmtp, s.m_strFingerprintSmtp);
+    EXPECT_EQ(r.m_strUserSmtp, s.m_strUserSmtp);
+    EXPECT_EQ(r.m_strPassSmtp, s.m_strPassSmtp);
+    EXPECT_EQ(ReadStoredSmtpPassword(app.profile, app.secrets), s.m_strPassSmtp);
+}
+
+TEST_F(SettingsStoreTest, AnSmtpPasswordThatCannotBeProtectedIsNeverStoredInTheClear)
+{
+    Store("passSmtp", std::string("plain by hand"));
+    EXPECT_EQ(Read().m_strPassSmtp, "plain by hand");  // read as it stands, like "pass"
+    app.secrets.available = false;
+    app.dlg.m_strPassSmtp = "new secret";
+    app.dlg.SaveSettings();
+    EXPECT_EQ(Stored("passSmtp"), FakeProfile::Value(std::string("plain by hand")));
+    EXPECT_EQ(std::count(app.profile.writtenKeys.begin(), app.profile.writtenKeys.end(), "passSmtp"), 0);
 }

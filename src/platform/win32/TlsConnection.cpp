@@ -1,0 +1,482 @@
+// Encrypted stream over SChannel, the system's own TLS. The handshake checks no
+// certificate by itself (manual validation), so the server's certificate is verified
+// explicitly once the handshake is done, before a byte of the session goes out: its chain
+// (with the certificates the server sent) and the chain's error status, then the SSL
+// policy with the host name; or, when a fingerprint is set, the SHA-256 of exactly that
+// certificate. Records pass through buffers of this class, over any inner stream.
+#include "platform/Tls.h"
+
+#include <winsock2.h>
+#include <windows.h>
+#define SECURITY_WIN32
+#include <security.h>
+#include <schannel.h>
+#include <sspi.h>
+#include <wincrypt.h>
+#include <bcrypt.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/TlsFailure.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kBrokenError = WSAECONNABORTED;  // what a failed record leaves as the error number
+constexpr std::size_t kInitialRoom = 40 * 1024;  // a full record with header and trailer, and more
+
+class Deadline {
+public:
+    explicit Deadline(int milliseconds)
+        : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0)) {}
+    int Left() const
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now());
+        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_end;
+};
+
+std::string Hex(unsigned long value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", value);
+    return text;
+}
+
+std::wstring Wide(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
+}
+
+class SchannelConnection final : public TlsConnection {
+public:
+    SchannelConnection(std::unique_ptr<Connection> inner, const TlsPeer& peer)
+        : m_inner(std::move(inner)), m_peer(peer)
+    {
+        SecInvalidateHandle(&m_credentials);
+        SecInvalidateHandle(&m_context);
+    }
+
+    ~SchannelConnection() override { Close(); }
+
+    ConnectResult Connect(const std::string& host, std::uint16_t port, int timeoutMs) override
+    {
+        Close();
+        const ConnectResult connected = m_inner->Connect(host, port, timeoutMs);
+        if (connected != ConnectResult::Connected) {
+            m_lastError = m_inner->LastError();
+            return connected;
+        }
+        return Handshake(timeoutMs) ? ConnectResult::Connected : ConnectResult::NotSecured;
+    }
+
+    bool Handshake(int timeoutMs) override
+    {
+        FreeSession();
+        m_failure.clear();
+        if (!m_inner->IsOpen())
+            return Fail(TlsFailure::Protocol, "the connection is not open");
+        if (m_peer.host.empty())
+            return Fail(TlsFailure::Protocol, "no host name to verify the certificate against");
+        if (!m_peer.fingerprint.empty()) {
+            const std::optional<Sha256> pinned = ParseFingerprint(m_peer.fingerprint);
+            if (!pinned)
+                return Fail(TlsFailure::BadFingerprint);
+            m_pinned = *pinned;
+        }
+        SCHANNEL_CRED credentials{};
+        credentials.dwVersion = SCHANNEL_CRED_VERSION;
+        credentials.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT;
+        credentials.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
+        TimeStamp expiry;
+        SECURITY_STATUS status = ::AcquireCredentialsHandleW(nullptr, const_cast<SEC_WCHAR*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND,
+                                                            nullptr, &credentials, nullptr, nullptr, &m_credentials, &expiry);
+        if (status != SEC_E_OK) {
+            SecInvalidateHandle(&m_credentials);
+            return Fail(TlsFailure::Protocol, "TLS is not available (" + Hex(static_cast<unsigned long>(status)) + ")");
+        }
+        m_in.resize(kInitialRoom);
+        m_inLength = 0;
+        m_target = Wide(m_peer.host);
+
+        const Deadline deadline(timeoutMs);
+        bool first = true;
+        bool needData = false;
+        for (;;) {
+            if (needData) {
+                if (m_inLength == m_in.size())
+                    m_in.resize(m_in.size() * 2);
+                const long got = m_inner->Receive(m_in.data() + m_inLength, m_in.size() - m_inLength, deadline.Left());
+                if (got <= 0)
+                    return FailStream(got);
+                m_inLength += static_cast<std::size_t>(got);
+            }
+            SecBuffer in[2] = {{static_cast<unsigned long>(m_inLength), SECBUFFER_TOKEN, m_in.data()},
+                               {0, SECBUFFER_EMPTY, nullptr}};
+            SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
+            SecBuffer out[2] = {{0, SECBUFFER_TOKEN, nullptr}, {0, SECBUFFER_ALERT, nullptr}};
+            SecBufferDesc outDesc{SECBUFFER_VERSION, 2, out};
+            const unsigned long wanted = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
+                                         ISC_REQ_EXTENDED_ERROR | ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM |
+                                         ISC_REQ_MANUAL_CRED_VALIDATION;
+            unsigned long granted = 0;
+            status = ::InitializeSecurityContextW(&m_credentials, first ? nullptr : &m_context,
+                                                  const_cast<SEC_WCHAR*>(m_target.c_str()), wanted, 0, 0,
+                                                  first ? nullptr : &inDesc, 0, &m_context, &outDesc,
+                                                  &granted, &expiry);
+            first = false;
+            m_contextMade = true;
+            // A token to send: the next handshake message, or an alert after a failure.
+            bool sent = true;
+            for (SecBuffer& buffer : out) {
+                if (buffer.pvBuffer != nullptr) {
+                    if (buffer.BufferType == SECBUFFER_TOKEN && buffer.cbBuffer > 0)
+                        sent = sent && m_inner->SendAll(static_cast<const char*>(buffer.pvBuffer), buffer.cbBuffer, deadline.Left());
+                    ::FreeContextBuffer(buffer.pvBuffer);
+                }
+            }
+            if (status == SEC_E_INCOMPLETE_MESSAGE) {
+                needData = true;
+                continue;
+            }
+            if (!sent)
+                return FailStream(-1);
+            if (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED || status == SEC_I_INCOMPLETE_CREDENTIALS) {
+                // What the call did not use is the start of the next message.
+                if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer > 0 && in[1].cbBuffer <= m_inLength) {
+                    std::memmove(m_in.data(), m_in.data() + m_inLength - in[1].cbBuffer, in[1].cbBuffer);
+                    m_inLength = in[1].cbBuffer;
+                } else if (status != SEC_I_INCOMPLETE_CREDENTIALS) {
+                    m_inLength = 0;
+                }
+                if (status == SEC_E_OK)
+                    break;
+                needData = m_inLength == 0;
+                continue;
+            }
+            return Fail(TlsFailure::Protocol, "the handshake failed (" + Hex(static_cast<unsigned long>(status)) + ")");
+        }
+        if (::QueryContextAttributesW(&m_context, SECPKG_ATTR_STREAM_SIZES, &m_sizes) != SEC_E_OK)
+            return Fail(TlsFailure::Protocol, "no record sizes after the handshake");
+        const std::size_t record = m_sizes.cbHeader + m_sizes.cbMaximumMessage + m_sizes.cbTrailer;
+        if (m_in.size() < record + 1024)
+            m_in.resize(record + 1024);
+        if (!VerifyServer())
+            return false;
+        m_ready = true;
+        return true;
+    }
+
+    bool SendAll(const char* data, std::size_t length, int timeoutMs) override
+    {
+        if (!m_ready) {
+            m_lastError = WSAENOTCONN;
+            return false;
+        }
+        m_out.resize(m_sizes.cbHeader + m_sizes.cbMaximumMessage + m_sizes.cbTrailer);
+        while (length > 0) {
+            const std::size_t piece = std::min<std::size_t>(length, m_sizes.cbMaximumMessage);
+            char* record = m_out.data();
+            std::memcpy(record + m_sizes.cbHeader, data, piece);
+            SecBuffer buffers[4] = {{m_sizes.cbHeader, SECBUFFER_STREAM_HEADER, record},
+                                    {static_cast<unsigned long>(piece), SECBUFFER_DATA, record + m_sizes.cbHeader},
+                                    {m_sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record + m_sizes.cbHeader + piece},
+                                    {0, SECBUFFER_EMPTY, nullptr}};
+            SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
+            if (::EncryptMessage(&m_context, 0, &desc, 0) != SEC_E_OK) {
+                Break();
+                return false;
+            }
+            // The trailer may be shorter than STREAM_SIZES says: send what it wrote.
+            const std::size_t total = buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer;
+            if (buffers[1].pvBuffer != record + buffers[0].cbBuffer)
+                std::memmove(record + buffers[0].cbBuffer, buffers[1].pvBuffer, buffers[1].cbBuffer);
+            if (buffers[2].pvBuffer != record + buffers[0].cbBuffer + buffers[1].cbBuffer)
+                std::memmove(record + buffers[0].cbBuffer + buffers[1].cbBuffer, buffers[2].pvBuffer, buffers[2].cbBuffer);
+            if (!m_inner->SendAll(record, total, timeoutMs)) {
+                m_lastError = m_inner->LastError();
+                m_ready = false;
+                return false;
+            }
+            data += piece;
+            length -= piece;
+        }
+        return true;
+    }
+
+    long Receive(char* buffer, std::size_t room, int timeoutMs) override
+    {
+        if (!m_ready && m_plainLength == 0) {
+            if (m_closed)
+                return 0;  // the server's close_notify came before
+            if (m_lastError == 0)
+                m_lastError = WSAENOTCONN;
+            return -1;
+        }
+        const Deadline deadline(timeoutMs);
+        while (m_plainLength == 0) {
+            if (m_closed)
+                return 0;
+            const int decrypted = Decrypt();
+            if (decrypted < 0)
+                return -1;
+            if (decrypted > 0)
+                break;
+            // An incomplete record: more from the inner stream.
+            if (m_inLength == m_in.size())
+                m_in.resize(m_in.size() * 2);
+            const long got = m_inner->Receive(m_in.data() + m_inLength, m_in.size() - m_inLength, deadline.Left());
+            if (got <= 0) {
+                if (got < 0)
+                    m_lastError = m_inner->LastError();
+                return got;
+            }
+            m_inLength += static_cast<std::size_t>(got);
+        }
+        const std::size_t piece = std::min(room, m_plainLength);
+        std::memcpy(buffer, m_plain.data() + m_plainStart, piece);
+        m_plainStart += piece;
+        m_plainLength -= piece;
+        return static_cast<long>(piece);
+    }
+
+    void Close() override
+    {
+        if (m_ready)
+            SendCloseNotify();
+        FreeSession();
+        m_inner->Close();
+    }
+
+    bool IsOpen() const override { return m_inner->IsOpen(); }
+    int LastError() const override { return m_lastError; }
+    std::string PeerAddress() const override { return m_inner->PeerAddress(); }
+    std::string FailureText() const override { return m_failure; }
+
+private:
+    // Decrypts the records in m_in into m_plain: 1 with plain text there, 0 when a record
+    // is incomplete, -1 on failure. The server's close_notify sets m_closed.
+    int Decrypt()
+    {
+        if (m_inLength == 0)
+            return 0;
+        SecBuffer buffers[4] = {{static_cast<unsigned long>(m_inLength), SECBUFFER_DATA, m_in.data()},
+                                {0, SECBUFFER_EMPTY, nullptr},
+                                {0, SECBUFFER_EMPTY, nullptr},
+                                {0, SECBUFFER_EMPTY, nullptr}};
+        SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
+        const SECURITY_STATUS status = ::DecryptMessage(&m_context, &desc, 0, nullptr);
+        if (status == SEC_E_INCOMPLETE_MESSAGE)
+            return 0;
+        if (status != SEC_E_OK && status != SEC_I_CONTEXT_EXPIRED) {
+            Break();
+            return -1;
+        }
+        m_plainStart = 0;
+        m_plainLength = 0;
+        const SecBuffer* extra = nullptr;
+        for (const SecBuffer& buffer : buffers) {
+            if (buffer.BufferType == SECBUFFER_DATA && buffer.cbBuffer > 0) {
+                m_plain.assign(static_cast<const char*>(buffer.pvBuffer), static_cast<const char*>(buffer.pvBuffer) + buffer.cbBuffer);
+                m_plainLength = buffer.cbBuffer;
+            }
+            if (buffer.BufferType == SECBUFFER_EXTRA && buffer.cbBuffer > 0)
+                extra = &buffer;
+        }
+        if (extra != nullptr && extra->cbBuffer <= m_inLength) {
+            std::memmove(m_in.data(), m_in.data() + m_inLength - extra->cbBuffer, extra->cbBuffer);
+            m_inLength = extra->cbBuffer;
+        } else {
+            m_inLength = 0;
+        }
+        if (status == SEC_I_CONTEXT_EXPIRED) {
+            m_closed = true;
+            m_ready = false;
+        }
+        return m_plainLength > 0 || m_closed ? 1 : Decrypt();
+    }
+
+    bool VerifyServer()
+    {
+        PCCERT_CONTEXT certificate = nullptr;
+        if (::QueryContextAttributesW(&m_context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate) != SEC_E_OK ||
+            certificate == nullptr)
+            return Fail(TlsFailure::Protocol, "the server showed no certificate");
+        const bool verified = m_peer.fingerprint.empty() ? VerifyChainAndName(certificate) : VerifyPinned(certificate);
+        ::CertFreeCertificateContext(certificate);
+        return verified;
+    }
+
+    bool VerifyPinned(PCCERT_CONTEXT certificate)
+    {
+        Sha256 digest{};
+        DWORD size = static_cast<DWORD>(digest.size());
+        if (!::CryptHashCertificate2(BCRYPT_SHA256_ALGORITHM, 0, nullptr, certificate->pbCertEncoded,
+                                     certificate->cbCertEncoded, digest.data(), &size) ||
+            size != digest.size())
+            return Fail(TlsFailure::Protocol, "the certificate's fingerprint could not be computed");
+        if (digest != m_pinned)
+            return Fail(TlsFailure::FingerprintMismatch, FormatFingerprint(digest));
+        return true;
+    }
+
+    bool VerifyChainAndName(PCCERT_CONTEXT certificate)
+    {
+        LPSTR usages[] = {const_cast<LPSTR>(szOID_PKIX_KP_SERVER_AUTH)};
+        CERT_CHAIN_PARA chainPara{};
+        chainPara.cbSize = sizeof chainPara;
+        chainPara.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
+        chainPara.RequestedUsage.Usage.cUsageIdentifier = 1;
+        chainPara.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
+        PCCERT_CHAIN_CONTEXT chain = nullptr;
+        if (!::CertGetCertificateChain(nullptr, certificate, nullptr, certificate->hCertStore, &chainPara, 0, nullptr, &chain))
+            return Fail(TlsFailure::Refused, "no chain could be built (" + Hex(::GetLastError()) + ")");
+        // The chain's own status first: the SSL policy passes a partial chain.
+        const DWORD trust = chain->TrustStatus.dwErrorStatus;
+        SSL_EXTRA_CERT_CHAIN_POLICY_PARA extra{};
+        extra.cbSize = sizeof extra;
+        extra.dwAuthType = AUTHTYPE_SERVER;
+        extra.pwszServerName = const_cast<WCHAR*>(m_target.c_str());
+        CERT_CHAIN_POLICY_PARA policyPara{};
+        policyPara.cbSize = sizeof policyPara;
+        policyPara.pvExtraPolicyPara = &extra;
+        CERT_CHAIN_POLICY_STATUS policy{};
+        policy.cbSize = sizeof policy;
+        const BOOL checked = ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policyPara, &policy);
+        ::CertFreeCertificateChain(chain);
+
+        if (trust & (CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN))
+            return Fail(TlsFailure::UnknownIssuer);
+        if (trust & CERT_TRUST_IS_NOT_TIME_VALID)
+            return FailTime(certificate);
+        if (!checked)
+            return Fail(TlsFailure::Refused, "the SSL policy could not be checked (" + Hex(::GetLastError()) + ")");
+        switch (static_cast<unsigned long>(policy.dwError)) {
+        case 0:
+            break;
+        case static_cast<unsigned long>(CERT_E_EXPIRED):
+            return FailTime(certificate);
+        case static_cast<unsigned long>(CERT_E_CN_NO_MATCH):
+            return Fail(TlsFailure::NameMismatch);
+        case static_cast<unsigned long>(CERT_E_UNTRUSTEDROOT):
+        case static_cast<unsigned long>(CERT_E_CHAINING):
+            return Fail(TlsFailure::UnknownIssuer);
+        default:
+            return Fail(TlsFailure::Refused, "the SSL policy says " + Hex(policy.dwError));
+        }
+        if (trust != CERT_TRUST_NO_ERROR)
+            return Fail(TlsFailure::Refused, "the chain's status is " + Hex(trust));
+        return true;
+    }
+
+    // Expired, or not valid yet: the certificate's dates tell which.
+    bool FailTime(PCCERT_CONTEXT certificate)
+    {
+        const LONG when = ::CertVerifyTimeValidity(nullptr, certificate->pCertInfo);
+        return Fail(when < 0 ? TlsFailure::NotYetValid : TlsFailure::Expired);
+    }
+
+    void SendCloseNotify()
+    {
+        DWORD type = SCHANNEL_SHUTDOWN;
+        SecBuffer control{sizeof type, SECBUFFER_TOKEN, &type};
+        SecBufferDesc controlDesc{SECBUFFER_VERSION, 1, &control};
+        if (::ApplyControlToken(&m_context, &controlDesc) != SEC_E_OK)
+            return;
+        SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
+        SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
+        unsigned long granted = 0;
+        TimeStamp expiry;
+        ::InitializeSecurityContextW(&m_credentials, &m_context, const_cast<SEC_WCHAR*>(m_target.c_str()),
+                                     ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM, 0, 0, nullptr, 0, nullptr, &outDesc,
+                                     &granted, &expiry);
+        if (out.pvBuffer != nullptr) {
+            // As far as it goes out at once; the server needs no answer.
+            m_inner->SendAll(static_cast<const char*>(out.pvBuffer), out.cbBuffer, 0);
+            ::FreeContextBuffer(out.pvBuffer);
+        }
+        m_ready = false;
+    }
+
+    bool FailStream(long got)
+    {
+        if (got == 0)
+            return Fail(TlsFailure::Protocol, "the server closed the connection during the handshake");
+        m_lastError = m_inner->LastError();
+        if (m_lastError == WSAETIMEDOUT)
+            return Fail(TlsFailure::Protocol, "no answer to the handshake within the time-out");
+        return Fail(TlsFailure::Protocol, "the connection failed during the handshake with error " + std::to_string(m_lastError));
+    }
+
+    bool Fail(TlsFailure failure, const std::string& detail = {})
+    {
+        m_failure = TlsFailureText(failure, m_peer.host, detail);
+        m_ready = false;
+        if (m_lastError == 0)
+            m_lastError = kBrokenError;
+        return false;
+    }
+
+    void Break()
+    {
+        m_lastError = kBrokenError;
+        m_ready = false;
+    }
+
+    void FreeSession()
+    {
+        if (m_contextMade && SecIsValidHandle(&m_context))
+            ::DeleteSecurityContext(&m_context);
+        if (SecIsValidHandle(&m_credentials))
+            ::FreeCredentialsHandle(&m_credentials);
+        SecInvalidateHandle(&m_credentials);
+        SecInvalidateHandle(&m_context);
+        m_contextMade = false;
+        m_ready = false;
+        m_closed = false;
+        m_inLength = 0;
+        m_plainStart = 0;
+        m_plainLength = 0;
+    }
+
+    std::unique_ptr<Connection> m_inner;
+    TlsPeer m_peer;
+    std::wstring m_target;  // the host, for the server name indication and the SSL policy
+    Sha256 m_pinned{};
+    CredHandle m_credentials;
+    CtxtHandle m_context;
+    bool m_contextMade = false;
+    SecPkgContext_StreamSizes m_sizes{};
+    std::vector<char> m_in;  // received records not yet decrypted, from the start
+    std::size_t m_inLength = 0;
+    std::vector<char> m_plain;  // decrypted text not yet handed out
+    std::size_t m_plainStart = 0;
+    std::size_t m_plainLength = 0;
+    std::vector<char> m_out;  // one record being encrypted
+    bool m_ready = false;     // handshake done and verified, no record failed since
+    bool m_closed = false;    // the server sent close_notify
+    int m_lastError = 0;
+    std::string m_failure;
+};
+
+}  // namespace
+
+std::unique_ptr<TlsConnection> CreateTlsConnection(std::unique_ptr<Connection> inner, const TlsPeer& peer)
+{
+    return std::make_unique<SchannelConnection>(inner ? std::move(inner) : CreateTcpConnection(), peer);
+}
+
+}  // namespace platform
