@@ -16,6 +16,7 @@ namespace {
 const std::vector<std::string> ALL_KEYS = {
     "server",  "user",          "pass",    "portPOP", "timeout", "serverSmtp", "portSmtp", "forward",  "forward address",
     "pager",   "pager address", "pagerid", "sound",   "command", "shedprog",   "writelog", "log-file",
+    "securityPOP", "securitySmtp", "fingerprintPOP", "fingerprintSmtp", "userSmtp", "passSmtp",
 };
 
 class ShowSettingsTest : public ::testing::Test {
@@ -273,7 +274,7 @@ TEST_F(ShowSettingsTest, AStoredTimeoutBelowOneSecondBlocksSaveUntilFixed)
         host.Page(0).items[IDC_INTERVAL].text = "1";
         return host.PressOk();
     });
-    EXPECT_EQ(app.profile.writtenKeys.size(), 17u);
+    EXPECT_EQ(app.profile.writtenKeys.size(), ALL_KEYS.size());
     EXPECT_EQ(app.dlg.m_nTimeout, 1000u);
     EXPECT_EQ(app.window.timers[TIMER_CHECK], 1000u);
 }
