@@ -319,7 +319,12 @@ TEST_F(ShowSettingsTest, ACaseOnlyChangeOfTheJournalPathIsAChange)
     });
     EXPECT_EQ(app.dlg.m_strLogFile, upper);
     EXPECT_EQ(std::get<std::string>(Stored("log-file")), upper);
+#ifdef _WIN32
+    // Windows file names ignore case: the new path names the deleted file, made anew.
+    EXPECT_TRUE(FileExists(journal));
+#else
     EXPECT_FALSE(FileExists(journal));  // the old file is closed and deleted
+#endif
     ASSERT_TRUE(app.dlg.IsJournalOpen());
     app.dlg.WriteLog("new line", false);
     EXPECT_EQ(Flushed(upper), "new line\r\n");
