@@ -166,13 +166,13 @@ void StaticItem::paintEvent(QPaintEvent* event)
 
 void StaticItem::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton && (m_template.style & ui::STATIC_NOTIFY))
         m_window.RouteCommand(m_template.id, kStaticClicked);
 }
 
 void StaticItem::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton && (m_template.style & ui::STATIC_NOTIFY))
         m_window.RouteCommand(m_template.id, kStaticDoubleClicked);
 }
 

@@ -437,6 +437,8 @@ bool QtWindow::NotifyIcon(ui::TrayMessage message, const ui::NotifyIconData& rec
     return m_tray->Notify(message, record);
 }
 
+QSystemTrayIcon* QtWindow::TrayIcon(unsigned id) const { return m_tray ? m_tray->Icon(id) : nullptr; }
+
 ui::Point QtWindow::GetCursorPos()
 {
     const QPoint at = QCursor::pos();

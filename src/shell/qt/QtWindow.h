@@ -16,6 +16,7 @@
 #include "ui/Window.h"
 
 class QEventLoop;
+class QSystemTrayIcon;
 class QTimer;
 
 namespace shell_qt {
@@ -47,6 +48,8 @@ public:
     QWidget* Client() const;  // its client area, which the controls sit in
     QWidget* Item(int id) const;
     QtToolkit& Toolkit() const { return m_toolkit; }
+    // The tray icon of id that this window added, if any.
+    QSystemTrayIcon* TrayIcon(unsigned id) const;
     ui::Dialog& DialogObject() const { return m_dialog; }
     // The font of the dialog's template and its base units (pixels per 4 horizontal and
     // 8 vertical dialog units).

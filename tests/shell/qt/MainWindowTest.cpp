@@ -1,0 +1,223 @@
+// The main window on the Qt backend: the tray icon as the record sets it, the tray menu
+// opened by the icon's activation with its items and grayed entries, the About face's
+// gradient and labels, and the end of the program from the menu.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+#include "app/MainDlg.h"
+#include "base/Cp1251.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeDesktop.h"
+#include "fakes/FakeProfile.h"
+#include "fakes/FakeSecretProtector.h"
+#include "fakes/FakeSockets.h"
+#include "shell/qt/QtTestSupport.h"
+#include "shell/qt/QtToolkit.h"
+#include "shell/qt/QtWindow.h"
+#include "ui/MulDiv.h"
+
+namespace {
+
+using shell_qt::QtWindow;
+
+class QtMainWindow : public ::testing::Test {
+protected:
+    QtMainWindow()
+    {
+        profile.values[{"Setting", "writelog"}] = std::uint32_t{0};  // no journal file
+    }
+    void SetMailbox(const std::string& server, const std::string& user, const std::string& pass)
+    {
+        profile.values[{"Setting", "server"}] = server;
+        profile.values[{"Setting", "user"}] = user;
+        profile.values[{"Setting", "pass"}] = pass;
+    }
+    // Runs the main window; check runs once it is ready. The window ends with the menu's
+    // "Выход" unless the check ended it.
+    int Run(const std::function<void(QtWindow&, CMainDlg&)>& check)
+    {
+        CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit});
+        toolkit.onWindowReady = [&](QtWindow& window) {
+            check(window, dlg);
+            if (!window.Ended())
+                window.EndDialog(0);
+        };
+        return toolkit.DoModal(dlg, nullptr);
+    }
+
+    // Opens the tray menu as a right press on the icon does, and answers it with answer
+    // once it shows; the items shown are kept.
+    void RightPressOnIcon(QtWindow& window, const std::function<void(QMenu&)>& answer)
+    {
+        QSystemTrayIcon* icon = window.TrayIcon(ID_TRAYICON);
+        ASSERT_NE(icon, nullptr);
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&]() {
+            if (QMenu* menu = OpenMenu()) {
+                poll.stop();
+                shown = ItemsOf(*menu);
+                shownAt = menu->geometry();
+                answered = true;
+                answer(*menu);
+            }
+        });
+        poll.start();
+        emit icon->activated(QSystemTrayIcon::Context);
+        // The activation arrives as a posted callback message; the menu runs inside it.
+        EXPECT_TRUE(RunEventsUntil([&answered]() { return answered; })) << "no menu opened";
+    }
+
+    static void Choose(QMenu& menu, const char* textUtf8)
+    {
+        // As the user does: the item made active, then Enter.
+        for (QAction* action : menu.actions())
+            if (action->text() == QString::fromUtf8(textUtf8))
+                menu.setActiveAction(action);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&menu, &enter);
+    }
+
+    FakeClock clock;
+    FakeDesktop desktop;
+    FakeSockets sockets;
+    FakeProfile profile;
+    FakeSecretProtector secrets;
+    shell_qt::QtToolkit toolkit{"quillbox"};
+    std::vector<ShownItem> shown;
+    QRect shownAt;
+};
+
+TEST_F(QtMainWindow, TrayIconShowsTheIdleRecordAndHidesTheWindowAtTheFirstTick)
+{
+    Run([](QtWindow& window, CMainDlg&) {
+        QSystemTrayIcon* icon = window.TrayIcon(ID_TRAYICON);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->toolTip().toStdString(), "Проверка почты (Писем нет) ");
+        EXPECT_FALSE(icon->icon().isNull());
+        EXPECT_EQ(window.Widget()->windowTitle().toStdString(), "Quillbox 2.0");
+        EXPECT_TRUE(window.Widget()->isVisible());  // for a moment at start
+        EXPECT_TRUE(RunEventsUntil([&window]() { return !window.Widget()->isVisible(); }));
+    });
+}
+
+TEST_F(QtMainWindow, CheckSetsTheNewMailTooltip)
+{
+    Run([](QtWindow& window, CMainDlg& dlg) {
+        // As the check sends the record for three messages.
+        std::string tip = W1251("Получена новая почта (3)  ");
+        std::copy(tip.c_str(), tip.c_str() + tip.size() + 1, dlg.m_nid.szTip);
+        dlg.m_nid.hIcon = dlg.m_hMailIcon;
+        ASSERT_TRUE(window.NotifyIcon(ui::TrayMessage::Modify, dlg.m_nid));
+        EXPECT_EQ(window.TrayIcon(ID_TRAYICON)->toolTip().toStdString(), "Получена новая почта (3)  ");
+        // A second icon of the same id is refused; a removed one is gone.
+        EXPECT_FALSE(window.NotifyIcon(ui::TrayMessage::Add, dlg.m_nid));
+    });
+}
+
+TEST_F(QtMainWindow, MenuItemsAreGrayedByTheSettingsAtThePress)
+{
+    const auto item = [](const char* text, bool enabled) { return ShownItem{text, false, enabled}; };
+    const ShownItem separator{"", true, true};
+    const struct {
+        const char* server;
+        const char* pass;
+        bool canCheck;
+    } cases[] = {{"pop.example.org", "pw", true}, {"", "pw", false}, {"pop.example.org", "", false}};
+    for (const auto& c : cases) {
+        SetMailbox(c.server, "user", c.pass);
+        Run([&](QtWindow& window, CMainDlg&) {
+            RightPressOnIcon(window, [](QMenu& menu) { menu.close(); });
+        });
+        EXPECT_EQ(shown, (std::vector<ShownItem>{item("Настройки", true), item("Проверить почту", c.canCheck),
+                                                 item("Смотреть журнал", false), separator,
+                                                 item("О программе", true), separator, item("Выход", true)}))
+            << "server '" << c.server << "', password '" << c.pass << "'";
+    }
+}
+
+TEST_F(QtMainWindow, MenuOpensWithItsBottomRightCornerAtThePointer)
+{
+    Run([this](QtWindow& window, CMainDlg&) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QPoint pointer = screen.center();
+        QCursor::setPos(pointer);
+        RightPressOnIcon(window, [](QMenu& menu) { menu.close(); });
+        if (QCursor::pos() == pointer) {  // where the platform lets the pointer be placed
+            EXPECT_EQ(shownAt.right() + 1, pointer.x());
+            EXPECT_EQ(shownAt.bottom() + 1, pointer.y());
+        }
+    });
+}
+
+TEST_F(QtMainWindow, AboutShowsTheWindowAndExitEndsTheProgram)
+{
+    const int result = Run([this](QtWindow& window, CMainDlg&) {
+        window.Show(false);
+        RightPressOnIcon(window, [](QMenu& menu) { Choose(menu, "О программе"); });
+        EXPECT_TRUE(window.Widget()->isVisible());
+        RightPressOnIcon(window, [](QMenu& menu) { Choose(menu, "Выход"); });
+        EXPECT_TRUE(window.Ended());
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(sockets.cleanups, 1);
+}
+
+TEST_F(QtMainWindow, AboutFacePaintsTheGradientUnderTheLabels)
+{
+    Run([](QtWindow& window, CMainDlg&) {
+        const QImage image = window.Client()->grab().toImage();
+        const int w = image.width();
+        const int h = image.height();
+        ASSERT_GT(h, 100);
+        // The right edge is free of controls: the gradient itself, row by row.
+        for (int y : {0, h / 2, h - 1}) {
+            const QColor pixel = image.pixelColor(w - 2, y);
+            EXPECT_EQ(pixel, QColor(0, 0, 255 - ui::MulDiv(y, 255, h))) << "row " << y;
+        }
+        // The title is transparent: just inside its box the gradient shows.
+        const QRect title = window.Item(IDC_TITLE)->geometry();
+        const int y = title.top() + 1;
+        EXPECT_EQ(image.pixelColor(title.left() + 1, y), QColor(0, 0, 255 - ui::MulDiv(y, 255, h)));
+        // "Закрыть" is white on a solid blue box.
+        const QRect close = window.Item(IDC_CLOSE)->geometry();
+        EXPECT_EQ(image.pixelColor(close.left() + 4, close.center().y()), QColor(0, 0, 255));
+        bool white = false;
+        for (int x = close.left(); x <= close.right() && !white; ++x)
+            for (int yy = close.top() + 3; yy <= close.bottom() - 3 && !white; ++yy)
+                white = image.pixelColor(x, yy) == QColor(255, 255, 255);
+        EXPECT_TRUE(white) << "no white text on the close label";
+    });
+}
+
+TEST_F(QtMainWindow, ClosePictureAndLinkClicksActAsTheAboutWindowSays)
+{
+    Run([this](QtWindow& window, CMainDlg&) {
+        const auto click = [](QWidget* widget) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), widget->mapToGlobal(QPointF(3, 3)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(widget, &press);
+        };
+        click(window.Item(IDC_HOME_PICTURE));
+        click(window.Item(IDC_SOURCE_LINK));
+        ASSERT_EQ(desktop.calls.size(), 2u);
+        EXPECT_EQ(desktop.calls[0].showCommand, platform::SHOW_MAXIMIZED);
+        EXPECT_EQ(desktop.calls[1].showCommand, platform::SHOW_MINIMIZE);
+        // The title reports no clicks; "Закрыть" hides the window.
+        click(window.Item(IDC_TITLE));
+        EXPECT_EQ(desktop.calls.size(), 2u);
+        EXPECT_TRUE(window.Widget()->isVisible());
+        click(window.Item(IDC_CLOSE));
+        EXPECT_FALSE(window.Widget()->isVisible());
+        EXPECT_FALSE(window.Ended());
+    });
+}
+
+}  // namespace
