@@ -1,0 +1,663 @@
+// The fault soak: check after check of a real Dovecot mailbox, forwarding on (pager and
+// forward branches), headless, through fault-injecting proxies in front of Dovecot and
+// Postfix. After every check it asserts that the check ended (no crash, m_bBusy clear,
+// within its time bound), that the journal grew by well-formed blocks that say what the
+// check did, and that the count and tray moved only as they may. At the end the mailbox
+// must be byte-identical to its start, every copy Postfix delivered must be a correct
+// copy of a message (whole, or cut where the POP3 connection was cut), every message the
+// check reported sent must have arrived, and no descriptor may be left open.
+//
+//   quillbox_soak [--checks N] [--seed S] [--timeout-ms T] [--slack-ms M] [--flip-stat] [--verbose]
+//
+// Flips reach the POP3 greeting and the USER and PASS replies; with --flip-stat also the
+// STAT reply. A STAT count that a flip inflates (the mailbox's size in octets read as its
+// count) makes the forwarding pass try every number up to it, each retrieval refused and
+// each send going ahead empty: thousands of sends, and a check that runs for hours when
+// the SMTP connection stalls too. Off by default until the pass bounds that.
+//
+// Reads the servers from the environment that scripts/servers.sh prints; exits 77 (a
+// skip for ctest) without them or without root (the mailbox belongs to nobody).
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CappedConnection.h"
+#include "JournalBlocks.h"
+#include "app/MainDlg.h"
+#include "base/Cp1251.h"
+#include "base/Format.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeDesktop.h"
+#include "fakes/FakeProfile.h"
+#include "fakes/FakeSecretProtector.h"
+#include "fakes/FakeSockets.h"
+#include "fakes/FakeToolkit.h"
+#include "fakes/FakeWindowHost.h"
+#include "fakes/TempDir.h"
+#include "servers/FaultProxy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSkip = 77;
+constexpr int kNobody = 65534;
+const std::string kPassword = "soak-pw-51";
+const std::string kPagerId = "5550199";
+const std::string kStamp = "01.03.2003 09:05:03 ";  // FakeClock's time
+
+struct Options {
+    long checks = 300;
+    std::uint64_t seed = 1;
+    int timeoutMs = 500;
+    int slackMs = 2000;
+    bool flipStat = false;
+    bool verbose = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--checks" && hasValue)
+            options.checks = std::atol(argv[++i]);
+        else if (arg == "--seed" && hasValue)
+            options.seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (arg == "--timeout-ms" && hasValue)
+            options.timeoutMs = std::atoi(argv[++i]);
+        else if (arg == "--slack-ms" && hasValue)
+            options.slackMs = std::atoi(argv[++i]);
+        else if (arg == "--flip-stat")
+            options.flipStat = true;
+        else if (arg == "--verbose")
+            options.verbose = true;
+        else
+            return false;
+    }
+    return options.checks > 0 && options.timeoutMs > 0;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::string> MaildirFiles(const fs::path& maildir)
+{
+    std::map<std::string, std::string> files;
+    for (const char* folder : {"cur", "new", "tmp"})
+        for (const auto& entry : fs::directory_iterator(maildir / folder))
+            files[std::string(folder) + "/" + entry.path().filename().string()] = ReadFile(entry.path());
+    return files;
+}
+
+std::size_t OpenDescriptors()
+{
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+std::string Message(const std::string& subject, const std::string& body)
+{
+    return "From: Sender <sender@mail.test>\r\nTo: soak@mail.test\r\nSubject: " + subject + "\r\n\r\n" + body;
+}
+
+// The soak's mailbox: short, stuffed dots, a medium text with many dotted lines, 8-bit
+// text, and one of header lines only.
+std::vector<std::string> Fixtures()
+{
+    std::string dotted, cyrillic;
+    for (int i = 0; i < 600; ++i)
+        dotted += (i % 3 == 0 ? "." : i % 3 == 1 ? ".." + std::to_string(i) : "line " + std::to_string(i) + " of a text") +
+                  std::string("\r\n");
+    for (int i = 0; i < 20; ++i)
+        cyrillic += "\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0 \xb9" + std::to_string(i) + "\r\n";
+    return {Message("short", "A short message.\r\n"),
+            Message("dots", ".\r\n..\r\n.leading dot\r\n...three\r\nmiddle . dot\r\n.\r\n"),
+            Message("dotted", dotted),
+            Message("cp1251", cyrillic),
+            "From: Sender <sender@mail.test>\r\nTo: soak@mail.test\r\nSubject: headers only\r\n"};
+}
+
+// A text with CR LF lines as Postfix stores it: LF lines.
+std::string LineFeeds(const std::string& text)
+{
+    std::string lf;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            lf += text[i];
+    return lf;
+}
+
+// The lines Postfix puts in front of a delivered copy end at the first line that is none
+// of them; the recipient is in X-Original-To.
+std::string Content(const std::string& file, std::string& recipient)
+{
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t end = file.find('\n', at);
+        if (end == std::string::npos)
+            return file.substr(at);
+        const std::string line = file.substr(at, end - at);
+        if (line.rfind("X-Original-To: ", 0) == 0)
+            recipient = line.substr(15);
+        const bool trace = line.rfind("Return-Path:", 0) == 0 || line.rfind("X-Original-To:", 0) == 0 ||
+                           line.rfind("Delivered-To:", 0) == 0 || line.rfind("Received:", 0) == 0 ||
+                           line.rfind("\t", 0) == 0 || line.rfind(" ", 0) == 0;
+        if (!trace)
+            return file.substr(at);
+        at = end + 1;
+    }
+}
+
+// What one check did, as far as the copies it sent are concerned.
+struct CheckRecord {
+    bool faulted = false;                 // a fault struck one of its connections
+    std::multiset<int> paged, forwarded;  // the numbers reported sent, not yet arrived
+    // By branch (pager, forward): copies reported sent, copies arrived, blocks that tried
+    // a send (a send that failed at its last reply may still have been delivered).
+    int reported[2] = {0, 0};
+    int arrived[2] = {0, 0};
+    int attempts[2] = {0, 0};
+};
+
+class Soak {
+public:
+    Soak(const Options& options, const fs::path& popMaildir, const std::string& popHost, std::uint16_t popPort,
+         const std::string& smtpHost, std::uint16_t smtpPort, const fs::path& smtpMaildirs)
+        : m_options(options), m_smtpMaildirs(smtpMaildirs), m_random(options.seed),
+          m_popProxy(popHost, popPort, FaultProxy::RandomPlan(options.seed * 2 + 1, PopMix(options.flipStat))),
+          m_smtpProxy(smtpHost, smtpPort, FaultProxy::RandomPlan(options.seed * 2 + 2, SmtpMix())),
+          m_dlg(MainDlgServices{m_clock, m_desktop, m_sockets, m_profile, m_secrets,
+                                [cap = options.timeoutMs] {
+                                    return std::make_unique<CappedConnection>(platform::CreateTcpConnection(), cap);
+                                },
+                                m_toolkit})
+    {
+        (void)popMaildir;
+        m_tag = std::to_string(::getpid());
+    }
+
+    bool Run(const std::string& user, std::size_t messages)
+    {
+        if (!m_popProxy.Listening() || !m_smtpProxy.Listening())
+            return Fail("a proxy could not listen");
+        m_messages = Fixtures();
+        m_dlg.Attach(m_window);
+        m_dlg.m_strServer = "127.0.0.1";
+        m_dlg.m_nPortPOP = m_popProxy.Port();
+        m_dlg.m_strUser = user;
+        m_dlg.m_strPass = kPassword;
+        m_dlg.m_strServerSmtp = "127.0.0.1";
+        m_dlg.m_nPortSmtp = m_smtpProxy.Port();
+        m_dlg.m_bForward = 1;
+        m_dlg.m_bPager = 1;
+        m_dlg.m_strPagerId = kPagerId;
+        m_dlg.m_hMailIcon = IDR_MAIL_ICON;
+        m_dlg.m_strLogFile = m_dir.File("quillbox.log");
+        const std::size_t descriptorsAtStart = OpenDescriptors();
+        if (!m_dlg.OpenJournal(platform::JournalMode::Fresh))
+            return Fail("the journal did not open");
+
+        const auto started = std::chrono::steady_clock::now();
+        for (long check = 0; check < m_options.checks; ++check) {
+            if (!OneCheck(check, static_cast<int>(messages)))
+                return false;
+            if (check % 50 == 49 && !CollectCopies(false))
+                return false;
+            if (m_options.verbose && check % 500 == 499)
+                std::printf("soak: %ld checks\n", check + 1);
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        m_dlg.CloseJournal();
+        if (!CollectCopies(true))
+            return false;
+        m_popProxy.WaitIdle(5000);
+        m_smtpProxy.WaitIdle(5000);
+        const std::size_t descriptorsAtEnd = OpenDescriptors();
+
+        std::printf("soak: %ld checks in %.1f s (seed %llu, session time-out %d ms), 0 crashes\n", m_options.checks,
+                    seconds, static_cast<unsigned long long>(m_options.seed), m_options.timeoutMs);
+        std::printf("soak: outcomes: %ld new mail, %ld unchanged or empty, %ld POP3 connect failed, %ld login failed, "
+                    "%ld SMTP connect failed\n",
+                    m_newMail, m_quiet, m_popConnectFailed, m_loginFailed, m_smtpConnectFailed);
+        std::printf("soak: %ld checks read a count above the mailbox's %zu messages\n", m_phantomCounts,
+                    m_messages.size());
+        std::printf("soak: journal: %ld blocks, all well-formed; longest check %ld ms, bound %ld ms at most\n",
+                    m_blocks, m_longestMs, m_largestBoundMs);
+        for (const FaultProxy* proxy : {&m_popProxy, &m_smtpProxy}) {
+            std::printf("soak: %s proxy: %llu connections, faults injected:", proxy == &m_popProxy ? "POP3" : "SMTP",
+                        static_cast<unsigned long long>(proxy->Connections()));
+            for (int kind = 1; kind < kFaultKinds; ++kind)
+                std::printf(" %s %llu", FaultKindName(static_cast<FaultKind>(kind)),
+                            static_cast<unsigned long long>(proxy->Injected(static_cast<FaultKind>(kind))));
+            std::printf(" (untouched %llu)\n", static_cast<unsigned long long>(proxy->Injected(FaultKind::None)));
+        }
+        std::printf("soak: copies: %ld reported sent, %ld delivered (%ld whole, %ld cut short), all correct\n",
+                    m_reportedSent, m_delivered, m_whole, m_delivered - m_whole);
+        std::printf("soak: descriptors: %zu at start, %zu at end\n", descriptorsAtStart, descriptorsAtEnd);
+        if (descriptorsAtEnd != descriptorsAtStart)
+            return Fail("descriptors grew from " + std::to_string(descriptorsAtStart) + " to " +
+                        std::to_string(descriptorsAtEnd));
+        return true;
+    }
+
+private:
+    static FaultProxy::Mix PopMix(bool flipStat)
+    {
+        FaultProxy::Mix mix;
+        mix.nearToServer = 64;   // USER, PASS, STAT, LIST and RETR are short
+        mix.farToServer = 160;
+        mix.nearToClient = 600;  // greeting, replies and the first texts
+        mix.farToClient = 24000;
+        // Dovecot's greeting and its USER and PASS replies are the first 41 bytes, its
+        // STAT reply the next 12 to 15: never a text.
+        mix.flipWindow = flipStat ? 56 : 41;
+        return mix;
+    }
+    static FaultProxy::Mix SmtpMix()
+    {
+        FaultProxy::Mix mix;
+        mix.nearToServer = 400;
+        mix.farToServer = 12000;
+        mix.nearToClient = 300;
+        mix.farToClient = 1200;
+        mix.flipWindow = 1200;   // the server sends only replies
+        return mix;
+    }
+
+    bool Fail(const std::string& why)
+    {
+        std::fprintf(stderr, "soak: FAILED: %s\n", why.c_str());
+        return false;
+    }
+
+    std::string Address(const char* branch, long check) const
+    {
+        return std::string(branch) + std::to_string(check) + "-" + m_tag + "@mail.test";
+    }
+
+    // The time a check may take: each wait of either session ends within the time-out,
+    // so the bound is the time-out times the waits a check can make (connect, greeting,
+    // three login replies; per new message LIST and two retrievals of two waits each; on
+    // the SMTP side connect, greeting, HELO and, per message and branch, four replies),
+    // plus the slack for the work itself.
+    long BoundMs(int newMessages) const
+    {
+        const long popWaits = 5 + 5L * newMessages;
+        const long smtpWaits = 3 + 8L * newMessages;
+        return m_options.timeoutMs * (popWaits + smtpWaits) + m_options.slackMs;
+    }
+
+    bool OneCheck(long check, int messages)
+    {
+        // Half the checks find nothing new; the others find one or more new messages.
+        const int last = (m_random() % 2 == 0) ? messages : static_cast<int>(m_random() % messages);
+        m_dlg.m_nLastCount = last;
+        m_dlg.m_strPagerAddress = Address("p", check);
+        m_dlg.m_strForwardAddress = Address("f", check);
+        const std::size_t trayBefore = m_window.trayCalls.size();
+
+        const auto begin = std::chrono::steady_clock::now();
+        m_dlg.RunCheck();
+        const long tookMs = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count());
+
+        const std::string where = "check " + std::to_string(check) + ": ";
+        if (m_dlg.m_bBusy != 0)
+            return Fail(where + "m_bBusy is still set");
+        // The count the check read decides how many messages it forwards.
+        const long bound = BoundMs(std::max(m_dlg.m_nLastCount - last, 0));
+        if (m_dlg.m_nLastCount > messages)
+            ++m_phantomCounts;
+        m_longestMs = std::max(m_longestMs, tookMs);
+        m_largestBoundMs = std::max(m_largestBoundMs, bound);
+        if (tookMs > bound)
+            return Fail(where + "took " + std::to_string(tookMs) + " ms, more than its bound of " +
+                        std::to_string(bound) + " ms");
+
+        // The journal's new lines, read the way the viewer reads them.
+        m_dlg.CloseJournal();
+        const std::string journal = ReadFile(m_dlg.m_strLogFile);
+        const std::string added = journal.substr(std::min(m_journalSize, journal.size()));
+        m_journalSize = journal.size();
+        if (!m_dlg.OpenJournal(platform::JournalMode::Append))
+            return Fail(where + "the journal did not reopen");
+
+        m_popProxy.WaitIdle(3000);
+        m_smtpProxy.WaitIdle(3000);
+        CheckRecord record;
+        const bool popStruck = !m_popProxy.TakeStruck().empty();
+        const bool smtpStruck = !m_smtpProxy.TakeStruck().empty();
+        record.faulted = popStruck || smtpStruck;
+        if (!CheckJournal(where, added, last, trayBefore, record))
+            return false;
+        m_records.push_back(record);
+        return true;
+    }
+
+    // What the journal says of one check must be what the check may have done.
+    bool CheckJournal(const std::string& where, const std::string& added, int last, std::size_t trayBefore,
+                      CheckRecord& record)
+    {
+        std::vector<JournalBlock> blocks;
+        std::string why;
+        auto carriesError = [](const std::string& headline) {
+            return headline.rfind("Unable ", 0) == 0 || headline.rfind("Command Retr ", 0) == 0 ||
+                   headline.rfind("Forward message #", 0) == 0;
+        };
+        if (!ReadJournalBlocks(added, kStamp, carriesError, blocks, why))
+            return Fail(where + "journal: " + why + "\n" + added.substr(0, 2000));
+        if (added.find(kPassword) != std::string::npos)
+            return Fail(where + "the password is in the journal");
+        m_blocks += static_cast<long>(blocks.size());
+        const std::string show = "\n" + added.substr(0, 2000);
+        const std::string popPort = std::to_string(m_popProxy.Port());
+        const int count = m_dlg.m_nLastCount;
+
+        if (blocks.empty()) {
+            // Nothing to report: the count was read and is unchanged, or the box is empty.
+            ++m_quiet;
+            if (count != last && count != 0)
+                return Fail(where + "the count changed from " + std::to_string(last) + " to " + std::to_string(count) +
+                            " without a journal line");
+            return true;
+        }
+        const std::vector<std::string> first = blocks[0].Headlines();
+        if (first[0] == "Unable connect to POP-server 127.0.0.1 on port " + popPort ||
+            first[0] == "Unable login to POP-server as " + m_dlg.m_strUser) {
+            (first[0][7] == 'c' ? m_popConnectFailed : m_loginFailed)++;
+            if (blocks.size() != 1 || first.size() != 1 || blocks[0].DetailLines() < 1)
+                return Fail(where + "a failed connect or login is one block of a headline and its error" + show);
+            if (count != last)
+                return Fail(where + "a failed check changed the count");
+            if (m_window.trayCalls.size() != trayBefore)
+                return Fail(where + "a failed check changed the tray");
+            return true;
+        }
+        const std::string newMail = StoredText(W1251("Получена новая почта (")) + std::to_string(count - last) + ")";
+        if (first[0] != newMail || first.size() != 1 || blocks[0].DetailLines() != 0)
+            return Fail(where + "the first block is not \"" + newMail + "\"" + show);
+        ++m_newMail;
+        if (m_window.trayCalls.size() != trayBefore + 1)
+            return Fail(where + "new mail updates the tray once");
+
+        if (blocks.size() > 1 && blocks[1].Headlines()[0].rfind("Unable connect to SMTP-server 127.0.0.1", 0) == 0) {
+            ++m_smtpConnectFailed;
+            if (blocks.size() != 2 || blocks[1].DetailLines() < 1)
+                return Fail(where + "a failed SMTP connect is one block of a headline and its error" + show);
+            return true;
+        }
+        // One block per message and branch: the pager's, then the forward's, numbers rising.
+        const std::string pager = m_dlg.m_strPagerAddress, forward = m_dlg.m_strForwardAddress;
+        int previous = last;
+        int blocksOfPrevious = 0;
+        for (std::size_t b = 1; b < blocks.size(); ++b) {
+            const std::vector<std::string> headlines = blocks[b].Headlines();
+            const std::string& result = headlines.back();
+            int n = 0;
+            char tail[512] = "";
+            if (std::sscanf(result.c_str(), "Forward message #%d is failed%511s", &n, tail) == 1) {
+            } else if (std::sscanf(result.c_str(), "Message %d is sended to %511s", &n, tail) == 2 &&
+                       result == StrFormat("Message %d is sended to %s with Subject:%s", n, pager.c_str(), kPagerId.c_str())) {
+                record.paged.insert(n);
+            } else if (std::sscanf(result.c_str(), "Message %d is forwarded to %511s", &n, tail) == 2 &&
+                       result == StrFormat("Message %d is forwarded to %s", n, forward.c_str())) {
+                record.forwarded.insert(n);
+            } else {
+                return Fail(where + "an unknown journal line \"" + result + "\"" + show);
+            }
+            if (headlines.size() == 2 && headlines[0] != StrFormat("Command Retr %d is failed", n))
+                return Fail(where + "a branch block with \"" + headlines[0] + "\"" + show);
+            if (headlines.size() > 2)
+                return Fail(where + "a branch block with " + std::to_string(headlines.size()) + " headlines" + show);
+            const bool failed = result.rfind("Forward message", 0) == 0;
+            const std::size_t details = blocks[b].DetailLines();
+            if ((headlines.size() == 2 && details < 1) || (headlines.size() == 1 && failed != (details >= 1)))
+                return Fail(where + "a branch block's error lines do not match its headlines" + show);
+            if (n < previous || n > count || n <= last)
+                return Fail(where + "message " + std::to_string(n) + " out of order or out of range" + show);
+            blocksOfPrevious = n == previous ? blocksOfPrevious + 1 : 1;
+            if (blocksOfPrevious > 2)
+                return Fail(where + "message " + std::to_string(n) + " has more than two blocks" + show);
+            const bool pagerBlock = blocksOfPrevious == 1 && (result.find(" is sended to ") != std::string::npos ||
+                                                               (failed && headlines.size() <= 2));
+            if (blocksOfPrevious == 2 && result.find(" is sended to ") != std::string::npos)
+                return Fail(where + "a pager block after the forward block of message " + std::to_string(n) + show);
+            record.attempts[pagerBlock ? 0 : 1]++;
+            previous = n;
+        }
+        record.reported[0] = static_cast<int>(record.paged.size());
+        record.reported[1] = static_cast<int>(record.forwarded.size());
+        m_reportedSent += record.reported[0] + record.reported[1];
+        return true;
+    }
+
+    // Reads what Postfix delivered for this soak, checks every copy and removes it. At the
+    // end, waits until every copy reported sent has arrived (at most a minute).
+    bool CollectCopies(bool final)
+    {
+        const fs::path folder = m_smtpMaildirs / "catchall" / "Maildir" / "new";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(final ? 60 : 0);
+        for (;;) {
+            if (fs::exists(folder)) {
+                for (const auto& entry : fs::directory_iterator(folder)) {
+                    const std::string file = ReadFile(entry.path());
+                    std::string recipient;
+                    const std::string content = Content(file, recipient);
+                    const std::string suffix = "-" + m_tag + "@mail.test";
+                    if (recipient.size() <= suffix.size() ||
+                        recipient.compare(recipient.size() - suffix.size(), suffix.size(), suffix) != 0)
+                        continue;  // another test's
+                    const bool correct = CheckCopy(recipient.substr(0, recipient.size() - suffix.size()), content);
+                    if (const char* keep = std::getenv("QUILLBOX_SOAK_KEEP"))
+                        fs::copy_file(entry.path(), fs::path(keep) / recipient.substr(0, recipient.find('-')).append("-").append(entry.path().filename().string()));
+                    fs::remove(entry.path());
+                    if (!correct)
+                        return false;
+                }
+            }
+            if (!final || Missing().empty())
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return Fail("copies reported sent never arrived: " + Missing());
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+
+    bool CheckCopy(const std::string& who, const std::string& content)
+    {
+        const bool pager = who[0] == 'p';
+        const long check = std::atol(who.c_str() + 1);
+        if ((who[0] != 'p' && who[0] != 'f') || check < 0 || check >= static_cast<long>(m_records.size()))
+            return Fail("a copy for an address no check used: " + who);
+        CheckRecord& record = m_records[static_cast<std::size_t>(check)];
+        std::string text = content;
+        const std::string prefix = "Subject:" + kPagerId + "\n";
+        if (pager) {
+            if (text.compare(0, prefix.size(), prefix) != 0)
+                return Fail("a pager copy without its subject line: " + text.substr(0, 200));
+            text = text.substr(prefix.size());
+        }
+        // The end of data adds one line end: whole copies are the message and an empty line.
+        if (text.empty() || text.back() != '\n')
+            return Fail("a copy without the line end the end of data adds: " + text.substr(0, 200));
+        text.pop_back();
+        // Postfix puts an empty line in front of the first line that is no header line,
+        // as a cut inside the header leaves it: take it out again.
+        std::vector<std::string> readings{text};
+        const std::size_t inserted = text.find("\n\n");
+        if (text.rfind("\n", 0) == 0)
+            readings.push_back(text.substr(1));
+        else if (inserted != std::string::npos)
+            readings.push_back(text.substr(0, inserted) + text.substr(inserted + 1));
+        int whole = -1;
+        std::set<int> prefixOf;  // the messages (by number) whose text the copy begins
+        for (std::size_t i = 0; i < m_messages.size(); ++i) {
+            const std::string expected = LineFeeds(m_messages[i]);
+            const int number = static_cast<int>(i) + 1;
+            if (text == expected)
+                whole = number;
+            for (std::string start : readings) {
+                if (!start.empty() && start.back() == '\r')
+                    start.pop_back();  // cut between CR and LF
+                if (expected.compare(0, start.size(), start) == 0)
+                    prefixOf.insert(number);
+            }
+        }
+        if (prefixOf.empty())
+            return Fail("check " + std::to_string(check) + ": a copy that is no message's text:\n" + text.substr(0, 400));
+        if (!record.faulted && whole < 0)
+            return Fail("check " + std::to_string(check) + ": a copy cut short though no fault struck:\n" +
+                        text.substr(0, 400));
+        // A check that no fault struck sends whole copies of exactly the messages it
+        // reports; after a fault, copies may be cut or empty, and a send reported failed
+        // may have arrived all the same, but never more copies than sends.
+        const int branch = pager ? 0 : 1;
+        std::multiset<int>& reported = pager ? record.paged : record.forwarded;
+        if (!record.faulted) {
+            if (reported.count(whole) == 0)
+                return Fail("check " + std::to_string(check) + ": a copy of message " + std::to_string(whole) +
+                            " arrived that was not reported sent");
+            reported.erase(reported.find(whole));
+        }
+        if (++record.arrived[branch] > record.attempts[branch])
+            return Fail("check " + std::to_string(check) + ": more copies than sends");
+        ++m_delivered;
+        m_whole += whole > 0 ? 1 : 0;
+        return true;
+    }
+
+    // The reported copies that have not arrived yet, as text.
+    std::string Missing() const
+    {
+        std::string missing;
+        for (std::size_t check = 0; check < m_records.size() && missing.size() < 400; ++check) {
+            const CheckRecord& record = m_records[check];
+            for (int branch = 0; branch < 2; ++branch)
+                if (record.arrived[branch] < record.reported[branch])
+                    missing += StrFormat(" %s%zu (%d of %d)", branch == 0 ? "p" : "f", check, record.arrived[branch],
+                                         record.reported[branch]);
+        }
+        return missing;
+    }
+
+    Options m_options;
+    fs::path m_smtpMaildirs;
+    std::mt19937_64 m_random;
+    std::string m_tag;
+    std::vector<std::string> m_messages;
+    FakeClock m_clock;
+    FakeDesktop m_desktop;
+    FakeSockets m_sockets;
+    FakeProfile m_profile;
+    FakeSecretProtector m_secrets;
+    FakeWindowHost m_window;
+    FakeToolkit m_toolkit;
+    TempDir m_dir;
+    FaultProxy m_popProxy;
+    FaultProxy m_smtpProxy;
+    CMainDlg m_dlg;
+    std::size_t m_journalSize = 0;
+    std::vector<CheckRecord> m_records;
+    long m_newMail = 0, m_quiet = 0, m_popConnectFailed = 0, m_loginFailed = 0, m_smtpConnectFailed = 0;
+    long m_phantomCounts = 0;  // checks that read a count above the mailbox's
+    long m_blocks = 0, m_longestMs = 0, m_largestBoundMs = 0;
+    long m_reportedSent = 0, m_delivered = 0, m_whole = 0;
+};
+
+const char* Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: %s [--checks N] [--seed S] [--timeout-ms T] [--slack-ms M] [--flip-stat] [--verbose]\n",
+                     argv[0]);
+        return 2;
+    }
+    const char* popHost = Env("QUILLBOX_TEST_POP3_HOST");
+    const char* popPort = Env("QUILLBOX_TEST_POP3_PORT");
+    const char* popMaildir = Env("QUILLBOX_TEST_POP3_MAILDIR");
+    const char* smtpHost = Env("QUILLBOX_TEST_SMTP_HOST");
+    const char* smtpPort = Env("QUILLBOX_TEST_SMTP_PORT");
+    const char* smtpMaildir = Env("QUILLBOX_TEST_SMTP_MAILDIR");
+    if (!popHost || !popPort || !popMaildir || !smtpHost || !smtpPort || !smtpMaildir) {
+        std::printf("soak: skipped: no POP3 and SMTP test servers (start them with scripts/servers.sh start ROOT)\n");
+        return kSkip;
+    }
+    if (::geteuid() != 0) {
+        std::printf("soak: skipped: preparing a mailbox for the POP3 server's mail user (nobody) needs root\n");
+        return kSkip;
+    }
+
+    // A mailbox of the soak's own beside the server's fixture user.
+    const fs::path base = fs::path(popMaildir).parent_path().parent_path().parent_path();
+    const fs::path users = base / "users";
+    if (!fs::exists(users)) {
+        std::printf("soak: skipped: the POP3 server keeps no users file at %s\n", users.c_str());
+        return kSkip;
+    }
+    const std::string user = "soak" + std::to_string(::getpid());
+    const fs::path home = base / "mail" / user;
+    const fs::path maildir = home / "Maildir";
+    fs::remove_all(home);
+    for (const char* folder : {"cur", "new", "tmp"})
+        fs::create_directories(maildir / folder);
+    const std::vector<std::string> messages = Fixtures();
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        std::ofstream(maildir / "cur" / (std::to_string(1000000001 + i) + ".M1P1.soak:2,"), std::ios::binary)
+            << messages[i];
+    for (const auto& entry : fs::recursive_directory_iterator(home))
+        if (::chown(entry.path().c_str(), kNobody, kNobody) != 0)
+            return 1;
+    if (::chown(home.c_str(), kNobody, kNobody) != 0)
+        return 1;
+    std::ofstream(users, std::ios::app) << user << ":{PLAIN}" << kPassword << "\n";
+
+    const auto before = MaildirFiles(maildir);
+    bool passed;
+    {
+        Soak soak(options, maildir, popHost, static_cast<std::uint16_t>(std::atoi(popPort)), smtpHost,
+                  static_cast<std::uint16_t>(std::atoi(smtpPort)), smtpMaildir);
+        passed = soak.Run(user, messages.size());
+    }
+    const auto after = MaildirFiles(maildir);
+    if (after != before) {
+        std::fprintf(stderr, "soak: FAILED: the mailbox changed (%zu files before, %zu after)\n", before.size(),
+                     after.size());
+        passed = false;
+    } else {
+        std::printf("soak: mailbox: %zu message files byte-identical to the start\n", after.size());
+    }
+    fs::remove_all(home);
+    std::printf("soak: %s\n", passed ? "passed" : "FAILED");
+    return passed ? 0 : 1;
+}
