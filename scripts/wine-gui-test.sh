@@ -56,6 +56,20 @@ expect() {  # expect DESCRIPTION COMMAND...
   if "$@"; then echo "  ok: $what"; else echo "  FAILED: $what"; failures=$((failures + 1)); fi
 }
 shot() { import -window root "$shots/$1.png"; echo "  screenshot $shots/$1.png"; }
+colour_at() {  # colour_at ID DX DY: "r g b" on screen near the centre of control ID
+  run "$build/quillbox_gui_driver.exe" pixel "$@" </dev/null 2>/dev/null | tr -d '\r'
+}
+expect_colour() {  # expect_colour DESCRIPTION TEST ID DX DY, TEST an awk condition on r, g, b
+  local what=$1 test=$2 rgb
+  shift 2
+  rgb=$(colour_at "$@")
+  if echo "$rgb" | awk "{ r = \$1; g = \$2; b = \$3; exit !($test) }"; then
+    echo "  ok: $what ($rgb)"
+  else
+    echo "  FAILED: $what ($rgb)"
+    failures=$((failures + 1))
+  fi
+}
 centre_of() {  # the screen centre of control $1 of the main window
   local x y w h
   read -r x y w h < <(run "$build/quillbox_gui_driver.exe" rect "$1" </dev/null 2>/dev/null | tr -d '\r')
@@ -106,10 +120,21 @@ drive choose-from-bottom 2 || true   # "О программе"
 drive wait-visible 3000 || true
 sleep 0.5
 shot about
+drive gradient || true
+expect_colour "Закрыть is white on pure blue" 'r == 0 && g == 0 && b == 255' 1011 -30 -10
+expect_colour "the picture shows its blue field" 'r == 0 && b > 100' 1004 0 -22
+# The picture takes the mouse capture on a move over it and shows its hot bitmap; the
+# next move, here one off the picture onto the gradient below it, gives the normal one
+# back. (Under Wine's virtual desktop a window of ours keeps the capture only while the
+# pointer is over a window of this program, so the move stays inside the About window.)
 read -r x y < <(centre_of 1004)
 xdotool mousemove "$x" "$y"
 sleep 0.5
+expect_colour "under the mouse the picture lights up" 'r > 200' 1004 0 -22
 shot about-hover
+xdotool mousemove "$x" "$((y + 70))"
+sleep 0.5
+expect_colour "the first move off the picture brings its normal face back" 'r == 0 && b > 100' 1004 0 -22
 read -r x y < <(centre_of 1011)
 xdotool mousemove "$x" "$y" click 1   # "Закрыть"
 drive wait-hidden 3000 || true

@@ -9,6 +9,10 @@
 //                                             one letter per row, N enabled, G grayed, S separator
 //   quillbox_gui_driver choose-from-bottom N  picks the Nth enabled item from the bottom (1 = last)
 //   quillbox_gui_driver rect ID               the screen rectangle of control ID: "x y width height"
+//   quillbox_gui_driver pixel ID DX DY        the colour "r g b" on screen at DX, DY from the
+//                                             centre of control ID's client area
+//   quillbox_gui_driver gradient              the About window's right-hand column, where no
+//                                             control sits, holds the gradient's row colours
 //   quillbox_gui_driver wait-gone MS          the main window has been destroyed
 //
 // Exit code 0 when the step saw what it waited for, 1 otherwise, with a line saying why.
@@ -166,6 +170,40 @@ std::string ReadMenuRows(HWND menu)
     return rows;
 }
 
+// The colour on screen at a point of the screen.
+COLORREF ScreenPixel(int x, int y)
+{
+    HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+// Row y of h: blue 255 - MulDiv(y, 255, h), nothing else.
+bool GradientMatches(HWND main, std::string& detail)
+{
+    RECT client{};
+    GetClientRect(main, &client);
+    const int w = client.right;
+    const int h = client.bottom;
+    if (w < 4 || h < 2) {
+        detail = "no client area";
+        return false;
+    }
+    int wrong = 0;
+    for (int y = 0; y < h; ++y) {
+        POINT p{w - 3, y};
+        ClientToScreen(main, &p);
+        const COLORREF seen = ScreenPixel(p.x, p.y);
+        const COLORREF expected = RGB(0, 0, 255 - MulDiv(y, 255, h));
+        if (seen != expected && wrong++ == 0)
+            detail = "row " + std::to_string(y) + " is " + std::to_string(GetRValue(seen)) + " " +
+                     std::to_string(GetGValue(seen)) + " " + std::to_string(GetBValue(seen)) + "; ";
+    }
+    detail += std::to_string(h) + " rows, " + std::to_string(wrong) + " differ";
+    return wrong == 0;
+}
+
 void PressKey(WORD key)
 {
     INPUT input[2] = {};
@@ -245,6 +283,24 @@ int wmain(int argc, wchar_t** argv)
             return Report(false, "no such control");
         std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
         return 0;
+    }
+    if (command == L"pixel" && argc > 4) {
+        HWND main = MainWindow();
+        HWND control = main != nullptr ? GetDlgItem(main, number(2, 0)) : nullptr;
+        RECT r{};
+        if (control == nullptr || !GetClientRect(control, &r))
+            return Report(false, "no such control");
+        POINT p{r.right / 2 + number(3, 0), r.bottom / 2 + number(4, 0)};
+        ClientToScreen(control, &p);
+        const COLORREF colour = ScreenPixel(p.x, p.y);
+        std::printf("%d %d %d\n", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+        return 0;
+    }
+    if (command == L"gradient") {
+        HWND main = MainWindow();
+        std::string detail;
+        const bool ok = main != nullptr ? GradientMatches(main, detail) : (detail = "no main window", false);
+        return Report(ok, "gradient: " + detail);
     }
     if (command == L"wait-gone") {
         const bool ok = WaitFor(number(2, 10000), [] { return MainWindow() == nullptr; });

@@ -31,7 +31,13 @@ LRESULT CALLBACK Win32Control::SubclassProcedure(HWND hwnd, UINT message, WPARAM
             return TRUE;
         break;
     case WM_MOUSEMOVE:
-        control.m_control.OnMouseMove();
+        // Only moves of the pointer: a change of the mouse capture makes the system send
+        // a move at the same place, which would undo at once what the control just did.
+        if (!control.m_hasLastMove || lParam != control.m_lastMove) {
+            control.m_hasLastMove = true;
+            control.m_lastMove = lParam;
+            control.m_control.OnMouseMove();
+        }
         break;
     case WM_NCDESTROY:
         ::RemoveWindowSubclass(hwnd, &SubclassProcedure, kSubclassId);

@@ -31,6 +31,8 @@ private:
     HWND m_hwnd;
     ui::Control& m_control;
     bool m_subclassed = false;
+    bool m_hasLastMove = false;
+    LPARAM m_lastMove = 0;  // client coordinates of the last move passed on
 };
 
 // The device context of a WM_CTLCOLORSTATIC query.
