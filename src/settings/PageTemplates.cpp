@@ -10,8 +10,8 @@ namespace {
 
 using ui::ControlKind;
 
-// A page: a disabled child with a caption (the tab text), as property pages are made.
-constexpr std::uint32_t kPageStyle = ui::STYLE_CHILD | ui::STYLE_DISABLED | ui::STYLE_CAPTION | ui::DIALOG_SETFONT;
+// A page: a child window with a caption, which its tab shows.
+constexpr std::uint32_t kPageStyle = ui::STYLE_CHILD | ui::STYLE_CAPTION | ui::DIALOG_SETFONT;
 constexpr std::uint32_t kControl = ui::STYLE_CHILD | ui::STYLE_VISIBLE;
 // A bordered single-line edit that scrolls horizontally.
 constexpr std::uint32_t kEdit = kControl | ui::STYLE_BORDER | ui::STYLE_TABSTOP | ui::EDIT_AUTOHSCROLL;

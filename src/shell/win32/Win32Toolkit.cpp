@@ -110,7 +110,8 @@ bool Win32Toolkit::HasActiveWindow() { return ::GetActiveWindow() != nullptr; }
 
 // Like the framework's own modal dialogs: the window is made as a modeless dialog, so a
 // template with WS_VISIBLE shows it at once (and a dialog may hide itself right away
-// without the dialog manager showing it again at the first idle moment), and this loop
+// without the dialog manager showing it again at the first idle moment), one without it
+// is shown before the first message, and this loop
 // runs until EndDialog; then the window is destroyed and OnDestroy runs.
 int Win32Toolkit::DoModal(ui::Dialog& dialog, ui::WindowHost* owner)
 {
@@ -124,6 +125,10 @@ int Win32Toolkit::DoModal(ui::Dialog& dialog, ui::WindowHost* owner)
         return -1;
     }
     const bool ownerWasEnabled = ownerWindow != nullptr && !::EnableWindow(ownerWindow, FALSE);
+    // A template without WS_VISIBLE is shown as the loop starts, as the framework's modal
+    // dialogs are, unless OnInitDialog has already ended the dialog.
+    if (!session.window->Ended() && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) == 0)
+        ::ShowWindow(hwnd, SW_SHOWNORMAL);
     MSG msg;
     while (!session.window->Ended()) {
         const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);

@@ -28,6 +28,7 @@ public:
     void DeleteBitmap(ui::BitmapHandle bitmap) override;
     bool HasActiveWindow() override;
     int DoModal(ui::Dialog& dialog, ui::WindowHost* owner) override;
+    int DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner) override;  // PropertySheet.cpp
 
     HINSTANCE Instance() const { return m_instance; }
     const std::string& ApplicationName() const { return m_applicationName; }

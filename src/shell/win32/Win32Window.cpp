@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/win32/Text.h"
+#include "shell/win32/ListView.h"
 #include "shell/win32/Win32Control.h"
 #include "shell/win32/Win32Toolkit.h"
 

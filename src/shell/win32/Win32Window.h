@@ -13,6 +13,7 @@
 namespace shell_win32 {
 
 class Win32Control;
+class Win32ListView;
 class Win32Toolkit;
 
 class Win32Window final : public ui::WindowHost {
@@ -56,6 +57,8 @@ public:
     void SetFocusItem(int id) override;
     void SelectItemText(int id) override;
     void AttachControl(int id, ui::Control& control) override;
+    ui::ListViewHost* GetListView(int id) override;  // ListView.cpp
+    bool RunFileDialog(const ui::FileDialogRequest& request, std::string& path) override;  // FileDialog.cpp
 
 private:
     HWND m_hwnd;
@@ -65,6 +68,7 @@ private:
     bool m_ended = false;
     int m_result = 0;
     std::map<HWND, std::unique_ptr<Win32Control>> m_controls;
+    std::map<int, std::unique_ptr<Win32ListView>> m_lists;
 };
 
 // What DialogProcedure needs from DoModal; the window object lives from WM_INITDIALOG
