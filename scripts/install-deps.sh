@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build googletest libgtest-dev libgmock-dev pkg-config
   libssl-dev libsodium-dev libsecret-1-dev libcanberra-dev clang libclang-rt-14-dev valgrind
   # Windows cross build and Wine
-  g++-mingw-w64-x86-64 wine wine64 libgnutls30
+  g++-mingw-w64-x86-64 wine wine64 libgnutls30 fonts-wine locales
   # Linux desktop build
   qt6-base-dev qt6-qpa-plugins
   # real windows, tray hosts, screenshots
