@@ -157,6 +157,14 @@ sheet set 1003 'c:\ding.wav' || true
 sheet set 1001 'c:\mail.exe' || true
 sheet set 1010 'c:\new.exe' || true
 sheet set 1005 'c:\quillbox2.log' || true
+# "Exe - файл ..." for the click program: the chosen file lands in its edit alone.
+sheet click 1004 || true
+shot file-dialog
+sheet choose-file 'c:\windows\notepad.exe' 5000 || true
+sleep 0.3
+expect "the chosen program replaces the typed one" same "$(ask get 1001 | tr 'A-Z' 'a-z')" 'c:\windows\notepad.exe'
+expect "the typed sound file is kept" same "$(ask get 1003)" 'c:\ding.wav'
+expect "the typed journal path is kept" same "$(ask get 1005)" 'c:\quillbox2.log'
 shot sheet-more
 sheet press ok || true
 sheet wait-closed "$settings" 3000 || true
@@ -170,7 +178,7 @@ expect "pager on" same "$(stored pager)" "0x1"
 expect "pager address stored" same "$(stored 'pager address')" "pager@example.test"
 expect "pager number stored" same "$(stored pagerid)" "5551234"
 expect "sound stored" same "$(stored sound)" 'c:\ding.wav'
-expect "click program stored" same "$(stored command)" 'c:\mail.exe'
+expect "click program stored" same "$(stored command | tr 'A-Z' 'a-z')" 'c:\windows\notepad.exe'
 expect "new-mail program stored" same "$(stored shedprog)" 'c:\new.exe'
 expect "journal path stored" same "$(stored log-file)" 'c:\quillbox2.log'
 expect "the server kept" same "$(stored server)" "$QUILLBOX_TEST_POP3_HOST"

@@ -19,6 +19,8 @@
 //   quillbox_sheet_driver list-rows TITLE ID      the rows of list ID of dialog TITLE, one per line after "|"
 //   quillbox_sheet_driver list-look TITLE ID      the list's styles, colours and first column width
 //   quillbox_sheet_driver close TITLE             presses the dialog's confirm button (IDOK)
+//   quillbox_sheet_driver choose-file PATH MS     a file-open dialog shows: types PATH as its file
+//                                                 name and confirms it; the dialog closes
 //
 // Exit code 0 when the step saw what it waited for, 1 otherwise, with a line saying why.
 #include <windows.h>
@@ -91,6 +93,25 @@ int Report(bool ok, const std::string& what)
 }
 
 HWND Sheet() { return FindDialog(kSheetTitle); }
+
+// A visible file-open dialog: a dialog with the file name box (cmb13) or edit (edt1).
+HWND FindFileDialog()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            wchar_t className[64] = {};
+            GetClassNameW(window, className, 64);
+            if (lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(window))
+                return TRUE;
+            if (GetDlgItem(window, 0x47C) == nullptr && GetDlgItem(window, 0x480) == nullptr)
+                return TRUE;
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
 
 HWND CurrentPage()
 {
@@ -279,6 +300,19 @@ int wmain(int argc, wchar_t** argv)
                     static_cast<unsigned long>(SendMessageW(list, LVM_GETTEXTBKCOLOR, 0, 0)),
                     static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0)));
         return 0;
+    }
+    if (command == L"choose-file" && argc > 2) {
+        HWND dialog = nullptr;
+        if (!WaitFor(number(3, 5000), [&] { return (dialog = FindFileDialog()) != nullptr; }))
+            return Report(false, "no file dialog opened");
+        Sleep(300);
+        HWND name = GetDlgItem(dialog, 0x47C);
+        if (name == nullptr)
+            name = GetDlgItem(dialog, 0x480);
+        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[2]));
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        const bool closed = WaitFor(3000, [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+        return Report(closed, "chose [" + Utf8(text(2)) + "] and the file dialog closed");
     }
     return Report(false, "unknown command " + Utf8(command));
 }
