@@ -114,6 +114,14 @@ start_quillbox
 drive wait-tip "Получена новая почта (4)" 15000 || true
 drive wait-hidden 5000 || true
 expect "the journal file is open" test -f "$journal"
+# A restarted shell has lost every icon: the program adds its own again, as it stands.
+drive tray-shows-new-mail || true
+drive tray-forget || true
+sleep 1.5  # a check tick passes: it only modifies the icon, which brings nothing back
+drive tray-shows-new-mail no || true
+drive announce-taskbar || true
+drive tray-shows-new-mail || true
+drive wait-tip "Получена новая почта (4)" 5000 || true
 open_menu NNNSNSN || true
 shot tray-menu
 drive choose-from-bottom 2 || true   # "О программе"

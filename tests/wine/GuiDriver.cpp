@@ -13,11 +13,15 @@
 //                                             centre of control ID's client area
 //   quillbox_gui_driver gradient              the About window's right-hand column, where no
 //                                             control sits, holds the gradient's row colours
+//   quillbox_gui_driver tray-forget           the tray forgets the icon, as a restarted shell does
+//   quillbox_gui_driver announce-taskbar      broadcasts "TaskbarCreated"
+//   quillbox_gui_driver tray-shows-new-mail [no] [MS]  the new-mail icon is (not) in the tray
 //   quillbox_gui_driver wait-gone MS          the main window has been destroyed
 //
 // Exit code 0 when the step saw what it waited for, 1 otherwise, with a line saying why.
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -301,6 +305,37 @@ int wmain(int argc, wchar_t** argv)
         std::string detail;
         const bool ok = main != nullptr ? GradientMatches(main, detail) : (detail = "no main window", false);
         return Report(ok, "gradient: " + detail);
+    }
+    if (command == L"tray-forget") {
+        HWND main = MainWindow();
+        // The shell knows an icon by its window and id, whoever asks.
+        NOTIFYICONDATAW icon{};
+        icon.cbSize = sizeof icon;
+        icon.hWnd = main;
+        icon.uID = kTrayIconId;
+        const bool removed = main != nullptr && Shell_NotifyIconW(NIM_DELETE, &icon) != FALSE;
+        return Report(removed, "the tray forgot the icon, as a restarted shell does");
+    }
+    if (command == L"announce-taskbar") {
+        const UINT created = RegisterWindowMessageW(L"TaskbarCreated");
+        const bool posted = PostMessageW(HWND_BROADCAST, created, 0, 0) != FALSE;
+        return Report(posted, "broadcast TaskbarCreated");
+    }
+    if (command == L"tray-shows-new-mail") {
+        // The yellow of the new-mail envelope in the tray's corner of the screen.
+        const bool expected = argc <= 2 || std::wstring(argv[2]) != L"no";
+        int yellow = 0;
+        const bool ok = WaitFor(number(3, 3000), [&] {
+            yellow = 0;
+            const int right = GetSystemMetrics(SM_CXSCREEN), bottom = GetSystemMetrics(SM_CYSCREEN);
+            for (int y = bottom - 24; y < bottom; ++y)
+                for (int x = right - 32; x < right; ++x) {
+                    const COLORREF c = ScreenPixel(x, y);
+                    yellow += GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) < 80;
+                }
+            return (yellow > 0) == expected;
+        });
+        return Report(ok, std::to_string(yellow) + " yellow pixels in the tray's corner");
     }
     if (command == L"wait-gone") {
         const bool ok = WaitFor(number(2, 10000), [] { return MainWindow() == nullptr; });
