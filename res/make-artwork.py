@@ -3,13 +3,16 @@
 script takes: icons 128 (idle) and 129 (new mail), 32 x 32 at 16 colours; bitmaps 133
 and 135 (the About window's picture, normal and under the mouse), 85 x 85 at 256
 colours; cursor 136, a pointing hand of 32 x 32 at 16 colours with its hot spot at the
-fingertip (13, 1). Standard library only; run it again after changing a drawing:
+fingertip (13, 1). For the Linux desktop's icon theme it also writes the idle icon as
+PNGs of the usual sizes and as an SVG of its pixels (icons/hicolor/). Standard library
+only; run it again after changing a drawing:
 
     python3 res/make-artwork.py
 """
 import math
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -232,6 +235,75 @@ def write_bitmap_8bit(path, canvas, palette):
     write(path, header + info + colours + bytes(pixels))
 
 
+# The icon theme's sizes; the 32 x 32 drawing is resampled by area, so the whole
+# multiples keep its pixels sharp and the others blend at the edges.
+THEME_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def rgba(canvas, size):
+    """The canvas resampled to size x size, as rows of (r, g, b, a) with a from 0 to 255;
+    each target pixel averages the source area it covers, weighted by opacity."""
+    scale = canvas.width / size
+    rows = []
+    for ty in range(size):
+        row = []
+        for tx in range(size):
+            x0, x1, y0, y1 = tx * scale, (tx + 1) * scale, ty * scale, (ty + 1) * scale
+            r = g = b = a = 0.0
+            for sy in range(int(y0), int(math.ceil(y1))):
+                hy = min(y1, sy + 1) - max(y0, sy)
+                for sx in range(int(x0), int(math.ceil(x1))):
+                    colour = canvas.pixels[sy][sx]
+                    if colour is None:
+                        continue
+                    w = hy * (min(x1, sx + 1) - max(x0, sx))
+                    cr, cg, cb = VGA[colour]
+                    r, g, b, a = r + cr * w, g + cg * w, b + cb * w, a + w
+            area = scale * scale
+            if a == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append((round(r / a), round(g / a), round(b / a), round(255 * a / area)))
+        rows.append(row)
+    return rows
+
+
+def png(rows):
+    """An 8-bit RGBA PNG of the rows."""
+    height, width = len(rows), len(rows[0])
+
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+
+    raw = b''.join(b'\0' + bytes(v for pixel in row for v in pixel) for row in rows)
+    header = struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)
+    return b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
+
+
+def svg(canvas):
+    """The canvas as squares of colour, one rectangle per run of a colour in a row."""
+    shapes = []
+    for y, row in enumerate(canvas.pixels):
+        x = 0
+        while x < canvas.width:
+            end = x
+            while end < canvas.width and row[end] == row[x]:
+                end += 1
+            if row[x] is not None:
+                colour = '#%02x%02x%02x' % VGA[row[x]]
+                shapes.append('<rect x="%d" y="%d" width="%d" height="1" fill="%s"/>' % (x, y, end - x, colour))
+            x = end
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" '
+            'shape-rendering="crispEdges">\n%s\n</svg>\n'
+            % (canvas.width, canvas.height, canvas.width, canvas.height, '\n'.join(shapes))).encode('ascii')
+
+
+def write_theme_icons(name, canvas):
+    for size in THEME_SIZES:
+        write('icons/hicolor/%dx%d/apps/%s.png' % (size, size, name), png(rgba(canvas, size)))
+    write('icons/hicolor/scalable/apps/%s.svg' % name, svg(canvas))
+
+
 def write(path, data):
     full = os.path.join(HERE, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -242,6 +314,7 @@ def write(path, data):
 def main():
     write_icon_or_cursor('icons/idle.ico', idle_icon())
     write_icon_or_cursor('icons/newmail.ico', mail_icon())
+    write_theme_icons('quillbox', idle_icon())
     write_icon_or_cursor('cursors/hand.cur', pointing_hand(), hotspot=(13, 1))
     for name, hot in (('home.bmp', False), ('home-hot.bmp', True)):
         canvas, palette = picture(hot)

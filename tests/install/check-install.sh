@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# What `cmake --install` of the Linux build puts on a machine: the program, its desktop
+# entry and the icon theme's pictures of it, under the prefix's usual folders, and nothing
+# else (no test program, no library, no header).
+#   tests/install/check-install.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?build directory}" && pwd)
+root=$(mktemp -d /tmp/quillbox-install.XXXXXX)
+trap 'rm -rf "$root"' EXIT
+prefix=$root/usr
+faults=0
+fault() { echo "check-install: $*" >&2; faults=$((faults + 1)); }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+sizes=(16 22 24 32 48 64 128 256)
+expected=(bin/quillbox share/applications/quillbox.desktop share/icons/hicolor/scalable/apps/quillbox.svg)
+for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/quillbox.png"); done
+if ! diff -u <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort) >&2; then
+  fault "the install tree differs from the expected one (- expected, + installed)"
+fi
+
+program=$prefix/bin/quillbox
+if [ ! -x "$program" ] || [ "$(head -c 4 "$program" | od -An -c | tr -d ' ')" != '177ELF' ]; then
+  fault "bin/quillbox is not an executable program"
+fi
+
+# The desktop entry: valid, starting the installed program by name (so that it works from
+# any prefix on PATH), with the icon name the theme's files carry.
+entry=$prefix/share/applications/quillbox.desktop
+if [ -f "$entry" ]; then
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$entry" >&2 || fault "desktop-file-validate refuses quillbox.desktop"
+  else
+    echo "check-install: desktop-file-validate is missing, the entry's syntax goes unchecked" >&2
+  fi
+  value() { sed -n "s/^$1=//p" "$entry" | head -n 1; }
+  exec_line=$(value Exec) icon=$(value Icon)
+  [ "${exec_line%% *}" = quillbox ] || fault "Exec= starts '${exec_line%% *}', not the installed quillbox"
+  [ "$(value Type)" = Application ] || fault "Type= is not Application"
+  [ "$icon" = quillbox ] || fault "Icon= is '$icon', not the name of the installed icons"
+fi
+
+# Every PNG is as large as the folder it lies in says, with an alpha channel (the
+# envelope's surroundings are transparent).
+for size in "${sizes[@]}"; do
+  png=$prefix/share/icons/hicolor/${size}x${size}/apps/quillbox.png
+  [ -f "$png" ] || continue
+  read -r -a head <<<"$(od -An -tu1 -w26 -N26 "$png")"
+  signature="${head[*]:0:8}" chunk=$(printf '%b' "$(printf '\\%03o' "${head[@]:12:4}")")
+  width=$(( (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19] ))
+  height=$(( (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23] ))
+  if [ "$signature" != "137 80 78 71 13 10 26 10" ] || [ "$chunk" != IHDR ]; then
+    fault "${size}x${size}/apps/quillbox.png is not a PNG"
+  elif [ "$width" != "$size" ] || [ "$height" != "$size" ]; then
+    fault "${size}x${size}/apps/quillbox.png is ${width}x${height}"
+  elif [ "${head[25]}" != 6 ]; then
+    fault "${size}x${size}/apps/quillbox.png has no alpha channel (colour type ${head[25]})"
+  fi
+done
+svg=$prefix/share/icons/hicolor/scalable/apps/quillbox.svg
+if [ -f "$svg" ] && ! grep -q '<svg xmlns="http://www.w3.org/2000/svg"[^>]* viewBox="0 0 32 32"' "$svg"; then
+  fault "scalable/apps/quillbox.svg is not an SVG picture of the 32 x 32 icon"
+fi
+
+[ "$faults" = 0 ] || exit 1
+echo "check-install: ${#expected[@]} files in place"
