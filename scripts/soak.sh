@@ -27,7 +27,7 @@ if [ $valgrind = 1 ]; then
   build=$here/build/soak
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBOX_QT=OFF -DQUILLBOX_BENCH=OFF >/dev/null
   cmake --build "$build" --target quillbox_soak -j "$(nproc)" >/dev/null
-  run=(valgrind --quiet --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all --error-exitcode=3
+  run=(valgrind --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all --error-exitcode=3
        --track-fds=yes "$build/tests/quillbox_soak" --checks "${checks:-300}" --timeout-ms 3000 --slack-ms 20000)
 else
   cmake --preset asan >/dev/null
