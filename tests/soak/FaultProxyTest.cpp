@@ -18,7 +18,6 @@ const std::string kReply = "+OK ready\r\n+OK 2 320\r\n";
 struct Through {
     std::string received;
     long failedAfterMs = -1;  // when a receive failed (a time-out), else -1
-    int receives = 0;
 };
 
 Through TalkThrough(FaultProxy& proxy, int timeoutMs = 2000)
@@ -39,7 +38,6 @@ Through TalkThrough(FaultProxy& proxy, int timeoutMs = 2000)
         }
         if (got == 0)
             break;
-        ++result.receives;
         result.received.append(buffer, static_cast<std::size_t>(got));
     }
     connection->Close();
@@ -109,15 +107,20 @@ TEST_F(FaultProxyTest, DelayHoldsTheChosenByteBackOnce)
     EXPECT_EQ(proxy.Injected(FaultKind::Delay), 1u);
 }
 
-TEST_F(FaultProxyTest, SplitPassesBytesOneByOne)
+// How the client's receives fall depends on when it reads: only the bytes are certain.
+TEST_F(FaultProxyTest, SplitPassesEveryByteInOrder)
 {
-    Fault split{FaultKind::Split, Direction::ToClient, 2};
-    split.length = 8;
-    FaultProxy proxy("127.0.0.1", server.Port(), Always(split));
-    const Through through = TalkThrough(proxy);
-    EXPECT_EQ(through.received, kReply);
-    EXPECT_GE(through.receives, 3);
-    EXPECT_EQ(proxy.Injected(FaultKind::Split), 1u);
+    for (const Direction direction : {Direction::ToClient, Direction::ToServer}) {
+        Fault split{FaultKind::Split, direction, 2};
+        split.length = direction == Direction::ToClient ? 8 : 1000;
+        ScriptedServer upstream;
+        upstream.ReadLine().Send(kReply);
+        upstream.Start();
+        FaultProxy proxy("127.0.0.1", upstream.Port(), Always(split));
+        EXPECT_EQ(TalkThrough(proxy).received, kReply);
+        EXPECT_EQ(upstream.Received(), "USER me\r\n");
+        EXPECT_EQ(proxy.Injected(FaultKind::Split), 1u);
+    }
 }
 
 TEST_F(FaultProxyTest, FlipChangesTheChosenByteOnly)
