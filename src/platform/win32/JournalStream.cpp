@@ -1,6 +1,7 @@
 // The journal stream over a Win32 file handle, with the share modes of each open mode
 // and a buffer of our own in which every '\n' becomes "\r\n".
 #include "platform/JournalStream.h"
+#include "platform/win32/FileErrors.h"
 
 #include <windows.h>
 
@@ -27,25 +28,6 @@ OpenFlags FlagsOf(JournalMode mode)
     default:
         return {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS};
     }
-}
-
-// The system's own words for an error number, without the line end it appends.
-std::string SystemMessage(DWORD number)
-{
-    char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, number,
-        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message;
-    if (length > 0 && text != nullptr)
-        message.assign(text, length);
-    if (text != nullptr)
-        ::LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-        message.pop_back();
-    if (message.empty())
-        message = "error " + std::to_string(number);
-    return message;
 }
 
 }  // namespace
@@ -91,9 +73,7 @@ bool JournalStream::Open(const std::string& path, JournalMode mode, FileError& e
     const HANDLE file = ::CreateFileA(path.c_str(), flags.access, flags.share, nullptr, flags.disposition,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        const DWORD number = ::GetLastError();
-        error.number = static_cast<int>(number);
-        error.cause = SystemMessage(number);
+        error = FileErrorOf(::GetLastError());
         return false;
     }
     m_impl->file = file;
