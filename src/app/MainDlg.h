@@ -62,9 +62,10 @@ struct MainDlgServices {
     platform::SecretProtector& secrets;  // protects the stored password
     platform::ConnectionFactory connect;  // the connection each mail session talks through
     ui::Toolkit& toolkit;  // drawing objects, resources and modal windows
-    // Zero-filled memory for one message of the forwarding pass, released with std::free;
-    // std::calloc when empty. Tests put one here that fails.
-    std::function<void*(std::size_t)> allocateMessage = nullptr;
+    // The memory of one message of the forwarding pass, made, grown and kept as
+    // std::realloc does it (released with std::free); std::realloc when empty. Tests put
+    // one here that fails.
+    std::function<void*(void*, std::size_t)> resizeMessage = nullptr;
     // The encrypted stream each mail session wraps its connection in when its security
     // setting asks for it; the platform's own when empty.
     platform::TlsFactory secure = nullptr;

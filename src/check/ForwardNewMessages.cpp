@@ -2,8 +2,9 @@
 // gateway with a "Subject:" line in front and whole to the forwarding address.
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "app/MainDlg.h"
 #include "base/Format.h"
@@ -13,10 +14,40 @@
 
 namespace {
 
-struct FreeMemory {
-    void operator()(char* memory) const { std::free(memory); }
+// One message's memory: the pager prefix's room in front of the text's room, which grows
+// while the text arrives. Zero-filled when it is first handed out and by Clear(); bytes
+// beyond the text's NUL are never read.
+class MessageBuffer {
+public:
+    using Resize = std::function<void*(void*, std::size_t)>;
+
+    explicit MessageBuffer(Resize resize) : m_resize(std::move(resize)) {}
+    ~MessageBuffer() { std::free(m_data); }
+    MessageBuffer(const MessageBuffer&) = delete;
+    MessageBuffer& operator=(const MessageBuffer&) = delete;
+
+    // Makes the buffer bytes long, keeping what it holds; false (and unchanged) when the
+    // memory is not there.
+    bool SetSize(std::size_t bytes)
+    {
+        void* moved = m_resize ? m_resize(m_data, bytes) : std::realloc(m_data, bytes);
+        if (moved == nullptr)
+            return false;
+        m_data = static_cast<char*>(moved);
+        if (m_size == 0)
+            std::memset(m_data, 0, bytes);
+        m_size = bytes;
+        return true;
+    }
+    void Clear() { std::memset(m_data, 0, m_size); }
+    char* Data() const { return m_data; }
+    std::size_t Size() const { return m_size; }
+
+private:
+    Resize m_resize;
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
 };
-using MessageBuffer = std::unique_ptr<char, FreeMemory>;
 
 }  // namespace
 
@@ -58,36 +89,42 @@ void CMainDlg::ForwardNewMessages(CPopSession& pop, int count)
             WriteLog("", false);
             continue;
         }
-        const std::size_t room = ForwardTextRoom(static_cast<std::size_t>(size));
-        const std::size_t bytes = prefix.size() + room;
-        MessageBuffer buffer(static_cast<char*>(m_services.allocateMessage ? m_services.allocateMessage(bytes)
-                                                                           : std::calloc(bytes, 1)));
-        if (!buffer) {
+        const std::size_t bytes = prefix.size() + ForwardTextRoom(static_cast<std::size_t>(size));
+        MessageBuffer buffer(m_services.resizeMessage);
+        if (!buffer.SetSize(bytes)) {
             WriteLog(StrFormat("Forward message #%d is failed", n), true);
             WriteLog("Unable to allocate " + std::to_string(bytes) + " bytes for the message", false);
             WriteLog("", false);
             continue;
         }
 
-        // Each branch retrieves the message anew and sends what arrived, at its real
-        // length: stuffed dots and a size that the server got wrong change nothing. A
-        // failed retrieval sends nothing of the text (the pager still gets its prefix).
-        auto retrieve = [&](char* text, std::size_t textRoom) -> std::size_t {
+        // Each branch retrieves the message anew into the buffer from offset on, and sends
+        // what arrived, at its real length: stuffed dots and a size that the server got
+        // wrong change nothing. A failed retrieval sends nothing of the text (the pager
+        // still gets its prefix).
+        auto retrieve = [&](std::size_t offset) -> std::size_t {
+            auto grow = [&](std::size_t, std::size_t& room) -> char* {
+                const std::size_t larger = ForwardGrownRoom(room);
+                if (larger == room || !buffer.SetSize(offset + larger))
+                    return nullptr;
+                room = larger;
+                return buffer.Data() + offset;
+            };
             std::size_t length = 0;
-            if (pop.Retrieve(n, text, textRoom, &length))
+            if (pop.Retrieve(n, buffer.Data() + offset, buffer.Size() - offset, &length, grow))
                 return length;
             WriteLog(StrFormat("Command Retr %d is failed", n), true);
             WriteLog(pop.GetError(), false);
-            if (length + 1 >= textRoom) {
-                // A text that outgrew its room leaves the rest of itself unread, and the
-                // session would take a piece of it for the next reply.
-                WriteLog("The message is longer than its size allows; no further message is retrieved", false);
+            if (length + 1 >= buffer.Size() - offset) {
+                // A text that outgrew the largest room leaves the rest of itself unread,
+                // and the session would take a piece of it for the next reply.
+                WriteLog("The rest of the message is unread; no further message is retrieved", false);
                 popInStep = false;
             }
             return 0;
         };
         auto send = [&](const std::string& to, std::size_t length, const std::string& sent) {
-            if (smtp.SendMail(FORWARD_SENDER, to, buffer.get(), length))
+            if (smtp.SendMail(FORWARD_SENDER, to, buffer.Data(), length))
                 WriteLog(sent, true);
             else {
                 WriteLog(StrFormat("Forward message #%d is failed", n), true);
@@ -97,16 +134,15 @@ void CMainDlg::ForwardNewMessages(CPopSession& pop, int count)
         };
 
         if (pager) {
-            // The buffer is zero-filled from its allocation.
-            std::memcpy(buffer.get(), prefix.data(), prefix.size());
-            const std::size_t length = retrieve(buffer.get() + prefix.size(), room);
+            std::memcpy(buffer.Data(), prefix.data(), prefix.size());
+            const std::size_t length = retrieve(prefix.size());
             send(m_strPagerAddress, prefix.size() + length,
                  StrFormat("Message %d is sended to %s with Subject:%s", n, m_strPagerAddress.c_str(), m_strPagerId.c_str()));
         }
         if (forward && popInStep) {
             if (pager)
-                std::memset(buffer.get(), 0, bytes);
-            const std::size_t length = retrieve(buffer.get(), bytes);
+                buffer.Clear();
+            const std::size_t length = retrieve(0);
             send(m_strForwardAddress, length, StrFormat("Message %d is forwarded to %s", n, m_strForwardAddress.c_str()));
         }
     }

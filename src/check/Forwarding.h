@@ -15,17 +15,20 @@ constexpr char FORWARD_HELO_NAME[] = "Quillbox";
 // above this (or below 0) is refused before anything is allocated.
 constexpr std::size_t FORWARD_MAX_TEXT = std::size_t{256} * 1024 * 1024;
 
-// The room for the retrieved text of a message whose LIST size is size (0 to
-// FORWARD_MAX_TEXT). LIST counts the message's own bytes, but the text arrives in its
-// transmission form: every line that begins with a dot carries one more, and a server
-// that counts bare line feeds adds a CR to every line. Neither can more than double
-// the text, so the room is twice the size plus the session buffer's margin (end line,
-// terminating NUL), never more than the largest message and that margin. The buffer
-// is allocated zero-filled, and pages the text never reaches are never touched, so
-// the room costs memory only where the text actually lands. Only a server whose size
-// is less than half the truth overruns it: that retrieval fails, and since the rest of
-// that text is still unread, the pass retrieves nothing more.
+// The room a message's text starts with: its LIST size and the session buffer's margin
+// (end line, terminating NUL). LIST counts the message's own bytes, but the text arrives
+// in its transmission form, every line that begins with a dot one byte longer, and a
+// server's size may simply be wrong: the room grows while the text arrives.
 constexpr std::size_t ForwardTextRoom(std::size_t size)
 {
-    return std::min(2 * std::min(size, FORWARD_MAX_TEXT), FORWARD_MAX_TEXT) + SESSION_BUFFER_SIZE;
+    return std::min(size, FORWARD_MAX_TEXT) + SESSION_BUFFER_SIZE;
+}
+
+// The largest room a text gets: the largest message and the margin.
+constexpr std::size_t FORWARD_MAX_ROOM = FORWARD_MAX_TEXT + SESSION_BUFFER_SIZE;
+
+// The next room for a text that has filled room: twice as much, up to the largest.
+constexpr std::size_t ForwardGrownRoom(std::size_t room)
+{
+    return room >= FORWARD_MAX_ROOM ? room : std::min(2 * room, FORWARD_MAX_ROOM);
 }

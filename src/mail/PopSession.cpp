@@ -142,7 +142,7 @@ int CPopSession::GetSize(int n)
     return Field(m_strReply, 2, size) ? NumberOf(size) : 0;
 }
 
-bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* length)
+bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* length, const RoomGrower& grow)
 {
     if (length)
         *length = 0;
@@ -171,7 +171,15 @@ bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* l
     std::size_t filled = 0;
     bool ok = true;
     for (;;) {
-        const std::size_t space = room - 1 - filled;
+        std::size_t space = room - 1 - filled;
+        if (space == 0 && grow) {
+            std::size_t larger = room;
+            if (char* moved = grow(filled, larger); moved != nullptr) {
+                buffer = moved;
+                room = std::max(room, larger);
+                space = room - 1 - filled;
+            }
+        }
         if (space == 0) {
             m_strReply = NoRoomText(n, room);
             ok = false;

@@ -33,6 +33,7 @@
 // handshake on the same connection (a refusal fails Connect with the server's reply);
 // SECURITY_TLS runs the handshake before the greeting. USER and PASS then go inside.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,7 +63,12 @@ public:
     // line that does not begin with "+OK" fails at once. A success leaves GetError() as
     // it was. *length, when given, receives the number of text bytes written (without
     // the NUL); after a failure the buffer holds what arrived, NUL-terminated.
-    bool Retrieve(int n, char* buffer, std::size_t room, std::size_t* length = nullptr);
+    // When the room is full and grow is given, grow is asked for more: it returns the
+    // buffer (moved if need be, its first `filled` bytes kept) with room enlarged, or
+    // nullptr when there is no more, which fails the retrieval as out of room.
+    using RoomGrower = std::function<char*(std::size_t filled, std::size_t& room)>;
+    bool Retrieve(int n, char* buffer, std::size_t room, std::size_t* length = nullptr,
+                  const RoomGrower& grow = nullptr);
     // Closes the connection at once; no logout command is sent. Safe to call twice.
     void Close();
     std::string GetError() const { return m_strReply; }

@@ -192,11 +192,11 @@ protected:
     ScriptedServer smtp;
     TempDir dir;
     int allocations = 0;
-    int failAllocation = 0;  // the number of the allocation that fails, 0 for none
+    int failAllocation = 0;  // the number of the allocation or growth that fails, 0 for none
     FakeToolkit toolkit;
     CMainDlg dlg{MainDlgServices{clock, desktop, sockets, profile, secrets, platform::CreateTcpConnection, toolkit,
-                                 [this](std::size_t bytes) -> void* {
-                                     return ++allocations == failAllocation ? nullptr : std::calloc(bytes, 1);
+                                 [this](void* block, std::size_t bytes) -> void* {
+                                     return ++allocations == failAllocation ? nullptr : std::realloc(block, bytes);
                                  }}};
     std::string popBefore;
 };
@@ -385,25 +385,35 @@ TEST_F(ForwardTest, ListSizeLargerOrSmallerThanTheText)
 {
     const std::string shorter = Message("shorter than its size", {"short"});
     const std::string longer = Message("longer than its size", {std::string(3000, 'x'), ".dot", "end"});
+    // Several times its first room: the room grows, in both branches.
+    const std::string far = Message("far beyond its size", {std::string(5 * SESSION_BUFFER_SIZE, 'f'), ".end"});
     ScriptedServer popServer;
-    PopLogin(popServer, 2);
-    PopRetr(PopList(popServer, 1, "100000"), shorter);
-    PopRetr(PopList(popServer, 2, "10"), longer);
-    Accept(Accept(Greet(smtp)));
-    ForwardFromScript(popServer, 2);
+    PopLogin(popServer, 3);
+    PopRetr(PopRetr(PopList(popServer, 1, "100000"), shorter), shorter);
+    PopRetr(PopRetr(PopList(popServer, 2, "10"), longer), longer);
+    PopRetr(PopRetr(PopList(popServer, 3, "0"), far), far);
+    UsePager(true, true);
+    Greet(smtp);
+    for (int i = 0; i < 6; ++i)
+        Accept(smtp);
+    ForwardFromScript(popServer, 3);
     const std::string wire = Wire();
-    EXPECT_EQ(wire, kHelo + Transaction(kForward, shorter) + Transaction(kForward, Stuffed(longer)));
+    std::string expected = kHelo;
+    for (const std::string& text : {shorter, Stuffed(longer), Stuffed(far)})
+        expected += Transaction(kPager, "Subject:" + kPagerId + "\r\n" + text) + Transaction(kForward, text);
+    EXPECT_EQ(wire, expected);
     EXPECT_EQ(wire.find('\0'), std::string::npos);
 }
 
-TEST_F(ForwardTest, TextBeyondItsRoomEndsThePassSafely)
+TEST_F(ForwardTest, TextThatCannotGrowEndsThePassSafely)
 {
-    // LIST says 10 bytes; the text is far beyond twice that and the margin.
+    // LIST says 10 bytes; the text is far beyond that, and the first growth finds no memory.
     const std::string huge = Message("huge", {std::string(3 * SESSION_BUFFER_SIZE, 'h')});
     ScriptedServer popServer;
     PopLogin(popServer, 2);
     PopRetr(PopList(popServer, 1, "10"), huge);
     UsePager(true, true);
+    failAllocation = 2;
     Accept(Greet(smtp));
     ForwardFromScript(popServer, 2);
     // The pager gets its prefix alone; the forward branch and message 2 would have read
@@ -411,7 +421,7 @@ TEST_F(ForwardTest, TextBeyondItsRoomEndsThePassSafely)
     EXPECT_EQ(Wire(), kHelo + Transaction(kPager, "Subject:" + kPagerId + "\r\n"));
     EXPECT_EQ(Journal(), Stamped("Command Retr 1 is failed") +
                              Plain("Message 1 does not fit in " + std::to_string(ForwardTextRoom(10)) + " bytes") +
-                             Plain("The message is longer than its size allows; no further message is retrieved") +
+                             Plain("The rest of the message is unread; no further message is retrieved") +
                              Stamped("Message 1 is sended to pager@mail.test with Subject:5551234") + Plain(""));
 }
 
@@ -518,14 +528,19 @@ TEST(ForwardFromACheck, RunsAfterTheNewMailLinesOverTheChecksSession)
                   Plain("") + Stamped("Message 3 is forwarded to forward@mail.test") + Plain(""));
 }
 
-TEST(ForwardTextRoom, TwiceTheSizeAndTheMarginUpToTheCeiling)
+TEST(ForwardTextRoom, StartsAtTheSizeAndTheMarginAndDoublesUpToTheCeiling)
 {
     EXPECT_EQ(ForwardTextRoom(0), static_cast<std::size_t>(SESSION_BUFFER_SIZE));
-    EXPECT_EQ(ForwardTextRoom(1000), 2000u + SESSION_BUFFER_SIZE);
-    EXPECT_EQ(ForwardTextRoom(FORWARD_MAX_TEXT / 2), FORWARD_MAX_TEXT + SESSION_BUFFER_SIZE);
-    EXPECT_EQ(ForwardTextRoom(FORWARD_MAX_TEXT), FORWARD_MAX_TEXT + SESSION_BUFFER_SIZE);
-    // Text that only dot lines make up grows by a third; with bare line feeds counted, by at most double.
-    EXPECT_GE(ForwardTextRoom(3000), 4000u + 4);
+    EXPECT_EQ(ForwardTextRoom(1000), 1000u + SESSION_BUFFER_SIZE);
+    EXPECT_EQ(ForwardTextRoom(FORWARD_MAX_TEXT), FORWARD_MAX_ROOM);
+    EXPECT_EQ(ForwardGrownRoom(5000), 10000u);
+    EXPECT_EQ(ForwardGrownRoom(FORWARD_MAX_ROOM / 2 + 1), FORWARD_MAX_ROOM);
+    EXPECT_EQ(ForwardGrownRoom(FORWARD_MAX_ROOM), FORWARD_MAX_ROOM);
+    std::size_t room = ForwardTextRoom(0), steps = 0;
+    while (room < FORWARD_MAX_ROOM && steps < 64)
+        room = ForwardGrownRoom(room), ++steps;
+    EXPECT_EQ(room, FORWARD_MAX_ROOM);
+    EXPECT_LE(steps, 17u);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -645,6 +647,50 @@ const RoomCase kRoomCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(PopSession, PopRetrieveRoom, ::testing::ValuesIn(kRoomCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A grower is asked only when the room is full, may move the text, and ends the
+// retrieval as out of room when it has no more; every room is an exact-size block, so
+// the sanitizer sees any write past the one in use.
+TEST_F(PopSessionTest, RetrieveGrowsTheRoomWhenTheTextNeedsIt)
+{
+    const std::string message = std::string(3000, 'g') + "\r\n..dot\r\n";
+    for (const std::size_t ceiling : {std::size_t{100000}, std::size_t{2000}}) {
+        SCOPED_TRACE(ceiling);
+        ScriptedServer server;
+        server.Send("+OK ready\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK 1 9\r\n");
+        server.ReadLine().Send("+OK\r\n" + message.substr(0, 1500)).Pause(20).Send(message.substr(1500) + ".\r\n");
+        server.Start();
+        CPopSession pop;
+        ASSERT_TRUE(pop.Connect("127.0.0.1", server.Port()));
+        ASSERT_TRUE(pop.Login("u", "p"));
+        std::vector<std::unique_ptr<std::vector<char>>> rooms;
+        rooms.push_back(std::make_unique<std::vector<char>>(16));
+        std::vector<std::size_t> asked;
+        auto grow = [&](std::size_t filled, std::size_t& room) -> char* {
+            asked.push_back(filled);
+            EXPECT_EQ(filled + 1, room);
+            if (room * 2 > ceiling)
+                return nullptr;
+            rooms.push_back(std::make_unique<std::vector<char>>(room * 2));
+            std::memcpy(rooms.back()->data(), rooms[rooms.size() - 2]->data(), filled);
+            room *= 2;
+            return rooms.back()->data();
+        };
+        std::size_t length = 0;
+        const bool ok = pop.Retrieve(1, rooms[0]->data(), 16, &length, grow);
+        const std::size_t last = rooms.back()->size();
+        if (ceiling > message.size()) {
+            ASSERT_TRUE(ok) << pop.GetError();
+            EXPECT_EQ(std::string(rooms.back()->data(), length), message);
+            EXPECT_EQ(asked.size(), 8u);  // 16 doubled to 4096
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(pop.GetError(), "Message 1 does not fit in " + std::to_string(last) + " bytes");
+            EXPECT_EQ(length, last - 1);
+            EXPECT_EQ(std::string(rooms.back()->data()), message.substr(0, last - 1));
+        }
+    }
+}
 
 TEST_F(PopSessionTest, RetrieveIntoNoRoomSendsNothing)
 {
