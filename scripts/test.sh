@@ -30,7 +30,7 @@ if [ -x "$here/scripts/servers.sh" ]; then
 fi
 
 for preset in "${presets[@]}"; do
-  echo "=== $preset"
+  echo "=== $preset (set-up and earlier presets took $((SECONDS / 60)) min $((SECONDS % 60)) s)"
   # --- Fuzz smoke: each libFuzzer target for 30 s, all at once; fails on any finding.
   if [ "$preset" = fuzz ]; then
     "$here/scripts/fuzz.sh" 30
@@ -45,3 +45,4 @@ for preset in "${presets[@]}"; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "=== all passed in $((SECONDS / 60)) min $((SECONDS % 60)) s"
