@@ -45,6 +45,8 @@ void CConfigSheet::LoadPages()
     m_connPage.m_strPopPass = s.m_strPass;
     m_connPage.m_nPopPort = s.m_nPortPOP;
     m_connPage.m_nInterval = s.m_nTimeout / 1000;
+    m_connPage.m_nPopSecurity = s.m_nSecurityPOP;
+    m_connPage.m_strPopFingerprint = s.m_strFingerprintPOP;
 
     m_sendPage.m_strSmtpServer = s.m_strServerSmtp;
     m_sendPage.m_nSmtpPort = static_cast<std::int16_t>(s.m_nPortSmtp);  // 65535 shows as -1
@@ -53,6 +55,10 @@ void CConfigSheet::LoadPages()
     m_sendPage.m_bPagerForward = s.m_bPager;
     m_sendPage.m_strPagerTo = s.m_strPagerAddress;
     m_sendPage.m_strPagerSubject = s.m_strPagerId;
+    m_sendPage.m_nSmtpSecurity = s.m_nSecuritySmtp;
+    m_sendPage.m_strSmtpUser = s.m_strUserSmtp;
+    m_sendPage.m_strSmtpPass = s.m_strPassSmtp;
+    m_sendPage.m_strSmtpFingerprint = s.m_strFingerprintSmtp;
 
     m_addoptPage.m_strSoundFile = s.m_strSound;
     m_addoptPage.m_strClickProgram = s.m_strCommand;

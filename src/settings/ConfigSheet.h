@@ -19,9 +19,10 @@ public:
 
     bool OnInitDialog() override;
 
-    // The seventeen settings from the profile into the page fields: the interval in
-    // whole seconds (milliseconds / 1000, rounded down), the SMTP port as the signed
-    // reading of its low 16 bits, the password unprotected.
+    // The settings from the profile into the page fields (the seventeen, then the
+    // encryption, fingerprint and SMTP login of each connection): the interval in whole
+    // seconds (milliseconds / 1000, rounded down), the SMTP port as the signed reading of
+    // its low 16 bits, the passwords unprotected.
     void LoadPages();
 
     CConncfgPage m_connPage;

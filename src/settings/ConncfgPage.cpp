@@ -1,6 +1,8 @@
 #include "settings/ConncfgPage.h"
 
+#include "settings/SecurityChoice.h"
 #include "ui/DataExchange.h"
+#include "ui/Window.h"
 
 void CConncfgPage::DoDataExchange(ui::CDataExchange& dx)
 {
@@ -11,4 +13,37 @@ void CConncfgPage::DoDataExchange(ui::CDataExchange& dx)
     ui::DDV_MinMaxUInt(dx, m_nInterval, 1, MAX_INTERVAL_SECONDS);
     ui::DDX_Text(dx, IDC_POP_PORT, m_nPopPort);
     ui::DDV_MinMaxUInt(dx, m_nPopPort, 1, 65535);
+    DDX_Security(dx, IDC_POP_SECURITY, m_nPopSecurity);
+    ui::DDX_Text(dx, IDC_POP_FINGERPRINT, m_strPopFingerprint);
+}
+
+bool CConncfgPage::OnInitDialog()
+{
+    // The items first, so that filling the controls finds the one to select.
+    if (m_pWnd != nullptr)
+        m_security.Attach(m_pWnd->GetComboBox(IDC_POP_SECURITY));
+    AddSecurityItems(m_security);
+    return ui::CPropertyPage::OnInitDialog();
+}
+
+bool CConncfgPage::OnCommand(int id, int notifyCode)
+{
+    if (id == IDC_POP_SECURITY && notifyCode == ui::COMBO_SELCHANGE) {
+        OnSecurityChanged();
+        return true;
+    }
+    return false;
+}
+
+void CConncfgPage::OnDestroy() { m_security.Attach(nullptr); }
+
+void CConncfgPage::OnSecurityChanged()
+{
+    const int choice = m_security.GetCurSel();
+    if (m_pWnd == nullptr || choice < 0)
+        return;
+    const std::string port = m_pWnd->GetItemText(IDC_POP_PORT);
+    const std::string followed = PortForSecurity(MailProtocol::Pop3, static_cast<std::uint32_t>(choice), port);
+    if (followed != port)
+        m_pWnd->SetItemText(IDC_POP_PORT, followed);
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The sheet's first page, "Проверка": POP3 server, login, check interval and port.
+// The sheet's first page, "Проверка": POP3 server, login, check interval and port, and
+// below them the connection's encryption and the server's certificate fingerprint.
 #include <cstdint>
 #include <string>
 
+#include "ui/ComboBox.h"
 #include "ui/PropertySheet.h"
 
 constexpr int IDD_CONNCFG = 137;
@@ -11,6 +13,8 @@ constexpr int IDC_POP_USER = 1001;
 constexpr int IDC_POP_PASS = 1002;
 constexpr int IDC_INTERVAL = 1014;
 constexpr int IDC_POP_PORT = 1016;
+constexpr int IDC_POP_SECURITY = 1017;
+constexpr int IDC_POP_FINGERPRINT = 1018;
 
 // The longest interval the page takes: its milliseconds must fit the 32-bit check
 // timer, so seconds above 4294967 are refused like any other value out of range.
@@ -20,10 +24,21 @@ class CConncfgPage : public ui::CPropertyPage {
 public:
     const ui::DialogTemplate& Template() const override;
     void DoDataExchange(ui::CDataExchange& dx) override;
+    bool OnInitDialog() override;
+    bool OnCommand(int id, int notifyCode) override;
+    void OnDestroy() override;
+
+    // The user chose an encryption: a standard port follows it.
+    void OnSecurityChanged();
 
     std::string m_strPopServer;
     std::string m_strPopUser;
     std::string m_strPopPass;
     std::uint32_t m_nInterval = 0;  // seconds
     std::uint32_t m_nPopPort = 0;
+    std::uint32_t m_nPopSecurity = 0;  // "securityPOP": 0 none, 1 STLS, 2 SSL/TLS
+    std::string m_strPopFingerprint;
+
+private:
+    ui::CComboBox m_security;
 };

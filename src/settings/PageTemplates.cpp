@@ -1,6 +1,8 @@
 // Dialog templates 137, 140 and 138: the three pages of the settings sheet. Dialog
 // units, font "MS Sans Serif" 8 points; controls in tab order, labels last. Each tab
-// shows its template's caption.
+// shows its template's caption. The encryption, login and fingerprint controls came
+// later: they sit in rows below the first ones, after their labels, so that every older
+// control keeps its place, its id and its turn in the tab order.
 #include "base/Cp1251.h"
 #include "settings/AddoptPage.h"
 #include "settings/ConncfgPage.h"
@@ -17,6 +19,9 @@ constexpr std::uint32_t kControl = ui::STYLE_CHILD | ui::STYLE_VISIBLE;
 constexpr std::uint32_t kEdit = kControl | ui::STYLE_BORDER | ui::STYLE_TABSTOP | ui::EDIT_AUTOHSCROLL;
 constexpr std::uint32_t kCheckBox = kControl | ui::STYLE_TABSTOP | ui::BUTTON_AUTOCHECKBOX;
 constexpr std::uint32_t kPushButton = kControl | ui::STYLE_TABSTOP | ui::BUTTON_PUSH;
+constexpr std::uint32_t kDropDownList = kControl | ui::STYLE_TABSTOP | ui::STYLE_VSCROLL | ui::COMBO_DROPDOWNLIST;
+// Room for the three items of an encryption choice when its list is dropped down.
+constexpr int kDroppedHeight = 60;
 // Left-aligned label, its text centred vertically; the plain one sits at the top.
 constexpr std::uint32_t kLabelTop = kControl | ui::STYLE_GROUP | ui::STATIC_LEFT;
 constexpr std::uint32_t kLabel = kLabelTop | ui::STATIC_CENTERIMAGE;
@@ -42,7 +47,7 @@ void Add(ui::DialogTemplate& t, int id, ControlKind kind, const char* textUtf8, 
 
 ui::DialogTemplate MakeConncfgTemplate()
 {
-    ui::DialogTemplate t = Page(IDD_CONNCFG, "Проверка", 282, 87);
+    ui::DialogTemplate t = Page(IDD_CONNCFG, "Проверка", 282, 116);
     Add(t, IDC_POP_SERVER, ControlKind::Edit, "", 87, 7, 116, 14, kEdit);
     Add(t, IDC_POP_PORT, ControlKind::Edit, "", 245, 7, 30, 14, kEdit);
     Add(t, IDC_POP_USER, ControlKind::Edit, "", 87, 29, 103, 14, kEdit);
@@ -53,12 +58,16 @@ ui::DialogTemplate MakeConncfgTemplate()
     Add(t, ui::ID_STATIC, ControlKind::Static, "Пароль", 195, 29, 37, 14, kLabel);
     Add(t, ui::ID_STATIC, ControlKind::Static, "Интервал проверки в секундах", 7, 51, 118, 14, kLabel);
     Add(t, ui::ID_STATIC, ControlKind::Static, "Порт", 209, 7, 31, 14, kLabel);
+    Add(t, IDC_POP_SECURITY, ControlKind::ComboBox, "", 87, 73, 70, kDroppedHeight, kDropDownList);
+    Add(t, IDC_POP_FINGERPRINT, ControlKind::Edit, "", 87, 95, 188, 14, kEdit);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Шифрование:", 7, 73, 72, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Отпечаток:", 7, 95, 72, 14, kLabel);
     return t;
 }
 
 ui::DialogTemplate MakeSendcfgTemplate()
 {
-    ui::DialogTemplate t = Page(IDD_SENDCFG, "Пересылка", 263, 91);
+    ui::DialogTemplate t = Page(IDD_SENDCFG, "Пересылка", 263, 143);
     Add(t, IDC_SMTP_SERVER, ControlKind::Edit, "", 68, 7, 116, 12, kEdit);
     Add(t, IDC_SMTP_PORT, ControlKind::Edit, "", 223, 7, 30, 12, kEdit);
     Add(t, IDC_AUTO_FORWARD, ControlKind::Button, "Авто-пересылка по адресу:", 7, 29, 111, 12, kCheckBox);
@@ -70,6 +79,14 @@ ui::DialogTemplate MakeSendcfgTemplate()
     Add(t, ui::ID_STATIC, ControlKind::Static, "SMTP-сервер", 7, 7, 56, 12, kLabel);
     Add(t, ui::ID_STATIC, ControlKind::Static, "Порт", 194, 7, 25, 12, kLabel);
     Add(t, ui::ID_STATIC, ControlKind::Static, "Тема (номер пэйджера):", 121, 69, 88, 10, kLabelTop);
+    Add(t, IDC_SMTP_SECURITY, ControlKind::ComboBox, "", 68, 88, 70, kDroppedHeight, kDropDownList);
+    Add(t, IDC_SMTP_USER, ControlKind::Edit, "", 68, 106, 103, 12, kEdit);
+    Add(t, IDC_SMTP_PASS, ControlKind::Edit, "", 219, 106, 34, 12, kEdit | ui::EDIT_PASSWORD);
+    Add(t, IDC_SMTP_FINGERPRINT, ControlKind::Edit, "", 68, 124, 185, 12, kEdit);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Шифрование:", 7, 88, 56, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Пользователь", 7, 106, 56, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Пароль", 177, 106, 37, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Отпечаток:", 7, 124, 56, 12, kLabel);
     return t;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// The sheet's second page, "Пересылка": the SMTP server and the two forwarding modes.
-// Its check boxes enable the edits that their mode uses.
+// The sheet's second page, "Пересылка": the SMTP server and the two forwarding modes,
+// and below them the connection's encryption, the SMTP login and the server's
+// certificate fingerprint. Its check boxes enable the controls that their mode uses.
 #include <cstdint>
 #include <string>
 
+#include "ui/ComboBox.h"
 #include "ui/PropertySheet.h"
 
 constexpr int IDD_SENDCFG = 140;
@@ -14,6 +16,10 @@ constexpr int IDC_FORWARD_TO = 1007;
 constexpr int IDC_PAGER_TO = 1008;
 constexpr int IDC_PAGER_FORWARD = 1009;
 constexpr int IDC_PAGER_SUBJECT = 1015;
+constexpr int IDC_SMTP_SECURITY = 1016;
+constexpr int IDC_SMTP_USER = 1017;
+constexpr int IDC_SMTP_PASS = 1018;
+constexpr int IDC_SMTP_FINGERPRINT = 1019;
 
 class CSendcfgPage : public ui::CPropertyPage {
 public:
@@ -21,9 +27,12 @@ public:
     void DoDataExchange(ui::CDataExchange& dx) override;
     bool OnInitDialog() override;
     bool OnCommand(int id, int notifyCode) override;
+    void OnDestroy() override;
 
     void UpdateControls();
     void OnOptionClicked();  // check box 1006 or 1009
+    // The user chose an encryption: a standard port follows it.
+    void OnSecurityChanged();
 
     std::string m_strSmtpServer;
     std::int16_t m_nSmtpPort = 0;
@@ -32,4 +41,11 @@ public:
     std::string m_strPagerSubject;
     int m_bPagerForward = 0;
     std::string m_strPagerTo;
+    std::uint32_t m_nSmtpSecurity = 0;  // "securitySmtp": 0 none, 1 STARTTLS, 2 SSL/TLS
+    std::string m_strSmtpUser;          // no login when empty
+    std::string m_strSmtpPass;
+    std::string m_strSmtpFingerprint;
+
+private:
+    ui::CComboBox m_security;
 };

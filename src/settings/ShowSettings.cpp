@@ -27,6 +27,12 @@ void CMainDlg::ShowSettings()
     m_strSound = addopt.m_strSoundFile;
     m_strCommand = addopt.m_strClickProgram;
     m_strShedprog = addopt.m_strMailProgram;
+    m_nSecurityPOP = conn.m_nPopSecurity;
+    m_strFingerprintPOP = conn.m_strPopFingerprint;
+    m_nSecuritySmtp = send.m_nSmtpSecurity;
+    m_strUserSmtp = send.m_strSmtpUser;
+    m_strPassSmtp = send.m_strSmtpPass;
+    m_strFingerprintSmtp = send.m_strSmtpFingerprint;
 
     // Byte for byte: a path that differs only in letter case is another journal.
     const bool journalChanged = addopt.m_bLogEnabled != m_bWriteLog || addopt.m_strLogPath != m_strLogFile;

@@ -5,6 +5,7 @@
 
 #include "base/Cp1251.h"
 #include "base/Format.h"
+#include "ui/ComboBox.h"
 #include "ui/Control.h"
 #include "ui/ListCtrl.h"
 #include "ui/Window.h"
@@ -79,6 +80,12 @@ void DDX_Control(CDataExchange& dx, int id, CListCtrl& list)
         list.Attach(dx.Window().GetListView(id));
 }
 
+void DDX_Control(CDataExchange& dx, int id, CComboBox& combo)
+{
+    if (!dx.Failed() && combo.Host() == nullptr)
+        combo.Attach(dx.Window().GetComboBox(id));
+}
+
 void DDX_Text(CDataExchange& dx, int id, std::string& value)
 {
     if (dx.Failed())
@@ -137,6 +144,18 @@ void DDX_Check(CDataExchange& dx, int id, int& value)
         value = dx.Window().GetCheck(id) == CHECK_CHECKED ? 1 : 0;
     else
         dx.Window().SetCheck(id, value != 0 ? CHECK_CHECKED : CHECK_CLEAR);
+}
+
+void DDX_CBIndex(CDataExchange& dx, int id, int& index)
+{
+    if (dx.Failed())
+        return;
+    dx.PrepareControl(id, false);
+    ComboBoxHost* combo = dx.Window().GetComboBox(id);
+    if (dx.m_bSaveAndValidate)
+        index = combo != nullptr ? combo->GetCurSel() : COMBO_NONE;
+    else if (combo != nullptr)
+        combo->SetCurSel(index);
 }
 
 void DDV_MinMaxUInt(CDataExchange& dx, std::uint32_t value, std::uint32_t min, std::uint32_t max)

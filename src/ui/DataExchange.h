@@ -9,6 +9,7 @@
 
 namespace ui {
 
+class CComboBox;
 class CListCtrl;
 class Control;
 class WindowHost;
@@ -46,10 +47,14 @@ std::string IntegerRangeMessage(std::uint32_t min, std::uint32_t max);
 
 void DDX_Control(CDataExchange& dx, int id, Control& control);
 void DDX_Control(CDataExchange& dx, int id, CListCtrl& list);
+void DDX_Control(CDataExchange& dx, int id, CComboBox& combo);
 void DDX_Text(CDataExchange& dx, int id, std::string& value);
 void DDX_Text(CDataExchange& dx, int id, std::uint32_t& value);
 void DDX_Text(CDataExchange& dx, int id, std::int16_t& value);
 void DDX_Check(CDataExchange& dx, int id, int& value);  // taken as 0 or 1
+// The index of a combo box's selected item; taken as COMBO_NONE when none is selected,
+// and an index outside the items shows no selection.
+void DDX_CBIndex(CDataExchange& dx, int id, int& index);
 // Tests the value just taken by the DDX_Text before it; nothing while filling.
 void DDV_MinMaxUInt(CDataExchange& dx, std::uint32_t value, std::uint32_t min, std::uint32_t max);
 

@@ -5,6 +5,7 @@
 namespace ui {
 
 class Control;
+class ComboBoxHost;
 class ListViewHost;
 
 constexpr int CHECK_CLEAR = 0;    // BST_UNCHECKED
@@ -31,6 +32,9 @@ public:
     // The list-view control id, for a CListCtrl to bind (DDX_Control); it lasts as long
     // as the window. None when id is not a list view or the backend has no lists.
     virtual ListViewHost* GetListView(int /*id*/) { return nullptr; }
+    // The combo box control id, for a CComboBox to bind (DDX_Control); it lasts as long
+    // as the window. None when id is not a combo box or the backend has none.
+    virtual ComboBoxHost* GetComboBox(int /*id*/) { return nullptr; }
 };
 
 }  // namespace ui

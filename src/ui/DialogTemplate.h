@@ -17,6 +17,7 @@ constexpr std::uint32_t STYLE_VISIBLE = 0x10000000;  // WS_VISIBLE
 constexpr std::uint32_t STYLE_DISABLED = 0x08000000; // WS_DISABLED
 constexpr std::uint32_t STYLE_CAPTION = 0x00C00000;  // WS_CAPTION
 constexpr std::uint32_t STYLE_BORDER = 0x00800000;   // WS_BORDER
+constexpr std::uint32_t STYLE_VSCROLL = 0x00200000;  // WS_VSCROLL
 constexpr std::uint32_t STYLE_SYSMENU = 0x00080000;  // WS_SYSMENU
 constexpr std::uint32_t STYLE_GROUP = 0x00020000;    // WS_GROUP
 constexpr std::uint32_t STYLE_TABSTOP = 0x00010000;  // WS_TABSTOP
@@ -38,6 +39,8 @@ constexpr std::uint32_t BUTTON_PUSH = 0x0;           // BS_PUSHBUTTON
 constexpr std::uint32_t BUTTON_DEFPUSH = 0x1;        // BS_DEFPUSHBUTTON
 constexpr std::uint32_t BUTTON_AUTOCHECKBOX = 0x3;   // BS_AUTOCHECKBOX
 constexpr std::uint32_t BUTTON_MULTILINE = 0x2000;   // BS_MULTILINE
+// Combo box styles.
+constexpr std::uint32_t COMBO_DROPDOWNLIST = 0x3;    // CBS_DROPDOWNLIST: a choice among the items, no typing
 // List view styles.
 constexpr std::uint32_t LIST_REPORT = 0x1;           // LVS_REPORT
 constexpr std::uint32_t LIST_SINGLESEL = 0x4;        // LVS_SINGLESEL
@@ -51,7 +54,9 @@ constexpr std::uint32_t EXSTYLE_APPWINDOW = 0x40000;     // WS_EX_APPWINDOW
 // The id of controls that are never addressed (labels).
 constexpr int ID_STATIC = -1;
 
-enum class ControlKind { Static, Edit, Button, ListView };
+// A combo box's cy is the height of the box with its list dropped down; the closed box is
+// as high as its font needs.
+enum class ControlKind { Static, Edit, Button, ListView, ComboBox };
 
 struct ControlTemplate {
     int id = ID_STATIC;

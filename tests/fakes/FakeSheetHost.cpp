@@ -75,6 +75,12 @@ void FakeSheetHost::Click(int id)
     page.OnCommand(id, 0);  // BN_CLICKED
 }
 
+void FakeSheetHost::Choose(int id, int index)
+{
+    Showing().comboBoxes[id].SetCurSel(index);
+    m_sheet.GetPage(m_active).OnCommand(id, ui::COMBO_SELCHANGE);
+}
+
 int FakeSheetHost::PressOk()
 {
     events.push_back(StrFormat("leave %d", m_active));

@@ -34,6 +34,8 @@ public:
     bool ChooseTab(int index) { return SetActivePage(index); }
     // A click on control id of the showing page: an automatic check box flips first.
     void Click(int id);
+    // The user chooses item index of combo box id of the showing page.
+    void Choose(int id, int index);
     // ID_OK when the sheet ends, 0 when the showing page refused and the sheet stays.
     int PressOk();
     int PressCancel();

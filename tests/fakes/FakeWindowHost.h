@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/FakeComboBox.h"
 #include "fakes/FakeControlHost.h"
 #include "fakes/FakeListView.h"
 #include "ui/Menu.h"
@@ -81,6 +82,7 @@ public:
     void SelectItemText(int id) override { selectedItem = id; }
     void AttachControl(int id, ui::Control& control) override;
     ui::ListViewHost* GetListView(int id) override { return &listViews[id]; }
+    ui::ComboBoxHost* GetComboBox(int id) override { return &comboBoxes[id]; }
     // Records the request and gives onFileDialog's answer (cancel when unset).
     bool RunFileDialog(const ui::FileDialogRequest& request, std::string& path) override;
 
@@ -118,6 +120,7 @@ public:
     std::map<int, std::unique_ptr<FakeControlHost>> controlHosts;
     std::map<int, ui::Control*> controls;  // the objects bound, by id
     std::map<int, FakeListView> listViews;
+    std::map<int, FakeComboBox> comboBoxes;
     std::vector<ui::FileDialogRequest> fileDialogs;
     std::vector<int> focusHistory;  // every SetFocusItem, in order
 

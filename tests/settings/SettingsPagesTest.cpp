@@ -1,6 +1,10 @@
 // The three settings pages on their own: exchange order and tests, enabling rules and
-// focus, and the browse buttons.
+// focus, the browse buttons, and the encryption choice with the port that follows it.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
 
 #include "base/Cp1251.h"
 #include "fakes/FakeWindowHost.h"
@@ -29,6 +33,12 @@ protected:
         if ((control->style & 0xF) == ui::BUTTON_AUTOCHECKBOX)
             window.items[id].check = window.items[id].check == ui::CHECK_CHECKED ? ui::CHECK_CLEAR : ui::CHECK_CHECKED;
         page.OnCommand(id, 0);
+    }
+    // The user picks item index of a combo box.
+    void Choose(int id, int index)
+    {
+        window.comboBoxes[id].SetCurSel(index);
+        page.OnCommand(id, ui::COMBO_SELCHANGE);
     }
     bool Enabled(int id) { return window.items[id].enabled; }
 
@@ -141,13 +151,13 @@ TEST_F(ConncfgPageTest, ThePasswordEditIsMaskedAndTheTemplateMatchesItsLayout)
     EXPECT_EQ(t.id, 137);
     EXPECT_EQ(t.caption, W1251("Проверка"));
     EXPECT_EQ(t.cx, 282);
-    EXPECT_EQ(t.cy, 87);
+    EXPECT_EQ(t.cy, 116);
     EXPECT_EQ(t.fontFace, "MS Sans Serif");
     EXPECT_EQ(t.fontPoints, 8);
     const int tabOrder[] = {1000, 1016, 1001, 1002, 1014};
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(t.controls[i].id, tabOrder[i]);
-    ASSERT_EQ(t.controls.size(), 10u);
+    ASSERT_EQ(t.controls.size(), 14u);
     EXPECT_NE(t.Find(IDC_POP_PASS)->style & ui::EDIT_PASSWORD, 0u);
     EXPECT_EQ(t.Find(IDC_POP_SERVER)->style & ui::EDIT_PASSWORD, 0u);
     const ui::ControlTemplate& pass = *t.Find(IDC_POP_PASS);
@@ -206,6 +216,8 @@ TEST_P(SendcfgEnabling, TheCheckBoxesEnableTheirEditsAndPlaceTheFocus)
     Make();
     EXPECT_EQ(Enabled(IDC_SMTP_SERVER), c.smtp);
     EXPECT_EQ(Enabled(IDC_SMTP_PORT), c.smtp);
+    for (int id : {IDC_SMTP_SECURITY, IDC_SMTP_USER, IDC_SMTP_PASS, IDC_SMTP_FINGERPRINT})
+        EXPECT_EQ(Enabled(id), c.smtp) << id;
     EXPECT_EQ(Enabled(IDC_FORWARD_TO), c.forwardTo);
     EXPECT_EQ(Enabled(IDC_PAGER_TO), c.pager2);
     EXPECT_EQ(Enabled(IDC_PAGER_SUBJECT), c.pager2);
@@ -285,9 +297,9 @@ TEST_F(SendcfgPageTest, TheTemplateHoldsItsControlsInTabOrder)
     EXPECT_EQ(t.id, 140);
     EXPECT_EQ(t.caption, W1251("Пересылка"));
     EXPECT_EQ(t.cx, 263);
-    EXPECT_EQ(t.cy, 91);
+    EXPECT_EQ(t.cy, 143);
     const int tabOrder[] = {1003, 1004, 1006, 1007, 1009, 1008, 1015};
-    ASSERT_EQ(t.controls.size(), 10u);
+    ASSERT_EQ(t.controls.size(), 18u);
     for (std::size_t i = 0; i < 7; ++i)
         EXPECT_EQ(t.controls[i].id, tabOrder[i]);
     EXPECT_EQ(t.Find(IDC_PAGER_FORWARD)->style & 0x200Fu, ui::BUTTON_MULTILINE | ui::BUTTON_AUTOCHECKBOX);
@@ -422,4 +434,263 @@ TEST_F(AddoptPageTest, ExchangesAllFiveFieldsAndTheTemplateHoldsItsControls)
         EXPECT_EQ(t.controls[i].id, tabOrder[i]);
     EXPECT_EQ(t.Find(IDC_BROWSE_LOG)->text, W1251("Log - файл ..."));
     EXPECT_EQ(t.controls[11].text, W1251("Программа, запускаемая при поступлении новой почты"));
+}
+
+// --- Шифрование, the SMTP login and the fingerprints ---------------------------------
+
+namespace {
+
+const std::vector<std::string> SECURITY_ITEMS = {W1251("Нет"), "STARTTLS", "SSL/TLS"};
+
+// The rectangle of a control, for comparing layouts.
+struct Box {
+    int id, x, y, cx, cy;
+};
+
+std::vector<Box> Boxes(const ui::DialogTemplate& t, std::size_t first, std::size_t count)
+{
+    std::vector<Box> boxes;
+    for (std::size_t i = first; i < first + count && i < t.controls.size(); ++i) {
+        const ui::ControlTemplate& c = t.controls[i];
+        boxes.push_back({c.id, c.x, c.y, c.cx, c.cy});
+    }
+    return boxes;
+}
+
+bool operator==(const Box& a, const Box& b)
+{
+    return a.id == b.id && a.x == b.x && a.y == b.y && a.cx == b.cx && a.cy == b.cy;
+}
+
+std::ostream& operator<<(std::ostream& out, const Box& b)
+{
+    return out << b.id << " (" << b.x << ", " << b.y << ", " << b.cx << ", " << b.cy << ")";
+}
+
+// What the older layout holds and what came after it: the new controls follow the old
+// ones in the list and sit below every one of them.
+void ExpectGrownBelow(const ui::DialogTemplate& t, const std::vector<Box>& older)
+{
+    EXPECT_EQ(Boxes(t, 0, older.size()), older);
+    int bottom = 0;
+    for (const Box& b : older)
+        bottom = std::max(bottom, b.y + b.cy);
+    for (std::size_t i = older.size(); i < t.controls.size(); ++i) {
+        const ui::ControlTemplate& c = t.controls[i];
+        EXPECT_GE(c.y, bottom) << c.id << " " << c.text;
+        const int height = c.kind == ui::ControlKind::ComboBox ? 14 : c.cy;  // a closed combo box
+        EXPECT_LE(c.x + c.cx, t.cx - 7) << c.id;
+        EXPECT_LE(c.y + height, t.cy - 7) << c.id;
+    }
+}
+
+void ExpectDropDownList(const ui::DialogTemplate& t, int id)
+{
+    const ui::ControlTemplate* combo = t.Find(id);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->kind, ui::ControlKind::ComboBox);
+    EXPECT_EQ(combo->style & 0x3u, ui::COMBO_DROPDOWNLIST);
+    EXPECT_NE(combo->style & ui::STYLE_TABSTOP, 0u);
+    EXPECT_GE(combo->cy, 40);  // room for the three items when dropped down
+}
+
+struct PortCase {
+    std::uint32_t security;  // what the page was loaded with
+    const char* port;        // what the port edit holds
+    int choice;              // the item the user chooses
+    const char* expected;    // the port edit afterwards
+};
+
+std::ostream& operator<<(std::ostream& out, const PortCase& c)
+{
+    return out << c.security << " [" << c.port << "] -> " << c.choice;
+}
+
+class PopPortFollows : public ConncfgPageTest, public ::testing::WithParamInterface<PortCase> {};
+class SmtpPortFollows : public SendcfgPageTest, public ::testing::WithParamInterface<PortCase> {};
+
+}  // namespace
+
+TEST_F(ConncfgPageTest, TheEncryptionChoiceShowsTheStoredValueAndTakesTheUsersChoice)
+{
+    for (std::uint32_t stored : {0u, 1u, 2u}) {
+        CConncfgPage fresh;
+        FakeWindowHost host;
+        fresh.m_nPopSecurity = stored;
+        fresh.m_nInterval = 60;
+        fresh.m_nPopPort = 110;
+        fresh.Attach(host);
+        fresh.OnInitDialog();
+        EXPECT_EQ(host.comboBoxes[IDC_POP_SECURITY].items, SECURITY_ITEMS);
+        EXPECT_EQ(host.comboBoxes[IDC_POP_SECURITY].selection, static_cast<int>(stored));
+        for (int choice = 0; choice < 3; ++choice) {
+            host.comboBoxes[IDC_POP_SECURITY].SetCurSel(choice);
+            EXPECT_TRUE(fresh.OnKillActive());
+            EXPECT_EQ(fresh.m_nPopSecurity, static_cast<std::uint32_t>(choice)) << stored;
+        }
+        fresh.OnDestroy();
+        fresh.Detach();
+    }
+}
+
+TEST_F(ConncfgPageTest, AStoredEncryptionOutsideTheChoiceShowsNoneAndIsKeptUntilTheUserChooses)
+{
+    page.m_nPopSecurity = 7;
+    page.m_nInterval = 60;
+    page.m_nPopPort = 110;
+    Make();
+    EXPECT_EQ(window.comboBoxes[IDC_POP_SECURITY].selection, ui::COMBO_NONE);
+    EXPECT_TRUE(page.OnKillActive());
+    EXPECT_EQ(page.m_nPopSecurity, 7u);
+    Choose(IDC_POP_SECURITY, 1);
+    EXPECT_EQ(window.items[IDC_POP_PORT].text, "110");
+    EXPECT_TRUE(page.OnKillActive());
+    EXPECT_EQ(page.m_nPopSecurity, 1u);
+}
+
+TEST_F(ConncfgPageTest, TheFingerprintIsExchangedAfterThePortAndARefusedPortStopsBeforeIt)
+{
+    page.m_strPopFingerprint = "AB:CD";
+    page.m_nPopSecurity = 2;
+    page.m_nInterval = 60;
+    page.m_nPopPort = 995;
+    Make();
+    EXPECT_EQ(window.items[IDC_POP_FINGERPRINT].text, "AB:CD");
+    window.items[IDC_POP_FINGERPRINT].text = "12:34";
+    window.comboBoxes[IDC_POP_SECURITY].SetCurSel(0);
+    window.items[IDC_POP_PORT].text = "0";
+    EXPECT_FALSE(page.OnKillActive());
+    EXPECT_EQ(page.m_nPopSecurity, 2u);  // not reached
+    EXPECT_EQ(page.m_strPopFingerprint, "AB:CD");
+    window.items[IDC_POP_PORT].text = "110";
+    EXPECT_TRUE(page.OnKillActive());
+    EXPECT_EQ(page.m_nPopSecurity, 0u);
+    EXPECT_EQ(page.m_strPopFingerprint, "12:34");
+}
+
+TEST_P(PopPortFollows, ChoosingAnEncryptionMovesAStandardPortOnly)
+{
+    const PortCase& c = GetParam();
+    page.m_nPopSecurity = c.security;
+    page.m_nInterval = 60;
+    page.m_nPopPort = 110;
+    Make();
+    window.items[IDC_POP_PORT].text = c.port;
+    Choose(IDC_POP_SECURITY, c.choice);
+    EXPECT_EQ(window.items[IDC_POP_PORT].text, c.expected);
+    EXPECT_EQ(page.m_nPopPort, 110u);  // the field waits for the exchange
+    EXPECT_TRUE(window.messageBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PopPortFollows,
+    ::testing::Values(PortCase{0, "110", 2, "995"}, PortCase{1, "110", 2, "995"}, PortCase{2, "995", 0, "110"},
+                      PortCase{2, "995", 1, "110"}, PortCase{0, "110", 1, "110"}, PortCase{1, "110", 0, "110"},
+                      PortCase{0, " 110 ", 2, "995"},
+                      // a port of the user's own, or no number at all, stays
+                      PortCase{0, "1110", 2, "1110"}, PortCase{2, "1995", 0, "1995"}, PortCase{0, "", 2, ""},
+                      PortCase{0, "pop", 2, "pop"}, PortCase{0, "25", 2, "25"}, PortCase{2, "465", 0, "465"}));
+
+TEST_F(SendcfgPageTest, TheEncryptionAndTheLoginAreExchangedAfterTheOlderFields)
+{
+    page.m_nSmtpSecurity = 1;
+    page.m_strSmtpUser = "ivan";
+    page.m_strSmtpPass = "secret";
+    page.m_strSmtpFingerprint = "AB:CD";
+    Make();  // both modes off: the whole SMTP connection is disabled, yet exchanged
+    ASSERT_FALSE(Enabled(IDC_SMTP_SECURITY));
+    EXPECT_EQ(window.comboBoxes[IDC_SMTP_SECURITY].items, SECURITY_ITEMS);
+    EXPECT_EQ(window.comboBoxes[IDC_SMTP_SECURITY].Shown(), "STARTTLS");
+    EXPECT_EQ(window.items[IDC_SMTP_USER].text, "ivan");
+    EXPECT_EQ(window.items[IDC_SMTP_PASS].text, "secret");
+    EXPECT_EQ(window.items[IDC_SMTP_FINGERPRINT].text, "AB:CD");
+
+    window.comboBoxes[IDC_SMTP_SECURITY].SetCurSel(2);
+    window.items[IDC_SMTP_USER].text = "maria@example.org";
+    window.items[IDC_SMTP_PASS].text = "p w";
+    window.items[IDC_SMTP_FINGERPRINT].text = "";
+    window.items[IDC_SMTP_PORT].text = "40000";  // refused: nothing after it is taken
+    EXPECT_FALSE(page.OnKillActive());
+    EXPECT_EQ(page.m_nSmtpSecurity, 1u);
+    EXPECT_EQ(page.m_strSmtpUser, "ivan");
+    window.items[IDC_SMTP_PORT].text = "465";
+    EXPECT_TRUE(page.OnKillActive());
+    EXPECT_EQ(page.m_nSmtpSecurity, 2u);
+    EXPECT_EQ(page.m_strSmtpUser, "maria@example.org");
+    EXPECT_EQ(page.m_strSmtpPass, "p w");
+    EXPECT_EQ(page.m_strSmtpFingerprint, "");
+}
+
+TEST_F(SendcfgPageTest, ACheckBoxClickKeepsTheChosenEncryptionAndEnablesIt)
+{
+    page.m_nSmtpSecurity = 0;
+    Make();
+    window.items[IDC_SMTP_PORT].text = "25";
+    Choose(IDC_SMTP_SECURITY, 2);
+    EXPECT_EQ(window.items[IDC_SMTP_PORT].text, "465");
+    Click(IDC_AUTO_FORWARD);
+    EXPECT_EQ(page.m_nSmtpSecurity, 2u);
+    EXPECT_EQ(page.m_nSmtpPort, 465);
+    EXPECT_EQ(window.comboBoxes[IDC_SMTP_SECURITY].selection, 2);
+    EXPECT_TRUE(Enabled(IDC_SMTP_SECURITY));
+    EXPECT_TRUE(Enabled(IDC_SMTP_PASS));
+    EXPECT_EQ(window.focusedItem, IDC_FORWARD_TO);  // the focus rules are unchanged
+}
+
+TEST_P(SmtpPortFollows, ChoosingAnEncryptionMovesAStandardPortOnly)
+{
+    const PortCase& c = GetParam();
+    page.m_nSmtpSecurity = c.security;
+    page.m_bAutoForward = 1;
+    Make();
+    window.items[IDC_SMTP_PORT].text = c.port;
+    Choose(IDC_SMTP_SECURITY, c.choice);
+    EXPECT_EQ(window.items[IDC_SMTP_PORT].text, c.expected);
+    EXPECT_EQ(page.m_nSmtpPort, 0);  // the field waits for the exchange
+    EXPECT_TRUE(window.messageBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmtpPortFollows,
+    ::testing::Values(PortCase{0, "25", 2, "465"}, PortCase{1, "587", 2, "465"}, PortCase{1, "25", 2, "465"},
+                      PortCase{2, "465", 0, "25"}, PortCase{2, "465", 1, "587"},
+                      // between none and STARTTLS both 25 and 587 are at home
+                      PortCase{0, "25", 1, "25"}, PortCase{1, "587", 0, "587"}, PortCase{0, "587", 1, "587"},
+                      // a port of the user's own, or no number at all, stays
+                      PortCase{0, "2525", 2, "2525"}, PortCase{0, "-1", 2, "-1"}, PortCase{0, "0", 2, "0"},
+                      PortCase{2, "110", 0, "110"}, PortCase{0, "", 2, ""}, PortCase{0, "smtp", 2, "smtp"}));
+
+TEST(SettingsPageLayout, TheEncryptionAndLoginRowsGrowBelowTheOlderControls)
+{
+    CConncfgPage conn;
+    const ui::DialogTemplate& c = conn.Template();
+    ExpectGrownBelow(c, {{1000, 87, 7, 116, 14}, {1016, 245, 7, 30, 14}, {1001, 87, 29, 103, 14},
+                         {1002, 237, 29, 38, 14}, {1014, 136, 51, 45, 14}, {-1, 7, 7, 72, 14},
+                         {-1, 7, 29, 72, 14}, {-1, 195, 29, 37, 14}, {-1, 7, 51, 118, 14}, {-1, 209, 7, 31, 14}});
+    ExpectDropDownList(c, IDC_POP_SECURITY);
+    EXPECT_EQ(c.controls[10].id, IDC_POP_SECURITY);  // next in the tab order
+    EXPECT_EQ(c.controls[11].id, IDC_POP_FINGERPRINT);
+    EXPECT_EQ(c.controls[12].text, W1251("Шифрование:"));
+
+    CSendcfgPage send;
+    const ui::DialogTemplate& s = send.Template();
+    ExpectGrownBelow(s, {{1003, 68, 7, 116, 12}, {1004, 223, 7, 30, 12}, {1006, 7, 29, 111, 12},
+                         {1007, 122, 28, 131, 12}, {1009, 7, 52, 108, 20}, {1008, 122, 51, 131, 12},
+                         {1015, 219, 67, 34, 12}, {-1, 7, 7, 56, 12}, {-1, 194, 7, 25, 12}, {-1, 121, 69, 88, 10}});
+    ExpectDropDownList(s, IDC_SMTP_SECURITY);
+    const int newTabOrder[] = {IDC_SMTP_SECURITY, IDC_SMTP_USER, IDC_SMTP_PASS, IDC_SMTP_FINGERPRINT};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(s.controls[10 + i].id, newTabOrder[i]);
+    EXPECT_EQ(s.controls[14].text, W1251("Шифрование:"));
+    EXPECT_NE(s.Find(IDC_SMTP_PASS)->style & ui::EDIT_PASSWORD, 0u);
+    EXPECT_EQ(s.Find(IDC_SMTP_USER)->style & ui::EDIT_PASSWORD, 0u);
+    for (int id : {IDC_SMTP_USER, IDC_SMTP_PASS, IDC_SMTP_FINGERPRINT, IDC_POP_FINGERPRINT}) {
+        const ui::ControlTemplate* edit = (id == IDC_POP_FINGERPRINT ? c : s).Find(id);
+        EXPECT_EQ(edit->style & 0x50810080u, 0x50810080u) << id;  // bordered, tab stop, scrolls
+    }
+
+    // The sheet takes the size of its largest page: the grown pages still fit the third.
+    CAddoptPage addopt;
+    EXPECT_LE(c.cy, addopt.Template().cy);
+    EXPECT_LE(s.cy, addopt.Template().cy);
 }

@@ -381,3 +381,92 @@ TEST_F(ShowSettingsTest, ANewJournalPathIsOpenedEmptyAndExclusively)
     EXPECT_EQ(Flushed(other), "");
     EXPECT_FALSE(FileExists(journal));
 }
+
+TEST_F(ShowSettingsTest, TheEncryptionFingerprintsAndSmtpLoginLoadFromTheProfile)
+{
+    Store("securityPOP", std::uint32_t{2});
+    Store("securitySmtp", std::uint32_t{1});
+    Store("fingerprintPOP", std::string("AA:BB"));
+    Store("fingerprintSmtp", std::string("CC:DD"));
+    Store("userSmtp", std::string("ivan@example.org"));
+    Store("passSmtp", *app.secrets.Protect("smtp secret"));
+    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.profile, app.secrets);
+    EXPECT_EQ(sheet.m_connPage.m_nPopSecurity, 2u);
+    EXPECT_EQ(sheet.m_connPage.m_strPopFingerprint, "AA:BB");
+    EXPECT_EQ(sheet.m_sendPage.m_nSmtpSecurity, 1u);
+    EXPECT_EQ(sheet.m_sendPage.m_strSmtpFingerprint, "CC:DD");
+    EXPECT_EQ(sheet.m_sendPage.m_strSmtpUser, "ivan@example.org");
+    EXPECT_EQ(sheet.m_sendPage.m_strSmtpPass, "smtp secret");
+
+    app.profile.values.clear();
+    CConfigSheet empty(W1251("Настройки"), nullptr, 0, app.profile, app.secrets);
+    EXPECT_EQ(empty.m_connPage.m_nPopSecurity, 0u);
+    EXPECT_EQ(empty.m_sendPage.m_nSmtpSecurity, 0u);
+    EXPECT_EQ(empty.m_sendPage.m_strSmtpUser, "");
+    EXPECT_EQ(empty.m_sendPage.m_strSmtpPass, "");
+}
+
+TEST_F(ShowSettingsTest, ChoosingSslTlsOnBothPagesSavesTheModesTheirPortsAndTheProtectedLogin)
+{
+    Store("passSmtp", std::string("typed by hand"));  // plain text: read as it is, stored protected
+    Start();
+    Run([](FakeSheetHost& host) {
+        EXPECT_EQ(host.Page(0).comboBoxes[IDC_POP_SECURITY].Shown(), W1251("Нет"));
+        host.Choose(IDC_POP_SECURITY, 2);
+        EXPECT_EQ(host.Page(0).items[IDC_POP_PORT].text, "995");
+        host.Page(0).items[IDC_POP_FINGERPRINT].text = "AA:BB";
+        EXPECT_TRUE(host.ChooseTab(1));
+        FakeWindowHost& send = host.Page(1);
+        EXPECT_EQ(send.items[IDC_SMTP_PASS].text, "typed by hand");
+        host.Click(IDC_AUTO_FORWARD);
+        host.Choose(IDC_SMTP_SECURITY, 2);
+        EXPECT_EQ(send.items[IDC_SMTP_PORT].text, "465");
+        send.items[IDC_SMTP_USER].text = "maria";
+        send.items[IDC_SMTP_PASS].text = "smtp secret";
+        return host.PressOk();
+    });
+    const CMainDlg& d = app.dlg;
+    EXPECT_EQ(d.m_nSecurityPOP, 2u);
+    EXPECT_EQ(d.m_nPortPOP, 995u);
+    EXPECT_EQ(d.m_strFingerprintPOP, "AA:BB");
+    EXPECT_EQ(d.m_nSecuritySmtp, 2u);
+    EXPECT_EQ(d.m_nPortSmtp, 465u);
+    EXPECT_EQ(d.m_strUserSmtp, "maria");
+    EXPECT_EQ(d.m_strPassSmtp, "smtp secret");
+    EXPECT_EQ(app.profile.writtenKeys, ALL_KEYS);
+    EXPECT_EQ(std::get<std::uint32_t>(Stored("securityPOP")), 2u);
+    EXPECT_EQ(std::get<std::uint32_t>(Stored("portPOP")), 995u);
+    EXPECT_EQ(std::get<std::string>(Stored("fingerprintPOP")), "AA:BB");
+    EXPECT_EQ(std::get<std::uint32_t>(Stored("securitySmtp")), 2u);
+    EXPECT_EQ(std::get<std::uint32_t>(Stored("portSmtp")), 465u);
+    EXPECT_EQ(std::get<std::string>(Stored("userSmtp")), "maria");
+    const std::string stored = std::get<std::string>(Stored("passSmtp"));
+    EXPECT_TRUE(app.secrets.IsProtected(stored));
+    EXPECT_EQ(stored.find("smtp secret"), std::string::npos);
+    EXPECT_EQ(app.secrets.Unprotect(stored), std::optional<std::string>("smtp secret"));
+
+    // Opened again, the sheet shows what was saved.
+    Run([](FakeSheetHost& host) {
+        EXPECT_EQ(host.Page(0).comboBoxes[IDC_POP_SECURITY].Shown(), "SSL/TLS");
+        EXPECT_TRUE(host.ChooseTab(1));
+        EXPECT_EQ(host.Page(1).comboBoxes[IDC_SMTP_SECURITY].Shown(), "SSL/TLS");
+        EXPECT_EQ(host.Page(1).items[IDC_SMTP_PASS].text, "smtp secret");
+        return host.PressCancel();
+    });
+}
+
+TEST_F(ShowSettingsTest, AStoredEncryptionTheChoiceDoesNotKnowSurvivesASave)
+{
+    Store("securityPOP", std::uint32_t{9});
+    Store("securitySmtp", std::uint32_t{3});
+    Store("passSmtp", *app.secrets.Protect("kept"));
+    Start();
+    Run([](FakeSheetHost& host) {
+        EXPECT_EQ(host.Page(0).comboBoxes[IDC_POP_SECURITY].selection, ui::COMBO_NONE);
+        EXPECT_TRUE(host.ChooseTab(1));  // a page left without a choice
+        return host.PressOk();
+    });
+    EXPECT_EQ(std::get<std::uint32_t>(Stored("securityPOP")), 9u);
+    EXPECT_EQ(std::get<std::uint32_t>(Stored("securitySmtp")), 3u);
+    EXPECT_EQ(app.secrets.Unprotect(std::get<std::string>(Stored("passSmtp"))), std::optional<std::string>("kept"));
+}

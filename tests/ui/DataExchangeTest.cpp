@@ -4,6 +4,7 @@
 
 #include "base/Cp1251.h"
 #include "fakes/FakeWindowHost.h"
+#include "ui/ComboBox.h"
 #include "ui/Dialog.h"
 
 namespace {
@@ -128,4 +129,71 @@ TEST_F(DataExchange, ARefusedCheckBoxValueNeverHappensAndItTakesZeroOrOne)
     window.items[1006].check = 2;  // an indeterminate state reads as clear
     EXPECT_TRUE(page.UpdateData(true));
     EXPECT_EQ(page.m_bForward, 0);
+}
+
+namespace {
+
+// A port, then a choice among three items bound to a CComboBox, in that exchange order.
+class ChoicePage final : public ui::Dialog {
+public:
+    const ui::DialogTemplate& Template() const override { return m_template; }
+    void DoDataExchange(ui::CDataExchange& dx) override
+    {
+        ui::DDX_Control(dx, 1017, m_combo);
+        ui::DDX_Text(dx, 1016, m_nPort);
+        ui::DDV_MinMaxUInt(dx, m_nPort, 1, 65535);
+        ui::DDX_CBIndex(dx, 1017, m_nChoice);
+    }
+
+    ui::CComboBox m_combo;
+    std::uint32_t m_nPort = 110;
+    int m_nChoice = 1;
+
+private:
+    ui::DialogTemplate m_template;
+};
+
+}  // namespace
+
+TEST(ComboBoxExchange, SelectsTheFieldsItemAndTakesTheSelectionBack)
+{
+    FakeWindowHost window;
+    ChoicePage page;
+    EXPECT_EQ(page.m_combo.AddString("unbound"), ui::COMBO_NONE);  // nothing to fill yet
+    EXPECT_EQ(page.m_combo.GetCurSel(), ui::COMBO_NONE);
+    EXPECT_EQ(page.m_combo.GetCount(), 0);
+    page.Attach(window);
+    FakeComboBox& combo = window.comboBoxes[1017];
+    // Bound by the first exchange; the items go in before the field is shown.
+    ui::CDataExchange bind(window, false);
+    ui::DDX_Control(bind, 1017, page.m_combo);
+    ASSERT_EQ(page.m_combo.Host(), &combo);
+    for (const char* item : {"one", "two", "three"})
+        page.m_combo.AddString(item);
+    EXPECT_EQ(page.m_combo.GetCount(), 3);
+
+    ASSERT_TRUE(page.UpdateData(false));
+    EXPECT_EQ(combo.Shown(), "two");
+    combo.SetCurSel(2);
+    EXPECT_TRUE(page.UpdateData(true));
+    EXPECT_EQ(page.m_nChoice, 2);
+
+    // An index outside the items shows none, and none is taken as COMBO_NONE.
+    for (int outside : {3, -1, 100}) {
+        page.m_nChoice = outside;
+        page.UpdateData(false);
+        EXPECT_EQ(combo.selection, ui::COMBO_NONE) << outside;
+        EXPECT_TRUE(page.UpdateData(true));
+        EXPECT_EQ(page.m_nChoice, ui::COMBO_NONE);
+    }
+
+    // A refusal before the choice leaves the field alone.
+    page.m_nChoice = 0;
+    combo.SetCurSel(1);
+    window.items[1016].text = "0";
+    EXPECT_FALSE(page.UpdateData(true));
+    EXPECT_EQ(page.m_nChoice, 0);
+    page.m_combo.ResetContent();
+    EXPECT_EQ(page.m_combo.GetCount(), 0);
+    EXPECT_EQ(page.m_combo.GetCurSel(), ui::COMBO_NONE);
 }

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "shell/qt/QtText.h"
 #include "shell/qt/QtToolkit.h"
 #include "shell/qt/QtWindow.h"
 
@@ -199,6 +200,40 @@ void StaticItem::QueryCursor()
         unsetCursor();
     toolkit.EndCursorQuery();
 }
+
+ComboItem::ComboItem(QtWindow& window, const ui::ControlTemplate& control, QWidget* parent) : QComboBox(parent)
+{
+    setEditable(false);
+    setInsertPolicy(QComboBox::NoInsert);
+    const int id = control.id;
+    // activated: the user's choice only, as CBN_SELCHANGE (setCurrentIndex sends none).
+    QObject::connect(this, &QComboBox::activated, [&window, id](int) { window.RouteCommand(id, ui::COMBO_SELCHANGE); });
+}
+
+void ComboItem::FitClosedHeight()
+{
+    const int closed = sizeHint().height();
+    if (closed < height())
+        resize(width(), closed);
+}
+
+int ComboItem::AddString(const std::string& text)
+{
+    addItem(ToQt(text));
+    return count() - 1;
+}
+
+int ComboItem::GetCount() const { return count(); }
+
+int ComboItem::GetCurSel() const { return currentIndex() >= 0 ? currentIndex() : ui::COMBO_NONE; }
+
+int ComboItem::SetCurSel(int index)
+{
+    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+    return GetCurSel();
+}
+
+void ComboItem::ResetContent() { clear(); }
 
 ui::WindowHandle QtControlHost::Handle() const { return reinterpret_cast<ui::WindowHandle>(m_widget); }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The widgets a dialog's window is made of: the top-level frame, the client area the
 // dialog paints, and the static control (text or picture) that our control classes bind.
+#include <QComboBox>
 #include <QFrame>
 #include <QPixmap>
 #include <QWidget>
 
+#include "ui/ComboBox.h"
 #include "ui/Control.h"
 #include "ui/DialogTemplate.h"
 
@@ -68,6 +70,23 @@ private:
     QString m_text;
     QPixmap m_image;
     ui::Control* m_control = nullptr;
+};
+
+// A drop-down list combo box: the items the program added, a choice among them and no
+// typing. Only the user's choice is reported (CBN_SELCHANGE), not one the program makes.
+class ComboItem final : public QComboBox, public ui::ComboBoxHost {
+public:
+    ComboItem(QtWindow& window, const ui::ControlTemplate& control, QWidget* parent);
+
+    // The template's height holds the dropped-down list too; the closed box is only as
+    // high as its font needs.
+    void FitClosedHeight();
+
+    int AddString(const std::string& text) override;
+    int GetCount() const override;
+    int GetCurSel() const override;
+    int SetCurSel(int index) override;
+    void ResetContent() override;
 };
 
 // The window of a bound control as the control sees it.

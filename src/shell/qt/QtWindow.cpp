@@ -228,12 +228,17 @@ void QtWindow::CreateItems()
         case ui::ControlKind::ListView:
             widget = CreateListView(control);
             break;
+        case ui::ControlKind::ComboBox:
+            widget = new ComboItem(*this, control, m_client);
+            break;
         }
         if (widget == nullptr)
             continue;
         widget->setObjectName(control.id == ui::ID_STATIC ? QString("static%1").arg(++anonymous)
                                                           : QString::number(control.id));
         Place(widget, control.x, control.y, control.cx, control.cy);
+        if (auto* combo = dynamic_cast<ComboItem*>(widget))
+            combo->FitClosedHeight();
         if (control.style & ui::STYLE_DISABLED)
             widget->setEnabled(false);
         widget->setVisible(control.style & ui::STYLE_VISIBLE);
@@ -502,6 +507,8 @@ std::string QtWindow::GetItemText(int id)
         return FromQt(button->text());
     if (auto* item = dynamic_cast<StaticItem*>(widget))
         return FromQt(item->Text());
+    if (auto* combo = dynamic_cast<ComboItem*>(widget))
+        return FromQt(combo->currentText());  // the chosen item, as the closed box shows it
     return std::string();
 }
 
@@ -547,6 +554,8 @@ void QtWindow::SelectItemText(int id)
     if (auto* edit = qobject_cast<QLineEdit*>(Item(id)))
         edit->selectAll();
 }
+
+ui::ComboBoxHost* QtWindow::GetComboBox(int id) { return dynamic_cast<ComboItem*>(Item(id)); }
 
 void QtWindow::AttachControl(int id, ui::Control& control)
 {

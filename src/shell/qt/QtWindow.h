@@ -89,6 +89,7 @@ public:
     void SetFocusItem(int id) override;
     void SelectItemText(int id) override;
     void AttachControl(int id, ui::Control& control) override;
+    ui::ComboBoxHost* GetComboBox(int id) override;
 
     // The painter of the paint event being handled, for BeginPaint.
     void SetPaintTarget(QWidget* target) { m_paintTarget = target; }

@@ -53,6 +53,7 @@ void WriteClass(TemplateWriter& out, ui::ControlKind kind)
     case ui::ControlKind::Edit: out.Ordinal(0x0081); break;
     case ui::ControlKind::Static: out.Ordinal(0x0082); break;
     case ui::ControlKind::ListView: out.Text(L"SysListView32"); break;
+    case ui::ControlKind::ComboBox: out.Ordinal(0x0085); break;
     }
 }
 

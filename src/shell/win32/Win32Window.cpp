@@ -5,8 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/win32/Text.h"
+#include "shell/win32/ComboBox.h"
 #include "shell/win32/ListView.h"
+#include "shell/win32/Text.h"
 #include "shell/win32/Win32Control.h"
 #include "shell/win32/Win32Toolkit.h"
 

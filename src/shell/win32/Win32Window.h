@@ -12,6 +12,7 @@
 
 namespace shell_win32 {
 
+class Win32ComboBox;
 class Win32Control;
 class Win32ListView;
 class Win32Toolkit;
@@ -58,6 +59,7 @@ public:
     void SelectItemText(int id) override;
     void AttachControl(int id, ui::Control& control) override;
     ui::ListViewHost* GetListView(int id) override;  // ListView.cpp
+    ui::ComboBoxHost* GetComboBox(int id) override;  // ComboBox.cpp
     bool RunFileDialog(const ui::FileDialogRequest& request, std::string& path) override;  // FileDialog.cpp
 
 private:
@@ -69,6 +71,7 @@ private:
     int m_result = 0;
     std::map<HWND, std::unique_ptr<Win32Control>> m_controls;
     std::map<int, std::unique_ptr<Win32ListView>> m_lists;
+    std::map<int, std::unique_ptr<Win32ComboBox>> m_combos;
 };
 
 // What DialogProcedure needs from DoModal; the window object lives from WM_INITDIALOG
