@@ -2,8 +2,9 @@
 # The settings sheet and the journal viewer of the Windows program, as a user meets them:
 # quillbox.exe under Wine's virtual desktop in a private X display, with a profile that
 # points at a private Dovecot holding mail. The journal is viewed after the first check
-# has written to it, and the sheet is changed on every page and saved; the registry and
-# the journal files are then checked. Driven through the tray (quillbox_gui_driver.exe)
+# has written to it, and the sheet is changed on every page and saved (SSL/TLS chosen on
+# both connections, the SMTP login typed); the registry and the journal files are then
+# checked. Driven through the tray (quillbox_gui_driver.exe)
 # and the windows themselves (quillbox_sheet_driver.exe).
 #   scripts/wine-sheet-test.sh [BUILD_DIR [SHOT_DIR]]
 # BUILD_DIR is the windows preset's build (build/windows); screenshots of the viewer, the
@@ -140,6 +141,21 @@ sleep 0.5
 expect "the sheet stays open on its first page" same "$(ask current)" "0"
 sheet set 1014 30 || true
 
+# "Шифрование:": the standard port follows the chosen encryption, and only that port.
+expect "the encryption choice offers its three items" same "$(ask items 1017)" "$(printf 'Нет\nSTARTTLS\nSSL/TLS')"
+expect "no encryption as stored by default" same "$(ask get 1017)" "Нет"
+sheet set 1016 110 || true
+sheet choose 1017 2 || true
+expect "SSL/TLS moves port 110 to 995" same "$(ask get 1016)" "995"
+sheet choose 1017 1 || true
+expect "STARTTLS moves port 995 back to 110" same "$(ask get 1016)" "110"
+sheet choose 1017 2 || true
+sheet set 1018 'AB:CD' || true
+sheet drop 1017 open || true
+shot sheet-check-tls
+sheet drop 1017 closed || true
+expect "SSL/TLS chosen" same "$(ask get 1017)" "SSL/TLS"
+
 sheet page 1 || true
 sheet set 1003 127.0.0.1 || true
 sheet set 1004 -1 || true
@@ -150,6 +166,20 @@ sheet set 1007 boss@example.test || true
 sheet click 1009 || true
 sheet set 1008 pager@example.test || true
 sheet set 1015 5551234 || true
+expect "forwarding enables the encryption and the login" same "$(ask state 1016) $(ask state 1018)" "enabled enabled"
+sheet set 1004 587 || true
+sheet choose 1016 2 || true
+expect "SSL/TLS moves port 587 to 465" same "$(ask get 1004)" "465"
+sheet choose 1016 0 || true
+expect "no encryption moves port 465 to 25" same "$(ask get 1004)" "25"
+sheet choose 1016 2 || true
+expect "SSL/TLS moves port 25 to 465" same "$(ask get 1004)" "465"
+sheet set 1004 -1 || true
+sheet choose 1016 2 || true
+expect "a port of the user's own stays" same "$(ask get 1004)" "-1"
+sheet set 1017 'ivan@example.test' || true
+sheet set 1018 'smtp-secret' || true
+expect "the SMTP password edit is masked" same "$(($(printf '%d' 0x"$(ask style 1018)") & 0x20))" "32"
 shot sheet-forwarding
 
 sheet page 2 || true
@@ -185,6 +215,14 @@ expect "the server kept" same "$(stored server)" "$QUILLBOX_TEST_POP3_HOST"
 pass=$(stored pass)
 expect "the password stored protected" grep -q '^qbxdp1:' <<<"$pass"
 expect "the password not in the clear" test "$pass" != "$QUILLBOX_TEST_POP3_PASS"
+expect "POP3 over SSL/TLS stored" same "$(stored securityPOP)" "0x2"
+expect "the POP3 port followed it" same "$(stored portPOP)" "0x3e3"
+expect "the POP3 fingerprint stored" same "$(stored fingerprintPOP)" "AB:CD"
+expect "SMTP over SSL/TLS stored" same "$(stored securitySmtp)" "0x2"
+expect "the SMTP user stored" same "$(stored userSmtp)" "ivan@example.test"
+pass_smtp=$(stored passSmtp)
+expect "the SMTP password stored protected" grep -q '^qbxdp1:' <<<"$pass_smtp"
+expect "the SMTP password not in the clear" bash -c "! grep -q smtp-secret <<<'$pass_smtp'"
 expect "the old journal is deleted" test ! -e "$journal"
 expect "the new journal is open" test -e "$journal2"
 
@@ -192,8 +230,11 @@ echo "wine-sheet-test: the sheet shows what was saved"
 choose NNNSNSN 5
 sheet wait-window "$settings" 5000 || true
 expect "the interval shows 30 s" same "$(ask get 1014)" "30"
+expect "SSL/TLS shows for POP3" same "$(ask get 1017) $(ask get 1016)" "SSL/TLS 995"
 sheet page 1 || true
 expect "SMTP port 65535 shows as -1" same "$(ask get 1004)" "-1"
+expect "SSL/TLS and the login show for SMTP" same "$(ask get 1016) $(ask get 1017) $(ask get 1018)" \
+  "SSL/TLS ivan@example.test smtp-secret"
 expect "the pager address is enabled" same "$(ask state 1008)" "enabled"
 sheet page 2 || true
 expect "the journal path shows" same "$(ask get 1005)" 'c:\quillbox2.log'

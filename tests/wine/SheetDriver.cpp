@@ -12,6 +12,10 @@
 //   quillbox_sheet_driver state ID                "enabled" or "disabled", and "checked" for a check box
 //   quillbox_sheet_driver style ID                the control's window style in hexadecimal
 //   quillbox_sheet_driver click ID                clicks button or check box ID of the page showing
+//   quillbox_sheet_driver items ID                the items of combo box ID of the page showing, one per line
+//   quillbox_sheet_driver choose ID INDEX         chooses item INDEX of combo box ID as the user does: the
+//                                                 selection, then CBN_SELCHANGE to the page
+//   quillbox_sheet_driver drop ID open|closed     shows or hides combo box ID's list (for a screenshot)
 //   quillbox_sheet_driver buttons                 the texts of the sheet's buttons 1, 2, 3 (Apply), 9 (Help)
 //   quillbox_sheet_driver press ok|cancel         presses the sheet's OK or Cancel button
 //   quillbox_sheet_driver message TITLE MS        a message box titled TITLE shows: its text
@@ -246,6 +250,37 @@ int wmain(int argc, wchar_t** argv)
         const bool ok = control != nullptr && PostMessageW(control, BM_CLICK, 0, 0);
         Sleep(300);
         return Report(ok, "clicked control " + std::to_string(number(2, 0)));
+    }
+    if (command == L"items" && argc > 2) {
+        HWND combo = PageControl(number(2, 0));
+        if (combo == nullptr)
+            return Report(false, "no such control");
+        const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t item[256] = {};
+            if (SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 256)
+                SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+            std::printf("%s\n", Utf8(item).c_str());
+        }
+        return 0;
+    }
+    if (command == L"choose" && argc > 3) {
+        const int id = number(2, 0);
+        HWND combo = PageControl(id);
+        if (combo == nullptr)
+            return Report(false, "no such control");
+        const int index = number(3, 0);
+        const bool selected = SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0) == index;
+        // CB_SETCURSEL notifies no one; the user's choice tells the page.
+        SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        return Report(selected, "chose item " + std::to_string(index) + " of control " + std::to_string(id));
+    }
+    if (command == L"drop" && argc > 3) {
+        HWND combo = PageControl(number(2, 0));
+        const BOOL open = text(3) == L"open";
+        const bool ok = combo != nullptr && PostMessageW(combo, CB_SHOWDROPDOWN, open, 0);
+        Sleep(300);
+        return Report(ok, std::string("list of control ") + std::to_string(number(2, 0)) + (open ? " open" : " closed"));
     }
     if (command == L"buttons") {
         HWND sheet = Sheet();
