@@ -149,7 +149,8 @@ sheet choose 1017 2 || true
 expect "SSL/TLS moves port 110 to 995" same "$(ask get 1016)" "995"
 sheet choose 1017 1 || true
 expect "STARTTLS moves port 995 back to 110" same "$(ask get 1016)" "110"
-sheet choose 1017 2 || true
+sheet down 1017 || true
+expect "the Down key chooses SSL/TLS, and the port follows" same "$(ask get 1017) $(ask get 1016)" "SSL/TLS 995"
 sheet set 1018 'AB:CD' || true
 sheet drop 1017 open || true
 shot sheet-check-tls

@@ -15,6 +15,8 @@
 //   quillbox_sheet_driver items ID                the items of combo box ID of the page showing, one per line
 //   quillbox_sheet_driver choose ID INDEX         chooses item INDEX of combo box ID as the user does: the
 //                                                 selection, then CBN_SELCHANGE to the page
+//   quillbox_sheet_driver down ID                 presses the Down key in combo box ID: the next item,
+//                                                 chosen and notified by the control itself
 //   quillbox_sheet_driver drop ID open|closed     shows or hides combo box ID's list (for a screenshot)
 //   quillbox_sheet_driver buttons                 the texts of the sheet's buttons 1, 2, 3 (Apply), 9 (Help)
 //   quillbox_sheet_driver press ok|cancel         presses the sheet's OK or Cancel button
@@ -274,6 +276,13 @@ int wmain(int argc, wchar_t** argv)
         // CB_SETCURSEL notifies no one; the user's choice tells the page.
         SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
         return Report(selected, "chose item " + std::to_string(index) + " of control " + std::to_string(id));
+    }
+    if (command == L"down" && argc > 2) {
+        HWND combo = PageControl(number(2, 0));
+        const bool ok = combo != nullptr && PostMessageW(combo, WM_KEYDOWN, VK_DOWN, 1) &&
+                        PostMessageW(combo, WM_KEYUP, VK_DOWN, 0xC0000001);
+        Sleep(300);
+        return Report(ok, "pressed Down in control " + std::to_string(number(2, 0)));
     }
     if (command == L"drop" && argc > 3) {
         HWND combo = PageControl(number(2, 0));
