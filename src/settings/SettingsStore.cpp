@@ -97,10 +97,16 @@ void WriteMailSettings(platform::Profile& profile, platform::SecretProtector& se
     };
     text(KEY_SERVER, s.m_strServer);
     const auto password = [&](const char* key, const std::string& value) {
-        if (value.empty())
-            text(key, "");
-        else if (const std::optional<std::string> sealed = secrets.Protect(value))
+        if (value.empty()) {
+            // A protected password that does not open now (its key away, the keyring
+            // locked, another user) read as empty; writing that empty over it would lose
+            // it for good, also once its key is back. Only a new password replaces it.
+            const std::optional<std::string> stored = profile.ReadString(PROFILE_SECTION, key);
+            if (!stored || !secrets.IsProtected(*stored) || secrets.Unprotect(*stored))
+                text(key, "");
+        } else if (const std::optional<std::string> sealed = secrets.Protect(value)) {
             text(key, *sealed);
+        }
     };
     text(KEY_USER, s.m_strUser);
     password(KEY_PASS, s.m_strPass);

@@ -7,7 +7,8 @@
 // unprotected; any other text is taken as the password itself (one written by hand, or
 // stored before protection was used). A protected text that does not open (another
 // user or key, a locked keyring, an altered value) gives an empty password: the stored
-// text itself is never used as a password. An empty password is stored empty.
+// text itself is never used as a password. An empty password is stored empty, except
+// over a protected text that does not open: that one is kept for when its key is back.
 #include <cstdint>
 #include <string>
 
@@ -55,7 +56,8 @@ MailSettings ReadMailSettings(platform::Profile& profile, platform::SecretProtec
 // Writes every value, in the order of the keys above, whether changed or not. Write
 // failures are not reported: the profile then keeps its previous value. When a password
 // ("pass", "passSmtp") cannot be protected, it is not written at all, so it never lands
-// in the profile in the clear and the value stored before stays.
+// in the profile in the clear and the value stored before stays. An empty password
+// leaves a stored protected text that does not open as it is.
 void WriteMailSettings(platform::Profile& profile, platform::SecretProtector& secrets, const MailSettings& settings);
 
 // Single values for readers that need only them.

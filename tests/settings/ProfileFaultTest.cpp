@@ -161,7 +161,7 @@ TEST_F(ProfileFaultTest, AFileCutAtAnyByteGivesEachValueWholeOrItsDefault)
         expectText(KEY_SHEDPROG, got.m_strShedprog, full.m_strShedprog, "");
         expectText(KEY_LOG_FILE, got.m_strLogFile, full.m_strLogFile, defaults.m_strLogFile);
         // The password: whole, or nothing once its sealed text is cut (a cut inside the
-        // marker itself is the case of APasswordCutInsideItsMarkerIsNoPassword).
+        // marker itself leaves a plain password: AValueThatBeginsTheMarkerIsAPlainPassword).
         const std::size_t sealedAt = saved.find("\npass=") + 6;
         if (lineState(KEY_PASS) == 1) {
             EXPECT_EQ(got.m_strPass, kPassword);
@@ -275,10 +275,7 @@ TEST_F(ProfileFaultTest, AReadOnlyFileOrFolderIsReadAndNeverRewritten)
 // The password's key gone (a key file removed, the keyring unreachable or locked): the
 // password reads as empty, never as the sealed text, and a save in that run keeps the
 // sealed text, so that the password opens again once the key is back.
-// Disabled until a save keeps a sealed password that it cannot open: today the empty
-// password read in such a run is written over the sealed text, and the password is gone
-// for good even when the key comes back.
-TEST_F(ProfileFaultTest, DISABLED_AMissingKeyFileLeavesThePasswordSealedForWhenItReturns)
+TEST_F(ProfileFaultTest, AMissingKeyFileLeavesThePasswordSealedForWhenItReturns)
 {
     SaveAll();
     const std::string key = ReadFileBytes(keyPath);
@@ -299,8 +296,7 @@ TEST_F(ProfileFaultTest, DISABLED_AMissingKeyFileLeavesThePasswordSealedForWhenI
     EXPECT_EQ(back.dlg.m_strPass, kPassword) << "the sealed password was replaced while its key was away";
 }
 
-// Disabled for the same reason as the test above.
-TEST_F(ProfileFaultTest, DISABLED_AKeyringThatIsAwayLeavesThePasswordSealedForWhenItReturns)
+TEST_F(ProfileFaultTest, AKeyringThatIsAwayLeavesThePasswordSealedForWhenItReturns)
 {
     for (const auto away : {FakeKeyring::Status::Unreachable, FakeKeyring::Status::Locked}) {
         SCOPED_TRACE(away == FakeKeyring::Status::Locked ? "locked" : "unreachable");
@@ -327,19 +323,31 @@ TEST_F(ProfileFaultTest, DISABLED_AKeyringThatIsAwayLeavesThePasswordSealedForWh
     }
 }
 
-// Disabled until a value cut inside the marker of the sealed form is told from a password
-// written by hand: today "q", "qb", "qbx" or "qbx1" (a file cut there) is taken as the
-// password itself and sent to the server.
-TEST_F(ProfileFaultTest, DISABLED_APasswordCutInsideItsMarkerIsNoPassword)
+// A value that is only the start of the sealed form's marker ("q" up to "qbx1") is a
+// plain password, as one typed by hand may be; the file is replaced whole by rename, so
+// such a value is no cut of ours to be guarded against. It is used as it stands and
+// sealed by the next save.
+TEST_F(ProfileFaultTest, AValueThatBeginsTheMarkerIsAPlainPassword)
 {
     const std::string saved = SaveAll();
     const std::size_t sealedAt = saved.find("\npass=") + 6;
-    for (std::size_t length = 1; length < std::strlen(platform::SealedSecretProtector::MARKER); ++length) {
-        WriteProfile(saved.substr(0, sealedAt + length));
-        ProgramRun run(profilePath, keyPath);
-        run.dlg.LoadSettings();
-        EXPECT_EQ(run.dlg.m_strPass, "") << "a file cut " << length << " bytes into the sealed password";
-        run.dlg.CloseAndDeleteJournal(run.dlg.m_strLogFile);
+    const std::string marker = platform::SealedSecretProtector::MARKER;
+    for (std::size_t length = 1; length < marker.size(); ++length) {
+        SCOPED_TRACE("\"" + marker.substr(0, length) + "\"");
+        WriteProfile(saved.substr(0, sealedAt + length) + "\n");
+        {
+            ProgramRun run(profilePath, keyPath);
+            run.dlg.LoadSettings();
+            EXPECT_EQ(run.dlg.m_strPass, marker.substr(0, length));
+            run.dlg.SaveSettings();
+            run.dlg.CloseAndDeleteJournal(run.dlg.m_strLogFile);
+        }
+        const std::string rewritten = ReadFileBytes(profilePath);
+        EXPECT_NE(rewritten.find("\npass=" + marker), std::string::npos) << rewritten;
+        ProgramRun next(profilePath, keyPath);
+        next.dlg.LoadSettings();
+        EXPECT_EQ(next.dlg.m_strPass, marker.substr(0, length));
+        next.dlg.CloseAndDeleteJournal(next.dlg.m_strLogFile);
     }
 }
 

@@ -8,6 +8,9 @@
 #include "fakes/ScopedVariable.h"
 #include "fakes/TempDir.h"
 #include "fakes/TestMainDlg.h"
+#if defined(_WIN32)
+#include "platform/win32/DpapiSecretProtector.h"
+#endif
 
 namespace {
 
@@ -349,3 +352,66 @@ TEST_F(SettingsStoreTest, AnSmtpPasswordThatCannotBeProtectedIsNeverStoredInTheC
     EXPECT_EQ(Stored("passSmtp"), FakeProfile::Value(std::string("plain by hand")));
     EXPECT_EQ(std::count(app.profile.writtenKeys.begin(), app.profile.writtenKeys.end(), "passSmtp"), 0);
 }
+
+// A save in a run whose password did not open: the protected text stays for when its key
+// is back, unless the user gave a new password; a password that opens, or one stored
+// plain, is cleared by an empty one. The same for both passwords.
+TEST_F(SettingsStoreTest, AnEmptyPasswordKeepsAProtectedTextThatDoesNotOpen)
+{
+    const std::string unopenable = std::string(FakeSecretProtector::kMarker) + "zz";  // another key's, or altered
+    const std::string opens = *app.secrets.Protect("old");
+    struct Case {
+        const char* what;
+        std::optional<std::string> stored;
+        std::string saved;     // the password in MailSettings when the sheet is saved
+        std::string expected;  // what the profile then holds
+        bool written;
+    };
+    const Case cases[] = {
+        {"not opening, left empty", unopenable, "", unopenable, false},
+        {"not opening, a new one typed", unopenable, "new", *app.secrets.Protect("new"), true},
+        {"opening, cleared", opens, "", "", true},
+        {"plain, cleared", std::string("by hand"), "", "", true},
+        {"missing, empty", std::nullopt, "", "", true},
+    };
+    for (const char* key : {"pass", "passSmtp"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(key) + ": " + c.what);
+            app.profile.values.clear();
+            app.profile.writtenKeys.clear();
+            if (c.stored)
+                Store(key, *c.stored);
+            MailSettings s = Read();
+            (std::string(key) == "pass" ? s.m_strPass : s.m_strPassSmtp) = c.saved;
+            WriteMailSettings(app.profile, app.secrets, s);
+            EXPECT_EQ(Stored(key), FakeProfile::Value(c.expected));
+            EXPECT_EQ(std::count(app.profile.writtenKeys.begin(), app.profile.writtenKeys.end(), key), c.written ? 1 : 0);
+        }
+    }
+}
+
+#if defined(_WIN32)
+// The same with the user's data protection: a text that another account's (here another
+// application's) protection sealed survives a save in a run that cannot open it.
+TEST_F(SettingsStoreTest, AnEmptyPasswordKeepsADataProtectionTextThatDoesNotOpen)
+{
+    platform::DpapiSecretProtector theirs("Ferrowind\\other");
+    platform::DpapiSecretProtector ours("Ferrowind\\quillbox");
+    const std::string sealed = *theirs.Protect("their secret");
+    Store("pass", sealed);
+    Store("passSmtp", sealed);
+    const MailSettings read = ReadMailSettings(app.profile, ours);
+    EXPECT_EQ(read.m_strPass, "");
+    EXPECT_EQ(read.m_strPassSmtp, "");
+    WriteMailSettings(app.profile, ours, read);
+    EXPECT_EQ(Stored("pass"), FakeProfile::Value(sealed));
+    EXPECT_EQ(Stored("passSmtp"), FakeProfile::Value(sealed));
+    EXPECT_EQ(ReadMailSettings(app.profile, theirs).m_strPassSmtp, "their secret");
+
+    MailSettings typed = read;
+    typed.m_strPass = "typed anew";
+    WriteMailSettings(app.profile, ours, typed);
+    EXPECT_EQ(ReadStoredPassword(app.profile, ours), "typed anew");
+    EXPECT_EQ(Stored("passSmtp"), FakeProfile::Value(sealed));
+}
+#endif
