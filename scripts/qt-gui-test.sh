@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# The Linux desktop program end to end, as a user meets it: quillbox in a real X display
+# (Xvfb) with a tray on a private session bus (scripts/qt-gui/sni-host.py, a stand-in
+# StatusNotifierItem host that reads the icon's tooltip and presses it over D-Bus), a
+# profile seeded in a private XDG_CONFIG_HOME pointing at a private Dovecot that holds
+# mail (interval 1 s), a PulseAudio null sink that records the new-mail sound, and a fake
+# xdg-open first on PATH. Screenshots of the About window, the open menu, each settings
+# page and the journal viewer are left in SHOTS for looking at.
+#   scripts/qt-gui-test.sh [BUILD_DIR [SHOTS]]     BUILD_DIR: build/linux by default
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$here/build/linux}" && pwd)
+shots=${2:-$build/qt-gui-shots}
+program=$build/quillbox
+sni=$here/scripts/qt-gui/sni-host.py
+# shellcheck source=qt-gui/desktop-session.sh
+. "$here/scripts/qt-gui/desktop-session.sh"
+if [ ! -x "$program" ]; then
+  echo "qt-gui-test: $program is missing (cmake --preset linux && cmake --build --preset linux)" >&2
+  exit 1
+fi
+for tool in Xvfb xdotool import dbus-daemon pulseaudio parecord sox; do
+  command -v "$tool" >/dev/null || { echo "qt-gui-test: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+root=$(mktemp -d /tmp/quillbox-qt-gui.XXXXXX)
+chmod 755 "$root"  # the mail processes run as nobody
+mkdir -p "$shots" "$root/bin" "$root/config/Ferrowind" "$root/state" "$root/runtime"
+chmod 700 "$root/runtime"
+pids=()
+quillbox_pid=
+cleanup() {
+  local status=$?
+  [ -n "$quillbox_pid" ] && kill "$quillbox_pid" 2>/dev/null || true
+  for ((i=${#pids[@]}-1; i>=0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  for ((i=${#session_pids[@]}-1; i>=0; i--)); do kill "${session_pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  "$here/scripts/servers/dovecot.sh" stop "$root" >/dev/null 2>&1 || true
+  rm -rf "$root"
+  exit $status
+}
+trap cleanup EXIT
+
+step() { echo "qt-gui-test: $*"; }
+fail() {
+  echo "qt-gui-test: FAILED: $*" >&2
+  import -display "$DISPLAY" -window root "$shots/failure.png" 2>/dev/null || true
+  [ -f "$root/quillbox.out" ] && sed 's/^/  quillbox: /' "$root/quillbox.out" >&2
+  exit 1
+}
+# wait_for SECONDS COMMAND...: until the command succeeds.
+wait_for() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+shot() { import -display "$DISPLAY" -window root "$shots/$1.png"; }
+visible_window() { xdotool search --onlyvisible --name "^$1\$"; }
+no_visible_window() { ! visible_window "$1"; }
+
+# ---- the world around the program ------------------------------------------------------
+eval "$("$here/scripts/servers/dovecot.sh" start "$root")"
+messages=$(find "$QUILLBOX_TEST_POP3_MAILDIR/cur" "$QUILLBOX_TEST_POP3_MAILDIR/new" -type f | wc -l)
+
+start_desktop_session "$root" pulse || fail "no desktop session"
+parecord --device=test.monitor --file-format=wav "$root/played.wav" 2>"$root/parecord.out" &
+recorder=$!
+pids+=($recorder)
+sox -n -r 44100 -c 1 -b 16 "$root/new-mail.wav" synth 0.5 sine 880 vol 0.8
+
+# The desktop's opener and the new-mail program record that they ran.
+cat >"$root/bin/xdg-open" <<SCRIPT
+#!/bin/sh
+echo "\$1" >> "$root/opened"
+SCRIPT
+cat >"$root/bin/new-mail" <<SCRIPT
+#!/bin/sh
+echo started >> "$root/new-mail.ran"
+SCRIPT
+chmod 755 "$root/bin/xdg-open" "$root/bin/new-mail"
+
+profile=$root/config/Ferrowind/quillbox.conf
+cat >"$profile" <<PROFILE
+[Setting]
+server=$QUILLBOX_TEST_POP3_HOST
+portPOP=$QUILLBOX_TEST_POP3_PORT
+user=$QUILLBOX_TEST_POP3_USER
+pass=$QUILLBOX_TEST_POP3_PASS
+timeout=1000
+sound=$root/new-mail.wav
+command=https://quillbox.example/webmail
+shedprog=$root/bin/new-mail
+writelog=1
+log-file=$root/journal.log
+PROFILE
+chmod 600 "$profile"
+
+# ---- the program -------------------------------------------------------------------------
+step "starting quillbox ($messages messages waiting)"
+env XDG_CONFIG_HOME="$root/config" XDG_STATE_HOME="$root/state" XDG_RUNTIME_DIR="$root/runtime" \
+  PATH="$root/bin:$PATH" "$program" >"$root/quillbox.out" 2>&1 &
+quillbox_pid=$!
+"$sni" wait-item 10 >/dev/null || fail "the tray icon never registered"
+step "tray icon: $("$sni" tooltip)"
+
+new_mail_tip="Получена новая почта ($messages)  "
+tip=$("$sni" wait-tooltip "$new_mail_tip" 15) || fail "no new-mail tooltip: $tip"
+[ "$tip" = "$new_mail_tip" ] || fail "tooltip '$tip', expected '$new_mail_tip'"
+step "new mail seen: tooltip '$tip'"
+wait_for 10 test -s "$root/new-mail.ran" || fail "the new-mail program did not start"
+step "the new-mail program ran"
+
+# A left press while mail waits opens the mail program (here a web address, through the opener).
+"$sni" activate 500 400
+wait_for 5 grep -qx "https://quillbox.example/webmail" "$root/opened" || fail "the left press opened nothing"
+step "left press opened $(cat "$root/opened")"
+
+# menu PRESSES...: a right press on the icon with the pointer at (900, 700), a screenshot,
+# then the keys (Down moves to the next enabled item).
+menu() {
+  local name=$1
+  shift
+  xdotool mousemove 900 700
+  "$sni" context 900 700
+  sleep 0.6
+  [ -n "$name" ] && shot "$name"
+  xdotool key --delay 60 "$@"
+}
+
+menu menu Down Down Down Down Return  # "О программе"
+wait_for 5 visible_window "Quillbox 2.0" || fail "the About window did not show"
+xdotool mousemove 10 750
+sleep 0.4
+shot about
+step "the About window shows"
+eval "$(xdotool getwindowgeometry --shell "$(visible_window "Quillbox 2.0" | head -1)")"
+# "Закрыть" sits at 172, 98 (55 x 19) of the window's 234 x 124 dialog units.
+xdotool mousemove $((X + WIDTH * 199 / 234)) $((Y + HEIGHT * 107 / 124)) click 1
+wait_for 5 no_visible_window "Quillbox 2.0" || fail "\"Закрыть\" did not hide the About window"
+step "\"Закрыть\" hid it"
+
+menu "" Down Return  # "Настройки"
+wait_for 5 visible_window "Настройки" || fail "the settings sheet did not show"
+sleep 0.3
+# The first page has the focus in its first edit; the interval is the fifth tab stop.
+xdotool key --delay 40 Tab Tab Tab Tab ctrl+a
+xdotool type --delay 40 2
+sleep 0.2
+shot settings-1
+xdotool key ctrl+Tab
+sleep 0.4
+shot settings-2
+xdotool key ctrl+Tab
+sleep 0.4
+shot settings-3
+xdotool key Return  # "Сохранить"
+wait_for 5 no_visible_window "Настройки" || fail "the settings sheet did not close on Save"
+wait_for 5 grep -qx "timeout=2000" "$profile" || fail "the saved interval is not in the profile: $(cat "$profile")"
+step "settings saved: $(grep -x 'timeout=.*' "$profile")"
+
+menu "" Down Down Down Return  # "Смотреть журнал"
+wait_for 5 visible_window "Журнал" || fail "the journal viewer did not show"
+# The journal is closed (and so on disk) while the viewer shows it: UTF-8, CR LF.
+grep -q "Получена новая почта ($messages)"$'\r' "$root/journal.log" ||
+  fail "the journal holds no new-mail line: $(cat "$root/journal.log" 2>/dev/null)"
+step "the journal says: $(grep -a 'Получена' "$root/journal.log" | tr -d '\r')"
+sleep 0.4
+shot journal
+xdotool key Return  # "Закрыть"
+wait_for 5 no_visible_window "Журнал" || fail "the journal viewer did not close"
+step "the journal viewer showed the journal"
+
+menu "" Down Down Down Down Down Return  # "Выход"
+wait_for 10 sh -c "! kill -0 $quillbox_pid" || fail "\"Выход\" did not end the program"
+quillbox_pid=
+[ ! -e "$root/journal.log" ] || fail "the journal file was not deleted at exit"
+step "\"Выход\" ended the program and deleted the journal"
+
+kill -INT "$recorder"
+wait "$recorder" 2>/dev/null || true
+peak=$(sox "$root/played.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
+awk -v p="${peak:-0}" 'BEGIN { exit !(p > 0.3) }' || fail "no sound was played (peak ${peak:-none})"
+step "the sound was played (peak amplitude $peak)"
+step "passed; screenshots in $shots"

@@ -1,0 +1,54 @@
+# A private desktop session for the Linux program, sourced by the scripts that run it:
+# an X display (Xvfb, no window manager), a session bus with the stand-in tray host
+# (sni-host.py), and a PulseAudio server with a null sink "test". After
+#     start_desktop_session ROOT [pulse]
+# DISPLAY, DBUS_SESSION_BUS_ADDRESS and (with pulse) PULSE_SERVER lead there, and the
+# array session_pids holds what was started, for the caller to end (in reverse order).
+# Its state lives under ROOT.
+
+session_pids=()
+
+session_wait_for() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+start_desktop_session() {
+  local root=$1 with_pulse=${2:-}
+  local here_session
+  here_session=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+  local display= n
+  for n in $(seq 91 140); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=:$n; break; fi
+  done
+  [ -n "$display" ] || { echo "desktop-session: no free X display" >&2; return 1; }
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.out" 2>&1 &
+  session_pids+=($!)
+  export DISPLAY=$display
+  session_wait_for 10 xdpyinfo || { echo "desktop-session: Xvfb did not start" >&2; return 1; }
+
+  dbus-daemon --session --fork --nopidfile --address="unix:path=$root/bus" --print-pid=1 >"$root/dbus.pid"
+  session_pids+=("$(cat "$root/dbus.pid")")
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$root/bus"
+  "$here_session/sni-host.py" serve >"$root/sni.out" 2>&1 &
+  session_pids+=($!)
+  session_wait_for 5 dbus-send --session --dest=org.kde.StatusNotifierWatcher --print-reply \
+    /StatusNotifierWatcher org.freedesktop.DBus.Introspectable.Introspect ||
+    { echo "desktop-session: the tray stand-in did not start" >&2; return 1; }
+
+  if [ -n "$with_pulse" ]; then
+    mkdir -p "$root/pulse"
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+      --load="module-native-protocol-unix auth-anonymous=1 socket=$root/pulse/native" \
+      --load="module-null-sink sink_name=test" --load=module-always-sink >"$root/pulse.out" 2>&1 &
+    session_pids+=($!)
+    export PULSE_SERVER=unix:$root/pulse/native
+    session_wait_for 10 pactl info || { echo "desktop-session: PulseAudio did not start" >&2; return 1; }
+  fi
+}
