@@ -10,6 +10,7 @@
 
 #include "shell/qt/Artwork.h"
 #include "shell/qt/QtText.h"
+#include "shell/qt/QtSheetWindow.h"
 #include "shell/qt/QtWindow.h"
 #include "ui/Dialog.h"
 
@@ -151,6 +152,20 @@ int QtToolkit::DoModal(ui::Dialog& dialog, ui::WindowHost* owner)
     }
     window.Destroy();
     dialog.Detach();
+    return window.Result();
+}
+
+int QtToolkit::DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner)
+{
+    QtWindow* ownerWindow = dynamic_cast<QtWindow*>(owner);
+    QtSheetWindow window(*this, sheet, ownerWindow != nullptr ? ownerWindow->Widget() : nullptr);
+    window.Initialise();
+    if (!window.Ended()) {
+        if (onSheetReady)
+            onSheetReady(window);
+        window.RunModalLoop();
+    }
+    window.Destroy();
     return window.Result();
 }
 

@@ -17,6 +17,7 @@
 
 namespace shell_qt {
 
+class QtSheetWindow;
 class QtWindow;
 
 class QtToolkit final : public ui::Toolkit {
@@ -38,6 +39,7 @@ public:
     void DeleteBitmap(ui::BitmapHandle bitmap) override;
     bool HasActiveWindow() override;
     int DoModal(ui::Dialog& dialog, ui::WindowHost* owner) override;
+    int DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner) override;
 
     // What the handles stand for, for the windows of this toolkit. A brush that paints
     // nothing, or none at all, gives nullopt-like answers through the flags.
@@ -63,6 +65,7 @@ public:
     // Called with each window made by DoModal once its dialog's OnInitDialog has run and
     // before its modal loop starts; tests drive the window from here.
     std::function<void(QtWindow&)> onWindowReady;
+    std::function<void(QtSheetWindow&)> onSheetReady;
 
 private:
     std::string m_applicationName;

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -20,6 +23,7 @@
 #include <QTreeWidget>
 
 #include "shell/qt/DialogWidgets.h"
+#include "shell/qt/QtListView.h"
 #include "shell/qt/QtPaint.h"
 #include "shell/qt/QtText.h"
 #include "shell/qt/QtToolkit.h"
@@ -74,8 +78,8 @@ int AverageCharWidth(const QFontMetrics& metrics)
 
 }  // namespace
 
-QtWindow::QtWindow(QtToolkit& toolkit, ui::Dialog& dialog, QWidget* owner)
-    : m_toolkit(toolkit), m_dialog(dialog), m_owner(owner)
+QtWindow::QtWindow(QtToolkit& toolkit, ui::Dialog& dialog, QWidget* owner, QWidget* pageParent)
+    : m_toolkit(toolkit), m_dialog(dialog), m_owner(owner), m_pageParent(pageParent)
 {
 }
 
@@ -84,6 +88,7 @@ QtWindow::~QtWindow()
     for (auto& timer : m_timers)
         timer.second->stop();
     m_tray.reset();
+    m_lists.clear();
     m_frame.reset();
 }
 
@@ -112,17 +117,20 @@ void QtWindow::Place(QWidget* widget, int x, int y, int cx, int cy) const
 void QtWindow::Initialise()
 {
     const ui::DialogTemplate& t = m_dialog.Template();
-    const bool caption = (t.style & ui::STYLE_CAPTION) == ui::STYLE_CAPTION;
+    const bool page = !m_pageParent.isNull();
+    const bool caption = !page && (t.style & ui::STYLE_CAPTION) == ui::STYLE_CAPTION;
 
-    Qt::WindowFlags flags = m_owner.isNull() ? Qt::Window : Qt::Dialog;
-    if (caption) {
+    Qt::WindowFlags flags = page ? Qt::Widget : m_owner.isNull() ? Qt::Window : Qt::Dialog;
+    if (page) {
+        // A page has neither frame nor caption: its sheet shows the caption on its tab.
+    } else if (caption) {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (t.style & ui::STYLE_SYSMENU)
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     } else {
         flags |= Qt::FramelessWindowHint;
     }
-    m_frame = std::make_unique<DialogFrame>(*this, m_owner.data(), flags);
+    m_frame = std::make_unique<DialogFrame>(*this, page ? m_pageParent.data() : m_owner.data(), flags);
     m_frame->setAttribute(Qt::WA_DeleteOnClose, false);
     const QFont font = DialogFont();
     m_frame->setFont(font);
@@ -131,7 +139,7 @@ void QtWindow::Initialise()
     m_baseY = std::max(1, metrics.height());
 
     int frame = 0;
-    if (!caption && (t.style & ui::DIALOG_MODALFRAME)) {
+    if (!page && !caption && (t.style & ui::DIALOG_MODALFRAME)) {
         m_frame->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
         m_frame->setLineWidth(kDialogFrameWidth);
         frame = kDialogFrameWidth;
@@ -146,7 +154,9 @@ void QtWindow::Initialise()
     CreateItems();
 
     // DS_CENTER: in the middle of the screen (of the owner, for an owned window).
-    if (t.style & ui::DIALOG_CENTER || !m_owner.isNull()) {
+    if (page) {
+        // placed by its sheet
+    } else if (t.style & ui::DIALOG_CENTER || !m_owner.isNull()) {
         QRect area;
         if (!m_owner.isNull() && m_owner->isVisible())
             area = m_owner->frameGeometry();
@@ -160,18 +170,21 @@ void QtWindow::Initialise()
     }
 
     const bool focusDefault = m_dialog.OnInitDialog();
-    if (m_ended || m_destroyed)
+    if (m_ended || m_destroyed || page)
         return;
-    if (t.style & ui::STYLE_VISIBLE || caption)
-        Show(true);
-    if (focusDefault) {
-        // The first control that takes the focus by tab gets it.
-        for (const ui::ControlTemplate& control : t.controls) {
-            QWidget* widget = Item(control.id);
-            if (widget != nullptr && (control.style & ui::STYLE_TABSTOP) && widget->isEnabled()) {
-                widget->setFocus(Qt::TabFocusReason);
-                break;
-            }
+    // A modal dialog shows once it is initialised, with WS_VISIBLE or without.
+    Show(true);
+    if (focusDefault)
+        FocusFirstControl();
+}
+
+void QtWindow::FocusFirstControl()
+{
+    for (const ui::ControlTemplate& control : m_dialog.Template().controls) {
+        QWidget* widget = Item(control.id);
+        if (widget != nullptr && (control.style & ui::STYLE_TABSTOP) && widget->isEnabled()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
         }
     }
 }
@@ -225,12 +238,16 @@ void QtWindow::CreateItems()
             widget = button;
             break;
         }
-        case ui::ControlKind::ListView:
-            widget = CreateListView(control);
+        case ui::ControlKind::ListView: {
+            auto list = std::make_unique<QtListView>(control, m_client);
+            widget = list->Widget();
+            if (control.id != ui::ID_STATIC)
+                m_lists[control.id] = std::move(list);
             break;
         case ui::ControlKind::ComboBox:
             widget = new ComboItem(*this, control, m_client);
             break;
+        }
         }
         if (widget == nullptr)
             continue;
@@ -255,21 +272,6 @@ void QtWindow::CreateItems()
         if (control.id != ui::ID_STATIC)
             m_items[control.id] = widget;
     }
-}
-
-QWidget* QtWindow::CreateListView(const ui::ControlTemplate& control)
-{
-    // A report view of one column, as the journal viewer uses it.
-    auto* list = new QTreeWidget(m_client);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setColumnCount(1);
-    list->setHeaderHidden(control.style & ui::LIST_NOCOLUMNHEADER);
-    list->setSelectionMode(control.style & ui::LIST_SINGLESEL ? QAbstractItemView::SingleSelection
-                                                              : QAbstractItemView::ExtendedSelection);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    list->header()->setStretchLastSection(false);
-    return list;
 }
 
 void QtWindow::RunModalLoop()
@@ -302,6 +304,7 @@ void QtWindow::Destroy()
         bound.first->Attach(nullptr);
     m_bound.clear();
     m_items.clear();
+    m_lists.clear();
     m_client = nullptr;
     m_frame.reset();
 }
@@ -318,6 +321,10 @@ void QtWindow::RouteCommand(int id, int notifyCode)
 
 void QtWindow::RouteDefaultKey(bool enter)
 {
+    if (m_defaultKeys) {
+        m_defaultKeys(enter);
+        return;
+    }
     if (!enter) {
         RouteCommand(ui::ID_CANCEL, kButtonClicked);
         return;
@@ -566,6 +573,48 @@ void QtWindow::AttachControl(int id, ui::Control& control)
     control.Attach(m_bound.back().second.get());
     if (auto* item = dynamic_cast<StaticItem*>(widget))
         item->Bind(&control);
+}
+
+}  // namespace shell_qt
+
+namespace shell_qt {
+
+ui::ListViewHost* QtWindow::GetListView(int id)
+{
+    const auto it = m_lists.find(id);
+    return it == m_lists.end() ? nullptr : it->second.get();
+}
+
+bool QtWindow::RunFileDialog(const ui::FileDialogRequest& request, std::string& path)
+{
+    // The filter's pairs as Qt's "text (masks)"; a text that already names its masks in
+    // parentheses still works, as Qt reads the last parentheses.
+    QStringList filters;
+    for (const ui::FileFilter& filter : ui::ParseFileFilter(request.filter)) {
+        QString masks = ToQt(filter.pattern);
+        masks.replace(';', ' ');
+        filters << ToQt(filter.text) + " (" + masks + ")";
+    }
+    QFileDialog dialog(m_frame ? m_frame->window() : nullptr);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    // OFN_PATHMUSTEXIST without OFN_FILEMUSTEXIST: a new name in an existing folder will do.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    const QString extension = ToQt(request.defaultExt);
+    if (!extension.isEmpty() && !extension.contains('*') && !extension.contains('?'))
+        dialog.setDefaultSuffix(extension);
+    if (!request.fileName.empty())
+        dialog.selectFile(ToQt(request.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString chosen = dialog.selectedFiles().first();
+    // The folder must exist: the dialog lets a new name through, not a new folder.
+    if ((request.flags & ui::FILE_PATHMUSTEXIST) && !QFileInfo(chosen).absoluteDir().exists())
+        return false;
+    path = FromQt(QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath()));
+    return true;
 }
 
 }  // namespace shell_qt

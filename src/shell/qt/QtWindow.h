@@ -2,6 +2,7 @@
 // The window of one of our dialogs over Qt Widgets: the widgets placed from the dialog's
 // template, what the dialog asks of its window (WindowHost), and the routing of the
 // widgets' events to the dialog's handlers and to the bound controls.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ class QTimer;
 
 namespace shell_qt {
 
+class QtListView;
 class QtToolkit;
 class TrayIcons;
 class ClientArea;
@@ -28,8 +30,10 @@ class DialogFrame;
 
 class QtWindow final : public ui::WindowHost {
 public:
-    // owner: the window of the owning dialog, or none for a top-level window.
-    QtWindow(QtToolkit& toolkit, ui::Dialog& dialog, QWidget* owner);
+    // owner: the window of the owning dialog, or none for a top-level window. With
+    // pageParent the window is a page of a property sheet: a child widget of pageParent,
+    // shown by the sheet.
+    QtWindow(QtToolkit& toolkit, ui::Dialog& dialog, QWidget* owner, QWidget* pageParent = nullptr);
     ~QtWindow() override;
     QtWindow(const QtWindow&) = delete;
     QtWindow& operator=(const QtWindow&) = delete;
@@ -60,6 +64,10 @@ public:
     // (ID_OK without one), Esc is ID_CANCEL.
     void RouteCommand(int id, int notifyCode);
     void RouteDefaultKey(bool enter);
+    // The keys a page leaves to its sheet (Enter true, Esc false).
+    void SetDefaultKeyHandler(std::function<void(bool enter)> handler) { m_defaultKeys = std::move(handler); }
+    // Gives the focus to the first enabled tab stop, as a dialog does when it opens.
+    void FocusFirstControl();
     bool RoutePaint();  // false: the dialog leaves painting to the toolkit
     void RouteMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
@@ -90,21 +98,25 @@ public:
     void SelectItemText(int id) override;
     void AttachControl(int id, ui::Control& control) override;
     ui::ComboBoxHost* GetComboBox(int id) override;
+    ui::ListViewHost* GetListView(int id) override;
+    bool RunFileDialog(const ui::FileDialogRequest& request, std::string& path) override;
 
     // The painter of the paint event being handled, for BeginPaint.
     void SetPaintTarget(QWidget* target) { m_paintTarget = target; }
 
 private:
     void CreateItems();
-    QWidget* CreateListView(const ui::ControlTemplate& control);
     void Place(QWidget* widget, int x, int y, int cx, int cy) const;
 
     QtToolkit& m_toolkit;
     ui::Dialog& m_dialog;
     QPointer<QWidget> m_owner;
+    QPointer<QWidget> m_pageParent;
+    std::function<void(bool)> m_defaultKeys;
     std::unique_ptr<DialogFrame> m_frame;
     ClientArea* m_client = nullptr;  // owned by m_frame
     std::map<int, QWidget*> m_items;  // owned by m_client
+    std::map<int, std::unique_ptr<QtListView>> m_lists;
     std::vector<std::pair<ui::Control*, std::unique_ptr<ui::ControlHost>>> m_bound;
     std::map<unsigned, std::unique_ptr<QTimer>> m_timers;
     std::unique_ptr<TrayIcons> m_tray;

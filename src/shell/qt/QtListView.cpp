@@ -1,0 +1,100 @@
+#include "shell/qt/QtListView.h"
+
+#include <algorithm>
+
+#include <QHeaderView>
+
+#include "shell/qt/QtText.h"
+#include "shell/qt/QtToolkit.h"
+
+namespace shell_qt {
+
+namespace {
+
+Qt::Alignment AlignmentOf(int format)
+{
+    switch (format & 0x3) {
+    case 1: return Qt::AlignRight | Qt::AlignVCenter;    // LVCFMT_RIGHT
+    case 2: return Qt::AlignHCenter | Qt::AlignVCenter;  // LVCFMT_CENTER
+    default: return Qt::AlignLeft | Qt::AlignVCenter;    // LVCFMT_LEFT
+    }
+}
+
+}  // namespace
+
+QtListView::QtListView(const ui::ControlTemplate& control, QWidget* parent) : m_list(new QTreeWidget(parent))
+{
+    m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setColumnCount(0);
+    m_list->setHeaderHidden(control.style & ui::LIST_NOCOLUMNHEADER);
+    m_list->setSelectionMode(control.style & ui::LIST_SINGLESEL ? QAbstractItemView::SingleSelection
+                                                                : QAbstractItemView::ExtendedSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(QHeaderView::Interactive);
+}
+
+void QtListView::SetExtendedStyle(unsigned style)
+{
+    const bool fullRow = style & ui::LIST_EX_FULLROWSELECT;
+    m_list->setSelectionBehavior(fullRow ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    m_list->setAllColumnsShowFocus(fullRow);
+}
+
+void QtListView::SetTextBkColor(ui::Color color)
+{
+    m_hasTextBackground = true;
+    m_textBackground = QtToolkit::ToQColor(color);
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        for (int column = 0; column < m_columns; ++column)
+            m_list->topLevelItem(i)->setBackground(column, m_textBackground);
+}
+
+void QtListView::SetBkColor(ui::Color color)
+{
+    QPalette palette = m_list->palette();
+    palette.setColor(QPalette::Base, QtToolkit::ToQColor(color));
+    m_list->setPalette(palette);
+}
+
+int QtListView::InsertColumn(int index, const std::string& heading, int format, int width)
+{
+    if (index < 0)
+        return -1;
+    index = std::min(index, m_columns);
+    ++m_columns;
+    m_list->setColumnCount(m_columns);
+    QTreeWidgetItem* header = m_list->headerItem();
+    // The columns after the new one move one place on.
+    for (int column = m_columns - 1; column > index; --column) {
+        header->setText(column, header->text(column - 1));
+        m_list->setColumnWidth(column, m_list->columnWidth(column - 1));
+    }
+    header->setText(index, ToQt(heading));
+    header->setTextAlignment(index, AlignmentOf(format));
+    m_list->setColumnWidth(index, width);
+    return index;
+}
+
+int QtListView::GetItemCount() const { return m_list->topLevelItemCount(); }
+
+int QtListView::InsertItem(int index, const std::string& text)
+{
+    if (index < 0)
+        return -1;
+    index = std::min(index, m_list->topLevelItemCount());
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, ToQt(text));
+    item->setTextAlignment(0, Qt::Alignment(m_list->headerItem()->textAlignment(0)));
+    if (m_hasTextBackground)
+        for (int column = 0; column < std::max(1, m_columns); ++column)
+            item->setBackground(column, m_textBackground);
+    m_list->insertTopLevelItem(index, item);
+    return index;
+}
+
+}  // namespace shell_qt
