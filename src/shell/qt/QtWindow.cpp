@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -575,10 +576,6 @@ void QtWindow::AttachControl(int id, ui::Control& control)
         item->Bind(&control);
 }
 
-}  // namespace shell_qt
-
-namespace shell_qt {
-
 ui::ListViewHost* QtWindow::GetListView(int id)
 {
     const auto it = m_lists.find(id);
@@ -588,12 +585,17 @@ ui::ListViewHost* QtWindow::GetListView(int id)
 bool QtWindow::RunFileDialog(const ui::FileDialogRequest& request, std::string& path)
 {
     // The filter's pairs as Qt's "text (masks)"; a text that already names its masks in
-    // parentheses still works, as Qt reads the last parentheses.
+    // parentheses still works, as Qt reads the last parentheses. Programs here carry no
+    // ".exe": a filter of programs alone shows the files the user may run.
     QStringList filters;
-    for (const ui::FileFilter& filter : ui::ParseFileFilter(request.filter)) {
+    bool programsOnly = false;
+    const std::vector<ui::FileFilter> pairs = ui::ParseFileFilter(request.filter);
+    for (const ui::FileFilter& filter : pairs) {
         QString masks = ToQt(filter.pattern);
         masks.replace(';', ' ');
-        filters << ToQt(filter.text) + " (" + masks + ")";
+        const bool programs = masks.trimmed().compare("*.exe", Qt::CaseInsensitive) == 0;
+        programsOnly = programs && (programsOnly || filters.isEmpty());
+        filters << ToQt(filter.text) + " (" + (programs ? QString("*") : masks) + ")";
     }
     QFileDialog dialog(m_frame ? m_frame->window() : nullptr);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -602,19 +604,31 @@ bool QtWindow::RunFileDialog(const ui::FileDialogRequest& request, std::string& 
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
-    const QString extension = ToQt(request.defaultExt);
-    if (!extension.isEmpty() && !extension.contains('*') && !extension.contains('?'))
-        dialog.setDefaultSuffix(extension);
+    if (programsOnly)
+        dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
     if (!request.fileName.empty())
         dialog.selectFile(ToQt(request.fileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    const QString chosen = dialog.selectedFiles().first();
-    // The folder must exist: the dialog lets a new name through, not a new folder.
-    if ((request.flags & ui::FILE_PATHMUSTEXIST) && !QFileInfo(chosen).absoluteDir().exists())
-        return false;
-    path = FromQt(QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath()));
-    return true;
+    // The default extension goes on a new name typed without one, never on a file that
+    // is there (Qt's own default suffix would rename an existing "xterm" to "xterm.EXE").
+    QString extension = ToQt(request.defaultExt);
+    if (programsOnly || extension.contains('*') || extension.contains('?'))
+        extension.clear();
+
+    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        QFileInfo chosen(dialog.selectedFiles().first());
+        if (!chosen.exists() && !extension.isEmpty() && !chosen.fileName().contains('.'))
+            chosen.setFile(chosen.absoluteFilePath() + '.' + extension);
+        if ((request.flags & ui::FILE_PATHMUSTEXIST) && !chosen.absoluteDir().exists()) {
+            // As the system's dialog does: say so and let the user choose again.
+            QMessageBox::warning(&dialog, dialog.windowTitle(),
+                                 QString::fromUtf8("Путь не существует:\n%1\nПроверьте правильность пути.")
+                                     .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+            continue;
+        }
+        path = FromQt(QDir::toNativeSeparators(chosen.absoluteFilePath()));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace shell_qt
