@@ -245,10 +245,10 @@ void QtWindow::CreateItems()
             if (control.id != ui::ID_STATIC)
                 m_lists[control.id] = std::move(list);
             break;
+        }
         case ui::ControlKind::ComboBox:
             widget = new ComboItem(*this, control, m_client);
             break;
-        }
         }
         if (widget == nullptr)
             continue;

@@ -177,9 +177,12 @@ TEST_F(QtSettingsSheet, ShowsThreeTabsTwoButtonsAndTheFirstPageWithTheProfilesVa
         const QFontMetrics metrics(page->DialogFont());
         const int baseX = (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
         const int baseY = metrics.height();
-        EXPECT_EQ(page->Item(IDC_INTERVAL)->geometry(), QRect(ui::MulDiv(136, baseX, 4), ui::MulDiv(51, baseY, 8),
-                                                             ui::MulDiv(45, baseX, 4), ui::MulDiv(14, baseY, 8)));
-        EXPECT_EQ(page->Client()->size(), QSize(ui::MulDiv(282, baseX, 4), ui::MulDiv(87, baseY, 8)));
+        const ui::DialogTemplate t = CConncfgPage().Template();
+        const ui::ControlTemplate& interval = *t.Find(IDC_INTERVAL);
+        EXPECT_EQ(page->Item(IDC_INTERVAL)->geometry(),
+                  QRect(ui::MulDiv(interval.x, baseX, 4), ui::MulDiv(interval.y, baseY, 8),
+                        ui::MulDiv(interval.cx, baseX, 4), ui::MulDiv(interval.cy, baseY, 8)));
+        EXPECT_EQ(page->Client()->size(), QSize(ui::MulDiv(t.cx, baseX, 4), ui::MulDiv(t.cy, baseY, 8)));
         EXPECT_TRUE(page->Widget()->isVisible());
         const QRect onSheet(page->Widget()->mapTo(sheet.Widget(), QPoint(0, 0)), page->Widget()->size());
         EXPECT_TRUE(sheet.Widget()->rect().contains(onSheet));
