@@ -18,7 +18,7 @@
 #   required   STARTTLS required before MAIL or AUTH
 #   plain      no TLS (STARTTLS refused), AUTH over plain text
 #   smtps      implicit TLS (wrapper mode), like 465
-#   expired    implicit TLS with the expired certificate
+#   expired, wrongname, selfsigned: implicit TLS with a bad certificate
 #   loginonly  like starttls, AUTH offers LOGIN alone
 # The leaves name DNS:localhost, IP:127.0.0.1, IP:127.0.0.2 and IP:::1, except wrongname
 # (DNS:wrong.example). ROOT must be mode 0755: the mail processes run as nobody.
@@ -239,7 +239,7 @@ EOF
 }
 
 start_postfix() {
-  local ports=("$@")  # starttls required plain smtps expired loginonly
+  local ports=("$@")  # starttls required plain smtps expired loginonly wrongname selfsigned
   mkdir -p "$postfix_etc" "$spool" "$base/postfix/data" "$base/postfix/mail"
   chmod 755 "$base/postfix"
   chown postfix:postfix "$base/postfix/data"
@@ -304,6 +304,10 @@ ${ports[3]} inet n - n - - smtpd -o smtpd_tls_wrappermode=yes
 ${ports[4]} inet n - n - - smtpd -o smtpd_tls_wrappermode=yes
   -o smtpd_tls_chain_files=$certs/expired.key,$certs/expired.crt
 ${ports[5]} inet n - n - - smtpd -o smtpd_sasl_mechanism_filter=login
+${ports[6]} inet n - n - - smtpd -o smtpd_tls_wrappermode=yes
+  -o smtpd_tls_chain_files=$certs/wrongname.key,$certs/wrongname.crt
+${ports[7]} inet n - n - - smtpd -o smtpd_tls_wrappermode=yes
+  -o smtpd_tls_chain_files=$certs/selfsigned.key,$certs/selfsigned.crt
 pickup    unix  n       -       n       60      1       pickup
 cleanup   unix  n       -       n       -       0       cleanup
 qmgr      unix  n       -       n       300     1       qmgr
@@ -363,7 +367,7 @@ start)
   mkdir -p "$base/log"
   chmod 755 "$base"
   make_certs
-  mapfile -t p < <(free_ports 15)
+  mapfile -t p < <(free_ports 16)
   start_dovecot good yes "127.0.0.1, ::1" "${p[0]}" "${p[1]}" good
   start_dovecot required required 127.0.0.2 "${p[2]}" 0 good
   start_dovecot plain no 127.0.0.1 "${p[3]}" 0 good
@@ -372,10 +376,10 @@ start)
   start_dovecot selfsigned yes 127.0.0.1 0 "${p[6]}" selfsigned
   start_dovecot otherca yes 127.0.0.1 0 "${p[7]}" otherca
   wait_for "127.0.0.1:${p[0]}"  # its auth socket is there before Postfix needs it
-  start_postfix "${p[8]}" "${p[9]}" "${p[10]}" "${p[11]}" "${p[12]}" "${p[13]}"
+  start_postfix "${p[8]}" "${p[9]}" "${p[10]}" "${p[11]}" "${p[12]}" "${p[13]}" "${p[14]}" "${p[15]}"
   wait_for "127.0.0.1:${p[1]}" "::1:${p[0]}" "127.0.0.2:${p[2]}" "127.0.0.1:${p[3]}" "127.0.0.1:${p[4]}" \
     "127.0.0.1:${p[5]}" "127.0.0.1:${p[6]}" "127.0.0.1:${p[7]}" "127.0.0.1:${p[8]}" "127.0.0.1:${p[9]}" \
-    "127.0.0.1:${p[10]}" "127.0.0.1:${p[11]}" "127.0.0.1:${p[12]}" "127.0.0.1:${p[13]}" "::1:${p[8]}" >&2
+    "127.0.0.1:${p[10]}" "127.0.0.1:${p[11]}" "127.0.0.1:${p[12]}" "127.0.0.1:${p[13]}" "127.0.0.1:${p[14]}" "127.0.0.1:${p[15]}" "::1:${p[8]}" >&2
   cat <<EOF
 export QUILLBOX_TEST_TLS_CA=$certs/ca.crt
 export QUILLBOX_TEST_TLS_FINGERPRINT_GOOD=$(fingerprint good)
@@ -398,6 +402,8 @@ export QUILLBOX_TEST_TLS_SMTP_PLAIN_PORT=${p[10]}
 export QUILLBOX_TEST_TLS_SMTPS_PORT=${p[11]}
 export QUILLBOX_TEST_TLS_SMTPS_EXPIRED_PORT=${p[12]}
 export QUILLBOX_TEST_TLS_SMTP_LOGINONLY_PORT=${p[13]}
+export QUILLBOX_TEST_TLS_SMTPS_WRONGNAME_PORT=${p[14]}
+export QUILLBOX_TEST_TLS_SMTPS_SELFSIGNED_PORT=${p[15]}
 export QUILLBOX_TEST_TLS_SMTP_MAILDIR=$base/postfix/mail/catchall/Maildir
 EOF
   ;;

@@ -335,16 +335,53 @@ TEST_F(SmtpTlsReal, PlainHeloWhereTlsIsRequiredIsRefusedAtMail)
     EXPECT_TRUE(StartsWith(smtp.GetError(), "530 5.7.0")) << smtp.GetError();
 }
 
-TEST_F(SmtpTlsReal, AnExpiredCertificateIsRefused)
+TEST_F(SmtpTlsReal, BadCertificatesAreRefusedBeforeTheLogin)
 {
-    if (!NeedsTrustedCa())
-        return;
+    const struct {
+        const char* name;
+        const char* host;
+        const char* portVariable;
+        unsigned security;
+        std::string fingerprint;
+        std::string expected;
+    } cases[] = {
+        {"expired", "localhost", "QUILLBOX_TEST_TLS_SMTPS_EXPIRED_PORT", SECURITY_TLS, "",
+         Failure(platform::TlsFailure::Expired, "localhost")},
+        {"wrong name", "localhost", "QUILLBOX_TEST_TLS_SMTPS_WRONGNAME_PORT", SECURITY_TLS, "",
+         Failure(platform::TlsFailure::NameMismatch, "localhost")},
+        {"self-signed", "localhost", "QUILLBOX_TEST_TLS_SMTPS_SELFSIGNED_PORT", SECURITY_TLS, "",
+         Failure(platform::TlsFailure::UnknownIssuer, "localhost")},
+        // Pinned cases need no trusted CA.
+        {"another fingerprint, STARTTLS", "127.0.0.1", "QUILLBOX_TEST_TLS_SMTP_STARTTLS_PORT", SECURITY_STARTTLS,
+         selfFingerprint, platform::TlsFailureText(platform::TlsFailure::FingerprintMismatch, "127.0.0.1", goodFingerprint)},
+        {"another fingerprint over IPv6", "::1", "QUILLBOX_TEST_TLS_SMTPS_PORT", SECURITY_TLS, selfFingerprint,
+         platform::TlsFailureText(platform::TlsFailure::FingerprintMismatch, "::1", goodFingerprint)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fingerprint.empty() && !NeedsTrustedCa())
+            continue;
+        CSmtpSession smtp;
+        smtp.SetTimeout(5000);
+        smtp.SetSecurity(c.security, c.fingerprint);
+        smtp.SetLogin(user, pass);
+        EXPECT_FALSE(smtp.Connect(c.host, Port(c.portVariable), "Quillbox"));
+        EXPECT_EQ(smtp.GetError(), c.expected);
+    }
+}
+
+TEST_F(SmtpTlsReal, APinnedSelfSignedServerTakesTheLogin)
+{
     CSmtpSession smtp;
     smtp.SetTimeout(5000);
-    smtp.SetSecurity(SECURITY_TLS, "");
+    smtp.SetSecurity(SECURITY_TLS, selfFingerprint);
     smtp.SetLogin(user, pass);
-    EXPECT_FALSE(smtp.Connect("localhost", Port("QUILLBOX_TEST_TLS_SMTPS_EXPIRED_PORT"), "Quillbox"));
-    EXPECT_EQ(smtp.GetError(), Failure(platform::TlsFailure::Expired, "localhost"));
+    ASSERT_TRUE(smtp.Connect("127.0.0.1", Port("QUILLBOX_TEST_TLS_SMTPS_SELFSIGNED_PORT"), "Quillbox")) << smtp.GetError();
+    EXPECT_TRUE(StartsWith(smtp.GetError(), "235")) << smtp.GetError();
+    const std::string to = UniqueAddress("pinned");
+    const std::string text = Message(to);
+    ASSERT_TRUE(smtp.SendMail("quillbox@localhost", to, text.data(), text.size())) << smtp.GetError();
+    EXPECT_TRUE(Delivered(to)) << to;
 }
 
 }  // namespace

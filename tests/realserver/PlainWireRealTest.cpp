@@ -1,0 +1,108 @@
+// With the security settings left at their defaults, a whole check with its forwarding
+// pass sends exactly the bytes it sent before encryption existed, even to servers that
+// offer STLS and STARTTLS (scripts/servers/tls.sh): the client's side of both sessions,
+// through relays that record it, against the session recorded then.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/MainDlg.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeDesktop.h"
+#include "fakes/FakeProfile.h"
+#include "fakes/FakeSecretProtector.h"
+#include "fakes/FakeSockets.h"
+#include "fakes/FakeToolkit.h"
+#include "fakes/FakeWindowHost.h"
+#include "fakes/TempDir.h"
+#include "realserver/RecordingRelay.h"
+
+namespace {
+
+std::string Variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::uint16_t Port(const char* name) { return static_cast<std::uint16_t>(std::atoi(Variable(name).c_str())); }
+
+// The client's bytes of the check recorded before encryption existed: the two fixture
+// messages of the TLS servers' mailbox, forwarded to recorded@mail.test.
+const char kRecordedPop3[] =
+    "USER test\r\n"
+    "PASS secret\r\n"
+    "STAT\r\n"
+    "LIST 1\r\n"
+    "RETR 1\r\n"
+    "LIST 2\r\n"
+    "RETR 2\r\n";
+const char kRecordedSmtp[] =
+    "HELO Quillbox\r\n"
+    "MAIL FROM:<quillbox@localhost>\r\n"
+    "RCPT TO:<recorded@mail.test>\r\n"
+    "DATA\r\n"
+    "From: Sender <sender@mail.test>\r\n"
+    "To: test@mail.test\r\n"
+    "Subject: over TLS\r\n"
+    "\r\n"
+    "The first message.\r\n"
+    "\r\n.\r\n"
+    "MAIL FROM:<quillbox@localhost>\r\n"
+    "RCPT TO:<recorded@mail.test>\r\n"
+    "DATA\r\n"
+    "From: Sender <sender@mail.test>\r\n"
+    "To: test@mail.test\r\n"
+    "Subject: dots\r\n"
+    "\r\n"
+    "..leading dot\r\n"
+    "The second message.\r\n"
+    "\r\n.\r\n";
+
+TEST(PlainWireReal, DefaultSettingsSendTheRecordedBytes)
+{
+    if (Variable("QUILLBOX_TEST_TLS_CA").empty())
+        GTEST_SKIP() << "no TLS test servers: start them with scripts/servers.sh start ROOT";
+    RecordingRelay pop3(Port("QUILLBOX_TEST_TLS_POP3_STLS_PORT"));
+    RecordingRelay smtp(Port("QUILLBOX_TEST_TLS_SMTP_STARTTLS_PORT"));
+    ASSERT_NE(pop3.Port(), 0);
+    ASSERT_NE(smtp.Port(), 0);
+
+    FakeClock clock;
+    FakeDesktop desktop;
+    FakeSockets sockets;
+    FakeProfile profile;
+    FakeSecretProtector secrets;
+    FakeWindowHost window;
+    FakeToolkit toolkit;
+    TempDir dir;
+    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::CreateTcpConnection, toolkit});
+    dlg.Attach(window);
+    dlg.m_strServer = "127.0.0.1";
+    dlg.m_nPortPOP = pop3.Port();
+    dlg.m_strUser = Variable("QUILLBOX_TEST_TLS_USER");
+    dlg.m_strPass = Variable("QUILLBOX_TEST_TLS_PASS");
+    dlg.m_strServerSmtp = "127.0.0.1";
+    dlg.m_nPortSmtp = smtp.Port();
+    dlg.m_bForward = 1;
+    dlg.m_strForwardAddress = "recorded@mail.test";
+    dlg.m_strLogFile = dir.File("quillbox.log");
+    dlg.OpenJournal(platform::JournalMode::Fresh);
+
+    dlg.RunCheck();
+
+    EXPECT_EQ(dlg.m_nLastCount, 2);
+    dlg.CloseJournal();
+    const std::string journal = ReadFileBytes(dlg.m_strLogFile);
+    EXPECT_EQ(journal.find("failed"), std::string::npos) << journal;
+    EXPECT_EQ(pop3.Sent(), std::vector<std::string>{kRecordedPop3});
+    EXPECT_EQ(smtp.Sent(), std::vector<std::string>{kRecordedSmtp});
+}
+
+}  // namespace
+
+#endif
