@@ -7,14 +7,19 @@ fingertip (13, 1). For the Linux desktop's icon theme it also writes the idle ic
 PNGs of the usual sizes and as an SVG of its pixels (icons/hicolor/). Standard library
 only; run it again after changing a drawing:
 
-    python3 res/make-artwork.py
+    python3 res/make-artwork.py [OUT_DIR]
+
+OUT_DIR, res/ itself when not given, is where the files go (a test compares a fresh
+set with the committed one).
 """
 import math
 import os
 import struct
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = HERE
 
 # The sixteen colours of 4-bit icons and cursors (the classic VGA order), as (r, g, b).
 VGA = [
@@ -305,13 +310,18 @@ def write_theme_icons(name, canvas):
 
 
 def write(path, data):
-    full = os.path.join(HERE, path)
+    full = os.path.join(OUT, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, 'wb') as f:
         f.write(data)
 
 
 def main():
+    global OUT
+    if len(sys.argv) > 2:
+        sys.exit('usage: make-artwork.py [OUT_DIR]')
+    if len(sys.argv) == 2:
+        OUT = sys.argv[1]
     write_icon_or_cursor('icons/idle.ico', idle_icon())
     write_icon_or_cursor('icons/newmail.ico', mail_icon())
     write_theme_icons('quillbox', idle_icon())

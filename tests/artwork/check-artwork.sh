@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The committed pictures in res/ are what res/make-artwork.py draws today: a drawing
+# changed without running the script again, or an icon size left over from an older
+# set, would let the tray, the About window and the installed icons drift apart.
+#   tests/artwork/check-artwork.sh
+set -euo pipefail
+res=$(cd "$(dirname "$0")/../../res" && pwd)
+fresh=$(mktemp -d /tmp/quillbox-artwork.XXXXXX)
+trap 'rm -rf "$fresh"' EXIT
+
+python3 "$res/make-artwork.py" "$fresh"
+faults=0
+while read -r file; do
+  cmp -s "$fresh/$file" "$res/$file" || { echo "check-artwork: res/$file differs from what make-artwork.py draws" >&2; faults=$((faults + 1)); }
+done < <(cd "$fresh" && find . -type f | sed 's|^\./||' | sort)
+# Every file of the icon theme comes from the script.
+while read -r file; do
+  [ -f "$fresh/$file" ] || { echo "check-artwork: res/$file is not drawn by make-artwork.py" >&2; faults=$((faults + 1)); }
+done < <(cd "$res" && find icons/hicolor -type f | sort)
+[ "$faults" = 0 ] || { echo "check-artwork: run python3 res/make-artwork.py and commit what it writes" >&2; exit 1; }
+echo "check-artwork: $(cd "$fresh" && find . -type f | wc -l) files as drawn"
