@@ -1,13 +1,12 @@
 #include "realserver/TestCaTrust.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #ifdef _WIN32
 #include <windows.h>
 #include <wincrypt.h>
-#else
-#include <cstdlib>
 #endif
 
 #ifdef _WIN32
@@ -20,12 +19,27 @@ bool UnderWine()
     return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+// A prefix named for this run (scripts/wine-env.sh makes a copy of its cache), never the
+// user's default one nor the cached original that later copies start from.
+bool InThrowAwayPrefix()
+{
+    const char* prefix = std::getenv("WINEPREFIX");
+    const char* cache = std::getenv("QUILLBOX_WINE_CACHE");
+    if (prefix == nullptr || *prefix == '\0')
+        return false;
+    return cache == nullptr || *cache == '\0' || std::string(prefix).rfind(cache, 0) != 0;
+}
+
 }  // namespace
 
 bool TrustTestCa(const std::string& caFile, std::string& why)
 {
     if (!UnderWine()) {
         why = "the test CA is added to a Root store only in a Wine test prefix, never on a real Windows";
+        return false;
+    }
+    if (!InThrowAwayPrefix()) {
+        why = "the test CA goes only into a prefix of this run: start one with scripts/wine-env.sh";
         return false;
     }
     std::ifstream in(caFile, std::ios::binary);
