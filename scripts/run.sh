@@ -15,6 +15,7 @@
 # the demo's mail server needs root too (its mail processes run as nobody).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"  # the presets are found from the source folder
 usage="usage: $0 [--windows] [--demo [--for SECONDS]]"
 target=linux demo=0 seconds=0
 while [ $# -gt 0 ]; do
@@ -42,6 +43,11 @@ if [ "$demo" = 1 ] && [ "$(id -u)" != 0 ]; then
 fi
 
 "$here/scripts/install-deps.sh"
+
+if [ -n "${DISPLAY:-}" ] && ! xdpyinfo >/dev/null 2>&1; then
+  echo "run: the X display $DISPLAY does not answer" >&2
+  exit 1
+fi
 
 # Runs a build step quietly, showing its output only when it fails.
 quietly() {
@@ -168,7 +174,12 @@ fi
 quillbox=$!
 pids+=("$quillbox")
 if [ "$seconds" -gt 0 ]; then
-  ( sleep "$seconds"; kill "$quillbox" 2>/dev/null ) &
+  ( sleep "$seconds"; touch "$root/time-is-up"; kill "$quillbox" 2>/dev/null ) &
   pids+=($!)
 fi
-wait "$quillbox" || true
+status=0
+wait "$quillbox" || status=$?
+if [ "$status" != 0 ] && [ ! -e "$root/time-is-up" ]; then
+  echo "run: Quillbox ended with status $status" >&2
+  exit "$status"
+fi
