@@ -1,0 +1,146 @@
+// "Шифрование:" and the SMTP login in the Qt settings sheet, as the user meets them: the
+// choice picked with the keyboard, the standard port that follows it, the login on the
+// forwarding page, and what Save writes to the profile.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+
+#include "app/MainDlg.h"
+#include "base/Cp1251.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeDesktop.h"
+#include "fakes/FakeProfile.h"
+#include "fakes/FakeSecretProtector.h"
+#include "fakes/FakeSockets.h"
+#include "settings/ConncfgPage.h"
+#include "settings/SendcfgPage.h"
+#include "shell/qt/QtSheetWindow.h"
+#include "shell/qt/QtToolkit.h"
+#include "shell/qt/QtWindow.h"
+
+namespace {
+
+using shell_qt::QtSheetWindow;
+
+class QtSheetEncryption : public ::testing::Test {
+protected:
+    QtSheetEncryption()
+    {
+        Set("writelog", std::uint32_t{0});  // no journal file
+        Set("server", "pop.example.org");
+        Set("timeout", std::uint32_t{60000});
+    }
+    void Set(const char* key, FakeProfile::Value value) { profile.values[{"Setting", key}] = std::move(value); }
+    FakeProfile::Value Get(const char* key) { return profile.values.at({"Setting", key}); }
+
+    // The sheet opened from the main window's loop, as the menu command opens it; a sheet
+    // the check left open is cancelled.
+    void RunSheet(const std::function<void(QtSheetWindow&)>& check)
+    {
+        CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit});
+        toolkit.onSheetReady = [&](QtSheetWindow& sheet) {
+            check(sheet);
+            if (!sheet.Ended())
+                sheet.PressCancel();
+        };
+        toolkit.onWindowReady = [&](shell_qt::QtWindow& window) {
+            dlg.ShowSettings();
+            window.EndDialog(0);
+        };
+        toolkit.DoModal(dlg, nullptr);
+    }
+    template <typename T>
+    static T* Item(QtSheetWindow& sheet, int page, int id)
+    {
+        shell_qt::QtWindow* window = sheet.Page(page);
+        return window != nullptr ? dynamic_cast<T*>(window->Item(id)) : nullptr;
+    }
+    static void Press(QWidget* target, int key)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+    }
+
+    FakeClock clock;
+    FakeDesktop desktop;
+    FakeSockets sockets;
+    FakeProfile profile;
+    FakeSecretProtector secrets;
+    shell_qt::QtToolkit toolkit{"quillbox"};
+};
+
+}  // namespace
+
+TEST_F(QtSheetEncryption, SslTlsChosenOnBothPagesMovesTheStandardPortsAndSaveWritesThemWithTheLogin)
+{
+    RunSheet([this](QtSheetWindow& sheet) {
+        auto* popChoice = Item<QComboBox>(sheet, 0, IDC_POP_SECURITY);
+        auto* popPort = Item<QLineEdit>(sheet, 0, IDC_POP_PORT);
+        ASSERT_TRUE(popChoice && popPort);
+        EXPECT_EQ(popChoice->currentText().toStdString(), "Нет");
+        EXPECT_EQ(popChoice->count(), 3);
+        Press(popChoice, Qt::Key_Down);
+        EXPECT_EQ(popChoice->currentText().toStdString(), "STARTTLS");
+        EXPECT_EQ(popPort->text(), "110");  // STLS works on the plain port
+        Press(popChoice, Qt::Key_Down);
+        EXPECT_EQ(popChoice->currentText().toStdString(), "SSL/TLS");
+        EXPECT_EQ(popPort->text(), "995");
+
+        sheet.Tabs()->setCurrentIndex(1);
+        auto* smtpChoice = Item<QComboBox>(sheet, 1, IDC_SMTP_SECURITY);
+        auto* smtpPort = Item<QLineEdit>(sheet, 1, IDC_SMTP_PORT);
+        auto* pass = Item<QLineEdit>(sheet, 1, IDC_SMTP_PASS);
+        ASSERT_TRUE(smtpChoice && smtpPort && pass);
+        EXPECT_FALSE(smtpChoice->isEnabled());  // no forwarding: no SMTP connection
+        EXPECT_FALSE(pass->isEnabled());
+        Item<QCheckBox>(sheet, 1, IDC_AUTO_FORWARD)->click();
+        EXPECT_TRUE(smtpChoice->isEnabled());
+        EXPECT_TRUE(pass->isEnabled());
+        EXPECT_EQ(pass->echoMode(), QLineEdit::Password);
+        Press(smtpChoice, Qt::Key_End);  // the last item, SSL/TLS
+        EXPECT_EQ(smtpChoice->currentText().toStdString(), "SSL/TLS");
+        EXPECT_EQ(smtpPort->text(), "465");
+        Item<QLineEdit>(sheet, 1, IDC_SMTP_USER)->setText(QString::fromUtf8("иван@example.org"));
+        pass->setText("smtp secret");
+        sheet.Button(ui::ID_OK)->click();
+        EXPECT_TRUE(sheet.Ended());
+    });
+    EXPECT_EQ(Get("securityPOP"), FakeProfile::Value(std::uint32_t{2}));
+    EXPECT_EQ(Get("portPOP"), FakeProfile::Value(std::uint32_t{995}));
+    EXPECT_EQ(Get("securitySmtp"), FakeProfile::Value(std::uint32_t{2}));
+    EXPECT_EQ(Get("portSmtp"), FakeProfile::Value(std::uint32_t{465}));
+    EXPECT_EQ(Get("userSmtp"), FakeProfile::Value(W1251("иван@example.org")));
+    const std::string stored = std::get<std::string>(Get("passSmtp"));
+    EXPECT_TRUE(secrets.IsProtected(stored));
+    EXPECT_EQ(secrets.Unprotect(stored), std::optional<std::string>("smtp secret"));
+}
+
+TEST_F(QtSheetEncryption, TheSheetShowsTheStoredChoicesAndAPortOfTheUsersOwnStays)
+{
+    Set("securityPOP", std::uint32_t{1});
+    Set("securitySmtp", std::uint32_t{2});
+    Set("portPOP", std::uint32_t{1110});
+    Set("forward", std::uint32_t{1});
+    Set("userSmtp", "ivan");
+    Set("passSmtp", *secrets.Protect("kept"));
+    RunSheet([](QtSheetWindow& sheet) {
+        auto* popChoice = Item<QComboBox>(sheet, 0, IDC_POP_SECURITY);
+        ASSERT_NE(popChoice, nullptr);
+        EXPECT_EQ(popChoice->currentText().toStdString(), "STARTTLS");
+        Press(popChoice, Qt::Key_Down);
+        EXPECT_EQ(Item<QLineEdit>(sheet, 0, IDC_POP_PORT)->text(), "1110");
+        sheet.Tabs()->setCurrentIndex(1);
+        EXPECT_EQ(Item<QComboBox>(sheet, 1, IDC_SMTP_SECURITY)->currentText().toStdString(), "SSL/TLS");
+        EXPECT_EQ(Item<QLineEdit>(sheet, 1, IDC_SMTP_USER)->text(), "ivan");
+        EXPECT_EQ(Item<QLineEdit>(sheet, 1, IDC_SMTP_PASS)->text(), "kept");
+    });
+    EXPECT_EQ(Get("securityPOP"), FakeProfile::Value(std::uint32_t{1}));  // cancelled: nothing written
+}
