@@ -8,8 +8,9 @@
 # and the windows themselves (quillbox_sheet_driver.exe).
 #   scripts/wine-sheet-test.sh [BUILD_DIR [SHOT_DIR]]
 # BUILD_DIR is the windows preset's build (build/windows); screenshots of the viewer, the
-# three pages and a refused value go to SHOT_DIR (BUILD_DIR/gui-shots). Exits 77 when a
-# tool it needs is missing, so ctest reports the test as skipped.
+# three pages, the first page with its encryption list open and a refused value go to
+# SHOT_DIR (BUILD_DIR/gui-shots). Exits 77 when a tool it needs is missing, so ctest
+# reports the test as skipped.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build/windows}" && pwd)
