@@ -198,6 +198,7 @@ bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* l
             const long got = m_socket->Receive(buffer + filled, std::min<std::size_t>(space, SESSION_BUFFER_SIZE), m_nTimeoutMs);
             if (got < 0) {
                 m_strReply = StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
+                Close();  // the rest of the text may still come: nothing later may read it
                 ok = false;
                 break;
             }
@@ -242,6 +243,7 @@ bool CPopSession::SendCommand(const std::string& command)
     if (!m_socket->SendAll(line.data(), line.size(), m_nTimeoutMs)) {
         const std::string shown = isPass ? std::string("PASS") : command;
         m_strReply = StrFormat("sending command %s is failed with WinSock error #%d", shown.c_str(), m_socket->LastError());
+        Close();  // a part of the command may have gone out
         return false;
     }
     return true;
@@ -288,10 +290,12 @@ bool CPopSession::ReadLine(std::string& line)
         }
         const long got = m_socket->Receive(m_buffer + m_nPending, SESSION_BUFFER_SIZE - m_nPending, deadline.Left());
         if (got <= 0) {
-            if (got < 0)
+            if (got < 0) {
                 m_strReply = StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
-            else
+                Close();  // a reply that comes late would answer the next command
+            } else {
                 m_strReply = overlong ? line : std::string(m_buffer, m_nPending);
+            }
             m_nPending = 0;
             return false;
         }

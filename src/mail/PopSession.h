@@ -7,6 +7,9 @@
 // A reply is one line: it is received into the session's buffer until CR LF, and bytes
 // that arrive after the line end are kept for the next reply (and for Retrieve). Every
 // wait is bounded by the time-out (SESSION_TIMEOUT_MS unless SetTimeout changes it).
+// A send or receive that fails or times out closes the connection, so that a reply that
+// comes late never answers a later command: every later operation fails at its send
+// with the platform's not-connected number.
 //
 // Failure texts, as GetError() gives them after a failed operation:
 //   "gethostbyname(\"HOST\") failed with error N"   the host name did not resolve

@@ -147,12 +147,12 @@ bool CSmtpSession::SendMail(const std::string& from, const std::string& to, cons
     // The message goes out straight from the caller's bytes, in one call.
     if (length > 0 && !m_socket->SendAll(data, length, m_nTimeoutMs)) {
         m_strReply = StrFormat("send() failed with WinSock error #%d", m_socket->LastError());
-        return false;
+        return GiveUp();
     }
     // The end of data in a send of its own, nothing after it.
     if (!m_socket->SendAll(kEndOfData, sizeof kEndOfData - 1, m_nTimeoutMs)) {
         m_strReply = StrFormat("sending command %s is failed with WinSock error #%d", kEndOfData, m_socket->LastError());
-        return false;
+        return GiveUp();
     }
     return ReadReply("250");
 }
@@ -166,7 +166,7 @@ bool CSmtpSession::SendSecret(const std::string& command, const char* shown)
     const std::string line = command + "\r\n";
     if (!m_socket->SendAll(line.data(), line.size(), m_nTimeoutMs)) {
         m_strReply = StrFormat("sending command %s is failed with WinSock error #%d", shown, m_socket->LastError());
-        return false;
+        return GiveUp();
     }
     return true;
 }
@@ -185,9 +185,16 @@ bool CSmtpSession::SendCommand(const std::string& command)
     const std::string line = command + "\r\n";
     if (!m_socket->SendAll(line.data(), line.size(), m_nTimeoutMs)) {
         m_strReply = StrFormat("sending command %s is failed with WinSock error #%d", command.c_str(), m_socket->LastError());
-        return false;
+        return GiveUp();
     }
     return true;
+}
+
+bool CSmtpSession::GiveUp()
+{
+    m_socket->Close();
+    m_reader.Reset();
+    return false;
 }
 
 bool CSmtpSession::ReadReply(const char* code)
@@ -211,7 +218,7 @@ bool CSmtpSession::ReadReply(const char* code)
         const CLineReader::Result result = m_reader.ReadLine(*m_socket, line, deadline);
         if (result == CLineReader::Result::Failed) {
             m_strReply = StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
-            return false;
+            return GiveUp();
         }
         if (result == CLineReader::Result::Closed) {
             // A reply cut short by a close is no reply: it fails with what arrived.

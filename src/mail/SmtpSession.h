@@ -7,7 +7,9 @@
 // ("250-..." lines up to the last "250 ...") is read whole, and its text is its lines
 // joined by one space. Bytes that arrive after a reply stay for the next one. The whole
 // of each reply, and each wait while sending, is bounded by the time-out
-// (SESSION_TIMEOUT_MS unless SetTimeout changes it).
+// (SESSION_TIMEOUT_MS unless SetTimeout changes it). A send or receive that fails or
+// times out closes the connection: no reply that comes after it is read, and every
+// later operation fails at its first send with the platform's not-connected number.
 //
 // Failure texts, as GetError() gives them after a failed operation:
 //   "gethostbyname(\"HOST\") failed with error N"   the host name did not resolve
@@ -96,6 +98,10 @@ private:
     // Reads one whole reply into m_strReply; true when each of its lines begins with the
     // first three characters of code. The reply's lines stay in m_replyLines.
     bool ReadReply(const char* code);
+    // After a send or receive that failed or timed out the conversation is out of step:
+    // a reply that comes late would answer a later command. Closes the connection, so
+    // every later operation fails at its first send; gives false.
+    bool GiveUp();
     // EHLO and its "250", whose lines name the server's extensions.
     bool Hello(const std::string& heloName);
     // STARTTLS, its "220" and the handshake on the same connection.

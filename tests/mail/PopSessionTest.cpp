@@ -576,6 +576,56 @@ TEST_F(PopSessionTest, StallInTheMiddleOfAMessageTimesOut)
     EXPECT_EQ(session.GetError(), RecvFailed(platform::TimedOutErrorNumber()));
 }
 
+// After a wait ran out, or a send failed, the connection is closed: a reply that comes
+// late (here at once after the time-out) is never read as the answer to a later command,
+// and the later commands are not sent.
+TEST(PopSessionGiveUp, AFailedWaitOrSendEndsTheConversation)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedServer&)> script;  // after the login
+        std::string failSendOf;
+        std::string error;
+        std::string sent;  // after the login
+    };
+    const std::string timedOut = RecvFailed(platform::TimedOutErrorNumber());
+    const Case cases[] = {
+        {"late LIST reply", [](ScriptedServer& s) { s.ReadLine().Pause(300).Send("+OK 1 7\r\n").ReadLine().Send("+OK\r\nabc\r\n.\r\n"); },
+         "", timedOut, "LIST 1\r\n"},
+        {"late end of a text", [](ScriptedServer& s) { s.ReadLine().Send("+OK 1 7\r\n").ReadLine().Send("+OK\r\nab").Pause(300).Send("c\r\n.\r\n+OK 1 7\r\n"); },
+         "", timedOut, "LIST 1\r\nRETR 1\r\n"},
+        {"failed send", [](ScriptedServer& s) { s.ReadLine().Send("+OK 1 7\r\n").Stall(); },
+         "RETR", "sending command RETR 1 is failed with WinSock error #10054", "LIST 1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server;
+        server.Send("+OK ready\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK 1 100\r\n");
+        c.script(server);
+        server.Start();
+        FaultyConnection::Faults faults;
+        CPopSession session(std::make_unique<FaultyConnection>(faults));
+        session.SetTimeout(kTestTimeoutMs);
+        ASSERT_TRUE(session.Connect("127.0.0.1", server.Port()));
+        ASSERT_TRUE(session.Login(kUser, kPass));
+        faults.failSendOf = c.failSendOf;
+        session.SetTimeout(200);
+        char buffer[64];
+        if (session.GetSize(1) == 7) {
+            EXPECT_FALSE(session.Retrieve(1, buffer, sizeof buffer));
+        }
+        EXPECT_EQ(session.GetError(), c.error);
+        EXPECT_EQ(faults.closes, 1);
+        faults.failSendOf.clear();
+        EXPECT_EQ(session.GetSize(1), 0);  // answered neither by what was late nor by the server
+        const std::string error = session.GetError();
+        EXPECT_EQ(error.rfind("sending command LIST 1 is failed with WinSock error #", 0), 0u) << error;
+        EXPECT_FALSE(session.Retrieve(1, buffer, sizeof buffer));
+        session.Close();
+        EXPECT_EQ(server.Received(), kLoginSent + c.sent);
+    }
+}
+
 struct NumberCase {
     const char* name;
     int n;

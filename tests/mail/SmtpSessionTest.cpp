@@ -248,6 +248,38 @@ TEST_F(SmtpSessionTest, SilentAfterDataTimesOut)
     EXPECT_EQ(session->GetError(), "recv() is failed with WinSock error #" + std::to_string(platform::TimedOutErrorNumber()));
 }
 
+// A reply that comes after the time-out must not answer the next command: the session
+// has closed the connection, and the next mail fails at once with nothing sent. The
+// server would go on as if nothing had happened.
+class SmtpLateReplyTest : public SmtpSessionTest {
+protected:
+    void ExpectTheNextMailSendsNothing(const std::string& sentByTheFirst)
+    {
+        Accept();
+        ASSERT_TRUE(Connect());
+        session->SetTimeout(200);
+        EXPECT_FALSE(Send("one\r\n"));
+        EXPECT_EQ(session->GetError(), "recv() is failed with WinSock error #" + std::to_string(platform::TimedOutErrorNumber()));
+        EXPECT_FALSE(Send("two\r\n"));
+        const std::string error = session->GetError();
+        EXPECT_EQ(error.rfind("sending command MAIL FROM:<from@mail.test> is failed with WinSock error #", 0), 0u) << error;
+        EXPECT_EQ(Transcript(), "HELO Quillbox\r\n" + sentByTheFirst);
+    }
+};
+
+TEST_F(SmtpLateReplyTest, ToTheEndOfData)
+{
+    Greet().ReadLine().Send("250 Ok\r\n").ReadLine().Send("250 Ok\r\n").ReadLine().Send("354 go\r\n")
+        .ReadUntil("\r\n.\r\n").Pause(300).Send("250 queued\r\n");
+    ExpectTheNextMailSendsNothing(Transaction("one\r\n"));
+}
+
+TEST_F(SmtpLateReplyTest, ToMailFrom)
+{
+    Greet().ReadLine().Pause(300).Send("250 Ok\r\n");
+    ExpectTheNextMailSendsNothing("MAIL FROM:<from@mail.test>\r\n");
+}
+
 TEST_F(SmtpSessionTest, CommandTooLongSendsNothing)
 {
     Greet().ReadLine().Send("250 2.1.0 Ok\r\n").Stall();

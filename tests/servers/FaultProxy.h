@@ -50,7 +50,7 @@ public:
         // the server, so its direction has limits of its own.
         std::uint64_t nearToClient = 2048, farToClient = 262144;
         std::uint64_t nearToServer = 128, farToServer = 1024;
-        int maxDelayMs = 300;                // delays stay below the client's time-out
+        int maxDelayMs = 300;                // a delay beyond the client's time-out makes a late reply
         std::uint64_t maxSplit = 2048;
         // Flips reach only the bytes the server sends, below this offset: bytes that
         // carry protocol (greeting, replies), never a message's text, which the client

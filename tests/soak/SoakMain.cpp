@@ -173,7 +173,8 @@ std::string Content(const std::string& file, std::string& recipient)
 
 // What one check did, as far as the copies it sent are concerned.
 struct CheckRecord {
-    bool faulted = false;                 // a fault struck one of its connections
+    bool faulted = false;                 // a fault struck one of its connections, or a wait ran out
+    std::string journal;                  // what the check wrote, for a failure's report
     std::multiset<int> paged, forwarded;  // the numbers reported sent, not yet arrived
     // By branch (pager, forward): copies reported sent, copies arrived, blocks that tried
     // a send (a send that failed at its last reply may still have been delivered).
@@ -187,8 +188,9 @@ public:
     Soak(const Options& options, const fs::path& popMaildir, const std::string& popHost, std::uint16_t popPort,
          const std::string& smtpHost, std::uint16_t smtpPort, const fs::path& smtpMaildirs)
         : m_options(options), m_smtpMaildirs(smtpMaildirs), m_random(options.seed),
-          m_popProxy(popHost, popPort, FaultProxy::RandomPlan(options.seed * 2 + 1, PopMix(options.flipStat))),
-          m_smtpProxy(smtpHost, smtpPort, FaultProxy::RandomPlan(options.seed * 2 + 2, SmtpMix())),
+          m_popProxy(popHost, popPort,
+                     FaultProxy::RandomPlan(options.seed * 2 + 1, PopMix(options.flipStat, options.timeoutMs))),
+          m_smtpProxy(smtpHost, smtpPort, FaultProxy::RandomPlan(options.seed * 2 + 2, SmtpMix(options.timeoutMs))),
           m_dlg(MainDlgServices{m_clock, m_desktop, m_sockets, m_profile, m_secrets,
                                 [cap = options.timeoutMs] {
                                     return std::make_unique<CappedConnection>(platform::CreateTcpConnection(), cap);
@@ -246,6 +248,7 @@ public:
                     m_messages.size());
         std::printf("soak: journal: %ld blocks, all well-formed; longest check %ld ms, bound %ld ms at most\n",
                     m_blocks, m_longestMs, m_largestBoundMs);
+        std::printf("soak: %ld checks met a time-out that no fault caused (a slow server)\n", m_unfaultedTimeOuts);
         for (const FaultProxy* proxy : {&m_popProxy, &m_smtpProxy}) {
             std::printf("soak: %s proxy: %llu connections, faults injected:", proxy == &m_popProxy ? "POP3" : "SMTP",
                         static_cast<unsigned long long>(proxy->Connections()));
@@ -264,9 +267,12 @@ public:
     }
 
 private:
-    static FaultProxy::Mix PopMix(bool flipStat)
+    // Delays run up to twice the sessions' time-out: about half of them make a reply
+    // come after its wait gave up, which must then answer nothing.
+    static FaultProxy::Mix PopMix(bool flipStat, int timeoutMs)
     {
         FaultProxy::Mix mix;
+        mix.maxDelayMs = 2 * timeoutMs;
         mix.nearToServer = 64;   // USER, PASS, STAT, LIST and RETR are short
         mix.farToServer = 160;
         mix.nearToClient = 600;  // greeting, replies and the first texts
@@ -276,9 +282,10 @@ private:
         mix.flipWindow = flipStat ? 56 : 41;
         return mix;
     }
-    static FaultProxy::Mix SmtpMix()
+    static FaultProxy::Mix SmtpMix(int timeoutMs)
     {
         FaultProxy::Mix mix;
+        mix.maxDelayMs = 2 * timeoutMs;
         mix.nearToServer = 400;
         mix.farToServer = 12000;
         mix.nearToClient = 300;
@@ -351,6 +358,15 @@ private:
         const bool popStruck = !m_popProxy.TakeStruck().empty();
         const bool smtpStruck = !m_smtpProxy.TakeStruck().empty();
         record.faulted = popStruck || smtpStruck;
+        // A wait that ran out with no fault behind it: a server slowed by a loaded machine.
+        // A reply may then have come after the check gave up on it, as after a delay.
+        const std::string number = std::to_string(platform::TimedOutErrorNumber());
+        if (!record.faulted && (added.find("WinSock error #" + number) != std::string::npos ||
+                                added.find("connect() failed with error " + number) != std::string::npos)) {
+            record.faulted = true;
+            ++m_unfaultedTimeOuts;
+        }
+        record.journal = added.substr(0, 4000);
         if (!CheckJournal(where, added, last, trayBefore, record))
             return false;
         m_records.push_back(record);
@@ -526,11 +542,13 @@ private:
                     prefixOf.insert(number);
             }
         }
+        const std::string journal = "\njournal of the check:\n" + record.journal;
         if (prefixOf.empty())
-            return Fail("check " + std::to_string(check) + ": a copy that is no message's text:\n" + text.substr(0, 400));
+            return Fail("check " + std::to_string(check) + ": a copy that is no message's text:\n" + text.substr(0, 400) +
+                        journal);
         if (!record.faulted && whole < 0)
             return Fail("check " + std::to_string(check) + ": a copy cut short though no fault struck:\n" +
-                        text.substr(0, 400));
+                        text.substr(0, 400) + journal);
         // A check that no fault struck sends whole copies of exactly the messages it
         // reports; after a fault, copies may be cut or empty, and a send reported failed
         // may have arrived all the same, but never more copies than sends.
@@ -539,11 +557,11 @@ private:
         if (!record.faulted) {
             if (reported.count(whole) == 0)
                 return Fail("check " + std::to_string(check) + ": a copy of message " + std::to_string(whole) +
-                            " arrived that was not reported sent");
+                            " arrived that was not reported sent" + journal);
             reported.erase(reported.find(whole));
         }
         if (++record.arrived[branch] > record.attempts[branch])
-            return Fail("check " + std::to_string(check) + ": more copies than sends");
+            return Fail("check " + std::to_string(check) + ": more copies than sends" + journal);
         ++m_delivered;
         m_whole += whole > 0 ? 1 : 0;
         return true;
@@ -583,6 +601,7 @@ private:
     std::vector<CheckRecord> m_records;
     long m_newMail = 0, m_quiet = 0, m_popConnectFailed = 0, m_loginFailed = 0, m_smtpConnectFailed = 0;
     long m_phantomCounts = 0;  // checks that read a count above the mailbox's
+    long m_unfaultedTimeOuts = 0;
     long m_blocks = 0, m_longestMs = 0, m_largestBoundMs = 0;
     long m_reportedSent = 0, m_delivered = 0, m_whole = 0;
 };
