@@ -15,7 +15,7 @@ packages=(
   # real mail servers and peers
   dovecot-core dovecot-pop3d postfix python3-aiosmtpd fetchmail mpop msmtp openssl time
   # secret service, sound
-  dbus gnome-keyring libsecret-tools python3-dbus pulseaudio pulseaudio-utils libcanberra-pulse sox
+  dbus gnome-keyring libsecret-tools python3-dbus python3-gi pulseaudio pulseaudio-utils libcanberra-pulse sox
 )
 
 missing=()

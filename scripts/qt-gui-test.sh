@@ -7,6 +7,7 @@
 # xdg-open first on PATH. Screenshots of the About window, the open menu, each settings
 # page and the journal viewer are left in SHOTS for looking at.
 #   scripts/qt-gui-test.sh [BUILD_DIR [SHOTS]]     BUILD_DIR: build/linux by default
+# QT_GUI_KEEP=1 keeps the private folder (profile, journal, logs of every process).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build/linux}" && pwd)
@@ -19,9 +20,14 @@ if [ ! -x "$program" ]; then
   echo "qt-gui-test: $program is missing (cmake --preset linux && cmake --build --preset linux)" >&2
   exit 1
 fi
-for tool in Xvfb xdotool import dbus-daemon pulseaudio parecord sox; do
-  command -v "$tool" >/dev/null || { echo "qt-gui-test: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+# A machine without the desktop's tools skips (77) rather than fails.
+for tool in Xvfb xdpyinfo xdotool import dbus-daemon dbus-send gnome-keyring-daemon pulseaudio pactl parecord sox \
+            dovecot; do
+  command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] ||
+    { echo "qt-gui-test: $tool is missing (scripts/install-deps.sh); skipped" >&2; exit 77; }
 done
+/usr/bin/python3 -c 'import dbus, gi' 2>/dev/null ||
+  { echo "qt-gui-test: python3-dbus or python3-gi is missing; skipped" >&2; exit 77; }
 
 root=$(mktemp -d /tmp/quillbox-qt-gui.XXXXXX)
 chmod 755 "$root"  # the mail processes run as nobody
@@ -36,7 +42,7 @@ cleanup() {
   for ((i=${#session_pids[@]}-1; i>=0; i--)); do kill "${session_pids[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
   "$here/scripts/servers/dovecot.sh" stop "$root" >/dev/null 2>&1 || true
-  rm -rf "$root"
+  if [ -n "${QT_GUI_KEEP:-}" ]; then echo "qt-gui-test: kept $root" >&2; else rm -rf "$root"; fi
   exit $status
 }
 trap cleanup EXIT
@@ -121,12 +127,17 @@ step "left press opened $(cat "$root/opened")"
 
 # menu PRESSES...: a right press on the icon with the pointer at (900, 700), a screenshot,
 # then the keys (Down moves to the next enabled item).
+# The program's windows that show now (the menu is one while it is open).
+shown_windows() { { xdotool search --onlyvisible --pid "$quillbox_pid" 2>/dev/null || true; } | wc -l; }
+more_windows_than() { [ "$(shown_windows)" -gt "$1" ]; }
 menu() {
-  local name=$1
+  local name=$1 before
   shift
   xdotool mousemove 900 700
+  before=$(shown_windows)
   "$sni" context 900 700
-  sleep 0.6
+  wait_for 5 more_windows_than "$before" || fail "the right press opened no menu"
+  sleep 0.2  # painted
   [ -n "$name" ] && shot "$name"
   xdotool key --delay 60 "$@"
 }
@@ -161,6 +172,11 @@ xdotool key Return  # "Сохранить"
 wait_for 5 no_visible_window "Настройки" || fail "the settings sheet did not close on Save"
 wait_for 5 grep -qx "timeout=2000" "$profile" || fail "the saved interval is not in the profile: $(cat "$profile")"
 step "settings saved: $(grep -x 'timeout=.*' "$profile")"
+# The password is kept protected from the first save on, and the file is the user's alone.
+grep -q '^pass=.' "$profile" && ! grep -qx "pass=$QUILLBOX_TEST_POP3_PASS" "$profile" ||
+  fail "the saved password is not protected: $(grep '^pass=' "$profile")"
+[ "$(stat -c %a "$profile")" = 600 ] || fail "the profile is mode $(stat -c %a "$profile"), not 600"
+step "the password is stored protected: $(grep '^pass=' "$profile" | cut -c1-24)..."
 
 menu "" Down Down Down Return  # "Смотреть журнал"
 wait_for 5 visible_window "Журнал" || fail "the journal viewer did not show"

@@ -27,6 +27,7 @@ namespace {
 // The sheet's buttons are 50 x 14 dialog units, as the system's.
 const int kButtonWidthDu = 50;
 const int kButtonHeightDu = 14;
+const int kButtonGapDu = 4;
 
 int AverageCharWidth(const QFontMetrics& metrics)
 {
@@ -158,7 +159,9 @@ void QtSheetWindow::Initialise()
         SetActivePage(index);
     });
 
+    // The buttons sit 4 dialog units apart, as the system's sheet places them.
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(ui::MulDiv(kButtonGapDu, baseX, 4));
     buttons->addStretch(1);
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);

@@ -154,10 +154,12 @@ void QtWindow::Initialise()
 
     CreateItems();
 
-    // DS_CENTER: in the middle of the screen (of the owner, for an owned window).
+    // DS_CENTER: in the middle of the screen (of the owner, for an owned window). A modal
+    // dialog made hidden is centred too, as the framework centres such dialogs when their
+    // initialisation leaves them in place.
     if (page) {
         // placed by its sheet
-    } else if (t.style & ui::DIALOG_CENTER || !m_owner.isNull()) {
+    } else if (t.style & ui::DIALOG_CENTER || !m_owner.isNull() || !(t.style & ui::STYLE_VISIBLE)) {
         QRect area;
         if (!m_owner.isNull() && m_owner->isVisible())
             area = m_owner->frameGeometry();

@@ -1,10 +1,12 @@
 // The journal viewer on the Qt backend: one row per line of the journal file in file
-// order, drawn on the light green the viewer asks for, whole rows selected, the
-// 800-pixel column reached by scrolling, and a file that cannot be opened reported
-// before any window shows.
+// order, in the middle of the screen, drawn on the light green the viewer asks for, whole
+// rows selected, the 800-pixel column reached by scrolling, and a file that cannot be
+// opened reported before any window shows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
@@ -80,6 +82,9 @@ TEST_F(QtJournalViewer, ShowsOneRowPerLineInFileOrder)
         shown = false;
         EXPECT_EQ(Run([&c](QtWindow& window, QTreeWidget& list) {
                       EXPECT_EQ(window.Widget()->windowTitle().toStdString(), "Журнал");
+                      // Made hidden and unowned, it opens in the middle of the screen.
+                      const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+                      EXPECT_LE((QRect(window.Widget()->pos(), window.Widget()->size()).center() - middle).manhattanLength(), 2);
                       EXPECT_EQ(Rows(list), c.rows);
                   }),
                   ui::ID_OK);
