@@ -66,4 +66,14 @@ std::string FormatFingerprint(const Sha256& digest)
     return text;
 }
 
+bool CanStartTlsRecord(const char* data, std::size_t length)
+{
+    const auto byte = [data](std::size_t i) { return static_cast<unsigned char>(data[i]); };
+    if (length >= 1 && (byte(0) < 20 || byte(0) > 24))
+        return false;
+    return length < 2 || byte(1) == 3;
+}
+
+const char kNotTlsDetail[] = "the server does not answer in TLS on this port";
+
 }  // namespace platform

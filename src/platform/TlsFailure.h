@@ -31,4 +31,13 @@ std::optional<Sha256> ParseFingerprint(const std::string& text);
 // "AB:CD:..." as openssl x509 -fingerprint shows it.
 std::string FormatFingerprint(const Sha256& digest);
 
+// False when the first bytes a server sends in reply to the handshake (length of them
+// so far) cannot begin a TLS record, whose content type is 20 to 24 and whose major
+// version is 3: a server that answers in plain text, on a port without TLS. The TLS
+// library would take that text for the length of a record and wait for the rest.
+bool CanStartTlsRecord(const char* data, std::size_t length);
+
+// The Protocol failure's detail for such a server.
+extern const char kNotTlsDetail[];
+
 }  // namespace platform

@@ -30,6 +30,8 @@ std::string Variable(const char* name)
 
 std::uint16_t Port(const char* name) { return static_cast<std::uint16_t>(std::atoi(Variable(name).c_str())); }
 
+std::string Protocol(const std::string& detail) { return platform::TlsFailureText(platform::TlsFailure::Protocol, "", detail); }
+
 class TlsCheckReal : public ::testing::Test {
 protected:
     void SetUp() override
@@ -100,6 +102,71 @@ TEST_F(TlsCheckReal, ARefusedCertificateWritesTheConnectFailureBlock)
     const std::size_t at = journal.find(headline);
     ASSERT_NE(at, std::string::npos) << journal;
     EXPECT_EQ(journal.substr(at + headline.size()), text);
+}
+
+TEST_F(TlsCheckReal, RefusalsOnEitherLegWriteTheirConnectFailureBlock)
+{
+    const std::string goodFingerprint = Variable("QUILLBOX_TEST_TLS_FINGERPRINT_GOOD");
+    const struct {
+        const char* name;
+        bool smtp;  // the forwarding leg fails; else the check's own
+        const char* portVariable;
+        unsigned security;
+        std::string password;  // of the SMTP login; empty: none
+        std::string textStart;
+    } cases[] = {
+        {"STLS refused", false, "QUILLBOX_TEST_TLS_POP3_PLAIN_PORT", SECURITY_STARTTLS, "", "-ERR"},
+        {"implicit TLS to a plain-text port", false, "QUILLBOX_TEST_TLS_POP3_PLAIN_PORT", SECURITY_TLS, "",
+         Protocol(platform::kNotTlsDetail)},
+        {"an expired certificate", true, "QUILLBOX_TEST_TLS_SMTPS_EXPIRED_PORT", SECURITY_TLS, "",
+         platform::TlsFailureText(platform::TlsFailure::Expired, "localhost")},
+        {"STARTTLS refused", true, "QUILLBOX_TEST_TLS_SMTP_PLAIN_PORT", SECURITY_STARTTLS, "", "502 5.5.1"},
+        {"a wrong SMTP password", true, "QUILLBOX_TEST_TLS_SMTPS_PORT", SECURITY_TLS, "not-" + dlg.m_strPass, "535 5.7.8"},
+        {"implicit TLS to a plain-text SMTP port", true, "QUILLBOX_TEST_TLS_SMTP_PLAIN_PORT", SECURITY_TLS, "",
+         Protocol(platform::kNotTlsDetail)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir caseDir;
+        dlg.m_strLogFile = caseDir.File("quillbox.log");
+        dlg.OpenJournal(platform::JournalMode::Fresh);
+        dlg.m_nLastCount = 0;
+        dlg.m_nPortPOP = Port("QUILLBOX_TEST_TLS_POP3S_PORT");
+        dlg.m_nSecurityPOP = SECURITY_TLS;
+        dlg.m_strFingerprintPOP.clear();
+        dlg.m_bForward = 0;
+        std::string headline = "Unable connect to POP-server localhost on port ";
+        if (c.smtp) {
+            dlg.m_bForward = 1;
+            dlg.m_strForwardAddress = "refused@mail.test";
+            dlg.m_strServerSmtp = "localhost";
+            dlg.m_nPortSmtp = Port(c.portVariable);
+            dlg.m_nSecuritySmtp = c.security;
+            // Pinned, but where the certificate's fault is the point.
+            dlg.m_strFingerprintSmtp = c.textStart.rfind("TLS failed", 0) == 0 ? "" : goodFingerprint;
+            dlg.m_strUserSmtp = c.password.empty() ? "" : dlg.m_strUser;
+            dlg.m_strPassSmtp = c.password;
+            headline = "Unable connect to SMTP-server localhost on port " + std::to_string(dlg.m_nPortSmtp);
+        } else {
+            dlg.m_nPortPOP = Port(c.portVariable);
+            dlg.m_nSecurityPOP = c.security;
+            dlg.m_strFingerprintPOP = goodFingerprint;
+            headline += std::to_string(dlg.m_nPortPOP);
+        }
+
+        dlg.RunCheck();
+
+        EXPECT_EQ(dlg.m_nLastCount, c.smtp ? 2 : 0);
+        const std::string journal = Journal();
+        const std::size_t at = journal.find(headline + "\r\n" + c.textStart);
+        ASSERT_NE(at, std::string::npos) << journal;
+        const std::size_t end = journal.find("\r\n\r\n", at);
+        EXPECT_NE(end, std::string::npos) << journal;  // the block ends with an empty line
+        EXPECT_EQ(journal.find("\r\n", at + headline.size() + 2), end) << "one line of failure text: " << journal;
+        if (!c.password.empty()) {
+            EXPECT_EQ(journal.find(c.password), std::string::npos) << journal;
+        }
+    }
 }
 
 }  // namespace

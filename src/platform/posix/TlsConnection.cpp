@@ -107,6 +107,8 @@ public:
             return Fail(TlsFailure::Protocol, OpenSslReason("cannot set up TLS"));
 
         const Deadline deadline(timeoutMs);
+        std::size_t seen = 0;  // of the server's first two bytes, checked to begin a TLS record
+        char start[2];
         for (;;) {
             ERR_clear_error();
             const int result = SSL_connect(m_ssl);
@@ -117,9 +119,14 @@ public:
                 break;
             if (error == SSL_ERROR_WANT_READ && flushed) {
                 const long got = Fill(deadline.Left());
-                if (got > 0)
-                    continue;
-                return FailStream(got);
+                if (got <= 0)
+                    return FailStream(got);
+                // A plain-text answer in words rather than OpenSSL's "wrong version number".
+                for (long i = 0; i < got && seen < sizeof start; ++i)
+                    start[seen++] = m_in[static_cast<std::size_t>(i)];
+                if (!CanStartTlsRecord(start, seen))
+                    return Fail(TlsFailure::Protocol, kNotTlsDetail);
+                continue;
             }
             if (!flushed && error != SSL_ERROR_SSL)
                 return FailStream(-1);

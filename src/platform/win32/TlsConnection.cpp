@@ -115,6 +115,7 @@ public:
         const Deadline deadline(timeoutMs);
         bool first = true;
         bool needData = false;
+        bool startChecked = false;  // the server's first bytes begin a TLS record
         for (;;) {
             if (needData) {
                 if (m_inLength == m_in.size())
@@ -123,6 +124,12 @@ public:
                 if (got <= 0)
                     return FailStream(got);
                 m_inLength += static_cast<std::size_t>(got);
+                if (!startChecked) {
+                    // Else SChannel reads plain text as a record's length and waits for it.
+                    if (!CanStartTlsRecord(m_in.data(), m_inLength))
+                        return Fail(TlsFailure::Protocol, kNotTlsDetail);
+                    startChecked = m_inLength >= 2;
+                }
             }
             SecBuffer in[2] = {{static_cast<unsigned long>(m_inLength), SECBUFFER_TOKEN, m_in.data()},
                                {0, SECBUFFER_EMPTY, nullptr}};
