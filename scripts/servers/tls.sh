@@ -20,6 +20,8 @@
 #   smtps      implicit TLS (wrapper mode), like 465
 #   expired, wrongname, selfsigned: implicit TLS with a bad certificate
 #   loginonly  like starttls, AUTH offers LOGIN alone
+# A bare openssl s_server on 127.0.0.1 speaks TLS 1.1 at most (the good certificate):
+#   oldtls     a server too old for the clients, which want TLS 1.2 or newer
 # The leaves name DNS:localhost, IP:127.0.0.1, IP:127.0.0.2 and IP:::1, except wrongname
 # (DNS:wrong.example). ROOT must be mode 0755: the mail processes run as nobody.
 set -euo pipefail
@@ -74,7 +76,20 @@ stop_dovecots() {
   done
 }
 
+stop_old_tls() {
+  local pidfile=$base/oldtls.pid pid
+  [ -f "$pidfile" ] || return 0
+  pid=$(cat "$pidfile")
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 100); do
+    alive "$pid" || break
+    sleep 0.05
+  done
+  rm -f "$pidfile"
+}
+
 stop() {
+  stop_old_tls
   # Postfix first: its smtpd hold Dovecot's auth socket.
   stop_postfix
   stop_dovecots
@@ -336,6 +351,13 @@ EOF
   }
 }
 
+start_old_tls() {
+  # The lowest security level, or OpenSSL 3 refuses TLS 1.1 itself.
+  openssl s_server -accept "127.0.0.1:$1" -cert "$certs/good.crt" -key "$certs/good.key" -tls1_1 \
+    -cipher 'DEFAULT@SECLEVEL=0' -quiet </dev/null >/dev/null 2>>"$base/log/oldtls.log" &
+  echo $! > "$base/oldtls.pid"
+}
+
 wait_for() {
   /usr/bin/python3 - "$@" <<'EOF'
 import socket, sys, time
@@ -367,7 +389,7 @@ start)
   mkdir -p "$base/log"
   chmod 755 "$base"
   make_certs
-  mapfile -t p < <(free_ports 16)
+  mapfile -t p < <(free_ports 17)
   start_dovecot good yes "127.0.0.1, ::1" "${p[0]}" "${p[1]}" good
   start_dovecot required required 127.0.0.2 "${p[2]}" 0 good
   start_dovecot plain no 127.0.0.1 "${p[3]}" 0 good
@@ -377,9 +399,10 @@ start)
   start_dovecot otherca yes 127.0.0.1 0 "${p[7]}" otherca
   wait_for "127.0.0.1:${p[0]}"  # its auth socket is there before Postfix needs it
   start_postfix "${p[8]}" "${p[9]}" "${p[10]}" "${p[11]}" "${p[12]}" "${p[13]}" "${p[14]}" "${p[15]}"
+  start_old_tls "${p[16]}"
   wait_for "127.0.0.1:${p[1]}" "::1:${p[0]}" "127.0.0.2:${p[2]}" "127.0.0.1:${p[3]}" "127.0.0.1:${p[4]}" \
     "127.0.0.1:${p[5]}" "127.0.0.1:${p[6]}" "127.0.0.1:${p[7]}" "127.0.0.1:${p[8]}" "127.0.0.1:${p[9]}" \
-    "127.0.0.1:${p[10]}" "127.0.0.1:${p[11]}" "127.0.0.1:${p[12]}" "127.0.0.1:${p[13]}" "127.0.0.1:${p[14]}" "127.0.0.1:${p[15]}" "::1:${p[8]}" >&2
+    "127.0.0.1:${p[10]}" "127.0.0.1:${p[11]}" "127.0.0.1:${p[12]}" "127.0.0.1:${p[13]}" "127.0.0.1:${p[14]}" "127.0.0.1:${p[15]}" "127.0.0.1:${p[16]}" "::1:${p[8]}" >&2
   cat <<EOF
 export QUILLBOX_TEST_TLS_CA=$certs/ca.crt
 export QUILLBOX_TEST_TLS_FINGERPRINT_GOOD=$(fingerprint good)
@@ -404,6 +427,7 @@ export QUILLBOX_TEST_TLS_SMTPS_EXPIRED_PORT=${p[12]}
 export QUILLBOX_TEST_TLS_SMTP_LOGINONLY_PORT=${p[13]}
 export QUILLBOX_TEST_TLS_SMTPS_WRONGNAME_PORT=${p[14]}
 export QUILLBOX_TEST_TLS_SMTPS_SELFSIGNED_PORT=${p[15]}
+export QUILLBOX_TEST_TLS_OLD_PORT=${p[16]}
 export QUILLBOX_TEST_TLS_SMTP_MAILDIR=$base/postfix/mail/catchall/Maildir
 EOF
   ;;

@@ -76,4 +76,38 @@ bool CanStartTlsRecord(const char* data, std::size_t length)
 
 const char kNotTlsDetail[] = "the server does not answer in TLS on this port";
 
+const char kTooOldDetail[] = "the server offers no TLS 1.2 or newer";
+
+std::string TlsAlertDetail(int description)
+{
+    switch (description) {
+    case 40:  // handshake_failure
+        return "the server accepts none of the ciphers offered";
+    case 70:  // protocol_version
+        return kTooOldDetail;
+    default:
+        return {};
+    }
+}
+
+std::string TlsAnswerDetail(const char* data, std::size_t length)
+{
+    const auto byte = [data](std::size_t i) { return static_cast<unsigned char>(data[i]); };
+    constexpr std::size_t kHeader = 5;
+    for (std::size_t at = 0; at + kHeader <= length;) {
+        const std::size_t size = std::size_t{byte(at + 3)} << 8 | byte(at + 4);
+        const std::size_t body = at + kHeader;
+        // An unencrypted alert is level and description alone; an encrypted one is longer.
+        if (byte(at) == 21 && size == 2 && body + 2 <= length)
+            return TlsAlertDetail(byte(body + 1));
+        // A ServerHello: type 2, a length of three bytes, then the version it chose
+        // (TLS 1.3 names 1.2 there too).
+        if (byte(at) == 22 && size >= 6 && body + 6 <= length && byte(body) == 2 &&
+            (byte(body + 4) << 8 | byte(body + 5)) < 0x0303)
+            return kTooOldDetail;
+        at = body + size;
+    }
+    return {};
+}
+
 }  // namespace platform

@@ -40,4 +40,16 @@ bool CanStartTlsRecord(const char* data, std::size_t length);
 // The Protocol failure's detail for such a server.
 extern const char kNotTlsDetail[];
 
+// Plain words for an alert (its description number) that ends a handshake, where the
+// library's name for it says little to a user; empty for the others.
+std::string TlsAlertDetail(int description);
+
+// The detail for a server that chose a version older than TLS 1.2.
+extern const char kTooOldDetail[];
+
+// Plain words for why a handshake failed, read from the records the server answered
+// with (data begins at a record): an unencrypted alert that TlsAlertDetail names, or a
+// ServerHello that chose a version older than TLS 1.2. Empty when they tell nothing more.
+std::string TlsAnswerDetail(const char* data, std::size_t length);
+
 }  // namespace platform

@@ -205,6 +205,15 @@ TEST_F(PopTlsReal, AFingerprintAcceptsExactlyItsCertificate)
     }
 }
 
+TEST_F(PopTlsReal, AServerOlderThanTls12IsRefused)
+{
+    CPopSession pop;
+    pop.SetTimeout(5000);
+    pop.SetSecurity(SECURITY_TLS, goodFingerprint);
+    EXPECT_FALSE(pop.Connect("127.0.0.1", Port("QUILLBOX_TEST_TLS_OLD_PORT")));
+    EXPECT_EQ(pop.GetError(), platform::TlsFailureText(platform::TlsFailure::Protocol, "", platform::kTooOldDetail));
+}
+
 TEST_F(PopTlsReal, RetrievesAMessageInsideTls)
 {
     const std::string maildir = Variable("QUILLBOX_TEST_TLS_POP3_MAILDIR");

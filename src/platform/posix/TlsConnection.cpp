@@ -313,6 +313,14 @@ private:
         const long verdict = SSL_get_verify_result(m_ssl);
         if (verdict != X509_V_OK)
             return FailWith(VerifyFailureText(verdict, m_peer.host));
+        // OpenSSL numbers the reason of a received alert from 1000 on, by its description.
+        const unsigned long error = ERR_peek_last_error();
+        const int reason = ERR_GET_REASON(error);
+        if (error != 0 && reason == SSL_R_UNSUPPORTED_PROTOCOL)
+            return Fail(TlsFailure::Protocol, kTooOldDetail);
+        const std::string alert = TlsAlertDetail(reason - SSL_AD_REASON_OFFSET);
+        if (error != 0 && !alert.empty())
+            return Fail(TlsFailure::Protocol, alert);
         return Fail(TlsFailure::Protocol, OpenSslReason("the server refused the handshake"));
     }
 

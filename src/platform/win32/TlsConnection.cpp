@@ -174,8 +174,18 @@ public:
                 needData = m_inLength == 0;
                 continue;
             }
+            // The server's answer, where it tells why, says more than SChannel's status.
+            const std::string why = TlsAnswerDetail(m_in.data(), m_inLength);
+            if (!why.empty())
+                return Fail(TlsFailure::Protocol, why);
             return Fail(TlsFailure::Protocol, "the handshake failed (" + Hex(static_cast<unsigned long>(status)) + ")");
         }
+        // A server may pick an older version than the ones enabled; what was agreed counts.
+        SecPkgContext_ConnectionInfo info{};
+        if (::QueryContextAttributesW(&m_context, SECPKG_ATTR_CONNECTION_INFO, &info) != SEC_E_OK)
+            return Fail(TlsFailure::Protocol, "no TLS version after the handshake");
+        if ((info.dwProtocol & (SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT)) == 0)
+            return Fail(TlsFailure::Protocol, kTooOldDetail);
         if (::QueryContextAttributesW(&m_context, SECPKG_ATTR_STREAM_SIZES, &m_sizes) != SEC_E_OK)
             return Fail(TlsFailure::Protocol, "no record sizes after the handshake");
         const std::size_t record = m_sizes.cbHeader + m_sizes.cbMaximumMessage + m_sizes.cbTrailer;
