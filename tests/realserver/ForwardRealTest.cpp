@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -217,6 +218,12 @@ protected:
             ASSERT_TRUE(GiveToMailUser(entry.path()));
         ASSERT_TRUE(GiveToMailUser(home));
         std::ofstream(users, std::ios::app) << user << ":{PLAIN}secret\n";
+        // Dovecot looks at its users file at most once a second, so a user added in the
+        // second of its last look (other tests log in all the time) is unknown until the
+        // next second.
+        const std::time_t added = std::time(nullptr);
+        while (std::time(nullptr) == added)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
     void TearDown() override
