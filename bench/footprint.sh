@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The Linux program's footprint while it idles in the tray: quillbox with a profile that
 # checks a private Dovecot every 60 s (interval 60 s), in a private desktop session
-# (Xvfb, a session bus with the stand-in tray host). Over MINUTES it samples the resident
-# memory and counts the wakeups: the context switches of every thread of the process
-# from /proc (voluntary ones are wakeups from sleep). The target is no wakeup between
-# checks other than the check timer's.
+# (Xvfb, a session bus with the stand-in tray host), beside xbiff, the classic X mailbox
+# watcher, looking at a mailbox file every 60 s on the same display. Over MINUTES it
+# reads every second, from /proc, the resident memory and the context switches of every
+# thread of each (voluntary ones are wakeups from sleep), and counts the seconds in which
+# a process woke at all. The target is no wakeup between checks other than the check
+# timer's: one busy second a minute.
 #   bench/footprint.sh [MINUTES [BUILD_DIR]]     defaults: 3 minutes, build/linux
 # Builds the program in the "linux" preset first when BUILD_DIR is not given. Needs
 # root (Dovecot).
@@ -22,8 +24,10 @@ fi
 root=$(mktemp -d /tmp/quillbox-footprint.XXXXXX)
 chmod 755 "$root"
 pid=
+peer=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$peer" ] && kill "$peer" 2>/dev/null || true
   for ((i=${#session_pids[@]}-1; i>=0; i--)); do kill "${session_pids[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
   "$here/scripts/servers/dovecot.sh" stop "$root" >/dev/null 2>&1 || true
@@ -51,37 +55,69 @@ env XDG_CONFIG_HOME="$root/config" XDG_STATE_HOME="$root/state" XDG_RUNTIME_DIR=
   PULSE_SERVER=unix:/nonexistent "$build/quillbox" >"$root/quillbox.out" 2>&1 &
 pid=$!
 "$here/scripts/qt-gui/sni-host.py" wait-item 10 >/dev/null
+if command -v xbiff >/dev/null; then
+  : >"$root/mbox"
+  xbiff -update 60 -file "$root/mbox" >"$root/xbiff.out" 2>&1 &
+  peer=$!
+else
+  echo "footprint: xbiff is missing (x11-apps); Quillbox alone" >&2
+fi
 
-# switches: voluntary and involuntary context switches summed over the threads.
+# switches PID: voluntary and involuntary context switches summed over its threads.
 switches() {
-  awk '/^voluntary_ctxt_switches/ {v += $2} /^nonvoluntary_ctxt_switches/ {n += $2} END {print v, n}' \
-    /proc/"$pid"/task/*/status
+  awk '/^voluntary_ctxt_switches/ {v += $2} /^nonvoluntary_ctxt_switches/ {n += $2} END {print v + 0, n + 0}' \
+    /proc/"$1"/task/*/status 2>/dev/null
 }
-rss_kb() { awk '/^VmRSS/ {print $2}' /proc/"$pid"/status; }
-threads() { ls /proc/"$pid"/task | wc -l; }
+# per_thread PID: "tid name voluntary" for each thread, to tell who wakes.
+per_thread() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    echo "$(basename "$task") $(tr ' ' _ <"$task/comm") $(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status")"
+  done
+}
+rss_kb() { awk '/^VmRSS/ {print $2}' /proc/"$1"/status; }
+threads() { ls /proc/"$1"/task | wc -l; }
 
-# Settle past start-up and the first check (60 s after start), then measure whole minutes.
+# Settle past start-up and the first check (60 s after start), then measure.
 echo "footprint: settling 65 s (start-up and the first check)"
 sleep 65
-read -r v0 n0 < <(switches)
-peak=0
-echo "footprint: measuring $minutes min"
-samples=()
-for ((m = 1; m <= minutes; m++)); do
-  read -r va na < <(switches)
-  sleep 60
-  read -r vb nb < <(switches)
-  rss=$(rss_kb)
-  [ "$rss" -gt "$peak" ] && peak=$rss
-  samples+=("minute $m: $((vb - va)) voluntary + $((nb - na)) involuntary switches, RSS $rss kB")
-  echo "footprint: ${samples[-1]}"
+names=(quillbox)
+pids=("$pid")
+if [ -n "$peer" ]; then names+=(xbiff); pids+=("$peer"); fi
+declare -a v0 n0 last busy peak
+for i in "${!pids[@]}"; do
+  read -r v0[i] n0[i] < <(switches "${pids[i]}")
+  last[i]=${v0[i]}
+  busy[i]=0
+  peak[i]=0
+  per_thread "${pids[i]}" >"$root/threads.$i.before"
 done
-read -r v1 n1 < <(switches)
-checks=$(( minutes ))
+echo "footprint: measuring $minutes min, a reading a second"
+for ((second = 1; second <= minutes * 60; second++)); do
+  sleep 1
+  for i in "${!pids[@]}"; do
+    read -r v n < <(switches "${pids[i]}")
+    [ "$v" != "${last[i]}" ] && busy[i]=$((busy[i] + 1))
+    last[i]=$v
+    rss=$(rss_kb "${pids[i]}")
+    [ "$rss" -gt "${peak[i]}" ] && peak[i]=$rss
+  done
+  if ((second % 60 == 0)); then
+    echo "footprint: minute $((second / 60)): quillbox $((last[0] - v0[0])) wakeups in ${busy[0]} busy seconds so far"
+  fi
+done
+
+per_minute() { awk -v d="$1" -v m="$minutes" 'BEGIN { printf "%.1f", d / m }'; }
 echo
-echo "Quillbox idle in the tray (interval 60 s, $minutes min, $(threads) threads):"
-printf '  resident memory      %6d kB (peak %d kB)\n' "$(rss_kb)" "$peak"
-printf '  wakeups per minute   %6s (voluntary context switches, all threads)\n' \
-  "$(awk -v d=$((v1 - v0)) -v m="$minutes" 'BEGIN { printf "%.1f", d / m }')"
-printf '  involuntary          %6s per minute\n' "$(awk -v d=$((n1 - n0)) -v m="$minutes" 'BEGIN { printf "%.1f", d / m }')"
-printf '  checks               %6d (one per minute)\n' "$checks"
+echo "Idle footprint, interval 60 s, $minutes min (per minute; a busy second is one in which"
+echo "the process woke at least once):"
+printf '  %-10s %12s %12s %14s %14s %8s\n' program "RSS kB" "peak kB" "wakeups/min" "busy s/min" threads
+for i in "${!pids[@]}"; do
+  read -r v n < <(switches "${pids[i]}")
+  printf '  %-10s %12d %12d %14s %14s %8d\n' "${names[i]}" "$(rss_kb "${pids[i]}")" "${peak[i]}" \
+    "$(per_minute $((v - v0[i])))" "$(per_minute "${busy[i]}")" "$(threads "${pids[i]}")"
+  per_thread "${pids[i]}" >"$root/threads.$i.after"
+done
+echo "  quillbox by thread (voluntary switches per minute):"
+join "$root/threads.0.before" "$root/threads.0.after" 2>/dev/null |
+  awk -v m="$minutes" '{ printf "    %-16s %6.1f\n", $2, ($5 - $3) / m }'

@@ -11,7 +11,7 @@ packages=(
   # Linux desktop build
   qt6-base-dev qt6-qpa-plugins desktop-file-utils
   # real windows, tray hosts, screenshots
-  xvfb xdotool imagemagick trayer xdg-utils x11-utils
+  xvfb xdotool imagemagick trayer xdg-utils x11-utils x11-apps
   # real mail servers and peers
   dovecot-core dovecot-pop3d postfix python3-aiosmtpd fetchmail mpop msmtp openssl time
   # secret service, sound

@@ -58,7 +58,7 @@ protected:
                 m_sheet.SetActivePage((m_sheet.m_active + by + count) % count);
         };
         if (modifiers == Qt::NoModifier && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
-            m_sheet.PressOk();
+            m_sheet.PressFocusedOrOk();
         else if (modifiers == Qt::NoModifier && event->key() == Qt::Key_Escape)
             m_sheet.PressCancel();
         else if ((modifiers == Qt::ControlModifier && event->key() == Qt::Key_Tab) ||
@@ -232,7 +232,7 @@ void QtSheetWindow::Show(int index)
         window = std::make_unique<QtWindow>(m_toolkit, page, m_frame.get(), m_pages);
         window->SetDefaultKeyHandler([this](bool enter) {
             if (enter)
-                PressOk();
+                PressFocusedOrOk();
             else
                 PressCancel();
         });
@@ -271,6 +271,15 @@ void QtSheetWindow::PressOk()
     for (auto& entry : m_windows)
         m_sheet.GetPage(entry.first).OnOK();
     End(ui::ID_OK);
+}
+
+void QtSheetWindow::PressFocusedOrOk()
+{
+    // Enter presses the sheet's button that has the focus, else OK.
+    if (m_cancel != nullptr && m_frame->focusWidget() == m_cancel)
+        PressCancel();
+    else
+        PressOk();
 }
 
 void QtSheetWindow::PressCancel()

@@ -45,6 +45,7 @@ public:
     // What the buttons, the keys and the close box do.
     void PressOk();
     void PressCancel();
+    void PressFocusedOrOk();  // Enter
 
     ui::WindowHandle Handle() const override;
     void SetButtonText(int id, const std::string& text) override;

@@ -324,6 +324,14 @@ void QtWindow::RouteCommand(int id, int notifyCode)
 
 void QtWindow::RouteDefaultKey(bool enter)
 {
+    // A push button that has the focus is the default one while it has it.
+    if (enter) {
+        auto* focused = m_client != nullptr ? qobject_cast<QPushButton*>(m_client->window()->focusWidget()) : nullptr;
+        if (focused != nullptr && m_client->isAncestorOf(focused) && focused->isEnabled()) {
+            focused->click();
+            return;
+        }
+    }
     if (m_defaultKeys) {
         m_defaultKeys(enter);
         return;

@@ -206,7 +206,7 @@ TEST_F(QtDialogControls, ClicksReachTheDialogAsCommands)
     });
 }
 
-TEST_F(QtDialogControls, EnterPressesTheDefaultButtonAndEscCancels)
+TEST_F(QtDialogControls, EnterPressesTheFocusedOrDefaultButtonAndEscCancels)
 {
     const auto press = [](QWidget* target, int key) {
         QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
@@ -218,6 +218,15 @@ TEST_F(QtDialogControls, EnterPressesTheDefaultButtonAndEscCancels)
     EXPECT_EQ(Run([&](QtWindow& window) { press(window.Item(IDC_PORT), Qt::Key_Escape); }), ui::ID_CANCEL);
     // The close box is Cancel too.
     EXPECT_EQ(Run([](QtWindow& window) { window.Widget()->close(); }), ui::ID_CANCEL);
+    // A push button with the focus is the one Enter presses.
+    dialog.commands.clear();
+    EXPECT_EQ(Run([&](QtWindow& window) {
+                  window.Item(IDC_BROWSE)->setFocus();
+                  press(window.Item(IDC_BROWSE), Qt::Key_Return);
+                  EXPECT_FALSE(window.Ended());
+              }),
+              77);
+    EXPECT_EQ(dialog.commands, std::vector<int>{IDC_BROWSE});
 }
 
 TEST_F(QtDialogControls, TicksMissedWhileBusyArriveAsOne)

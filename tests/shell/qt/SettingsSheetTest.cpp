@@ -233,7 +233,7 @@ TEST_F(QtSettingsSheet, SaveWritesEveryKeyWithTheValuesOfThePagesShown)
     EXPECT_TRUE(secrets.IsProtected(std::get<std::string>(Get("pass"))));
 }
 
-TEST_F(QtSettingsSheet, CancelEscAndTheCloseBoxWriteNothing)
+TEST_F(QtSettingsSheet, CancelEscTheCloseBoxAndEnterOnCancelWriteNothing)
 {
     const struct {
         const char* way;
@@ -242,6 +242,11 @@ TEST_F(QtSettingsSheet, CancelEscAndTheCloseBoxWriteNothing)
         {"Отмена", [](QtSheetWindow& sheet) { sheet.Button(ui::ID_CANCEL)->click(); }},
         {"Esc in an edit", [](QtSheetWindow& sheet) { PressKey(Edit(sheet, kCheckPage, IDC_INTERVAL), Qt::Key_Escape); }},
         {"close box", [](QtSheetWindow& sheet) { sheet.Widget()->close(); }},
+        {"Enter on a focused Отмена",
+         [](QtSheetWindow& sheet) {
+             sheet.Button(ui::ID_CANCEL)->setFocus();
+             PressKey(sheet.Button(ui::ID_CANCEL), Qt::Key_Return);
+         }},
     };
     for (const auto& way : ways) {
         RunSheet([&way](QtSheetWindow& sheet) {
