@@ -2,8 +2,6 @@
 // pass sends exactly the bytes it sent before encryption existed, even to servers that
 // offer STLS and STARTTLS (scripts/servers/tls.sh): the client's side of both sessions,
 // through relays that record it, against the session recorded then.
-#ifndef _WIN32
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -104,5 +102,3 @@ TEST(PlainWireReal, DefaultSettingsSendTheRecordedBytes)
 }
 
 }  // namespace
-
-#endif

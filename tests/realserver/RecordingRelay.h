@@ -2,7 +2,6 @@
 // A TCP relay on a loopback port in front of a real server that passes every byte on
 // unchanged and keeps what each client sent, connection by connection: for comparing a
 // session's bytes on the wire with a recorded one.
-// POSIX only.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -25,11 +24,11 @@ public:
 
 private:
     void AcceptLoop();
-    void Relay(int client, std::size_t index);
+    void Relay(std::intptr_t client, std::size_t index);
 
     std::uint16_t m_upstreamPort;
     std::uint16_t m_port = 0;
-    int m_listen = -1;
+    std::intptr_t m_listen = -1;  // a socket of the platform's kind
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_active{0};
     std::mutex m_mutex;  // guards m_sent and m_threads
