@@ -4,8 +4,9 @@
 # StatusNotifierItem host that reads the icon's tooltip and presses it over D-Bus), a
 # profile seeded in a private XDG_CONFIG_HOME pointing at a private Dovecot that holds
 # mail (interval 1 s), a PulseAudio null sink that records the new-mail sound, and a fake
-# xdg-open first on PATH. Screenshots of the About window, the open menu, each settings
-# page and the journal viewer are left in SHOTS for looking at.
+# xdg-open first on PATH; then once more docked in an XEmbed tray (trayer) with no bus.
+# Screenshots of the About window, the open menu, each settings page, the journal viewer,
+# and the docked icon's tooltip and menu are left in SHOTS for looking at.
 #   scripts/qt-gui-test.sh [BUILD_DIR [SHOTS]]     BUILD_DIR: build/linux by default
 # QT_GUI_KEEP=1 keeps the private folder (profile, journal, logs of every process).
 set -euo pipefail
@@ -21,7 +22,7 @@ if [ ! -x "$program" ]; then
   exit 1
 fi
 # A machine without the desktop's tools skips (77) rather than fails.
-for tool in Xvfb xdpyinfo xdotool import dbus-daemon dbus-send gnome-keyring-daemon pulseaudio pactl parecord sox \
+for tool in Xvfb xdpyinfo xdotool import trayer dbus-daemon dbus-send gnome-keyring-daemon pulseaudio pactl parecord sox \
             dovecot; do
   command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] ||
     { echo "qt-gui-test: $tool is missing (scripts/install-deps.sh); skipped" >&2; exit 77; }
@@ -104,6 +105,7 @@ writelog=1
 log-file=$root/journal.log
 PROFILE
 chmod 600 "$profile"
+cp "$profile" "$root/seed.conf"
 
 # ---- the program -------------------------------------------------------------------------
 step "starting quillbox ($messages messages waiting)"
@@ -201,4 +203,54 @@ wait "$recorder" 2>/dev/null || true
 peak=$(sox "$root/played.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
 awk -v p="${peak:-0}" 'BEGIN { exit !(p > 0.3) }' || fail "no sound was played (peak ${peak:-none})"
 step "the sound was played (peak amplitude $peak)"
+
+# ---- the same program docked in an XEmbed tray (trayer), with no tray host on a bus ----
+trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true \
+  --transparent false >"$root/trayer.out" 2>&1 &
+pids+=($!)
+# The seeded profile again: the saved password's key is in the keyring of the bus left out.
+mkdir -p "$root/config-xembed/Ferrowind"
+cp -p "$root/seed.conf" "$root/config-xembed/Ferrowind/quillbox.conf"
+step "starting quillbox again, with trayer as its tray"
+env -u DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME="$root/config-xembed" XDG_STATE_HOME="$root/state" \
+  XDG_RUNTIME_DIR="$root/runtime" PATH="$root/bin:$PATH" "$program" >"$root/quillbox.out" 2>&1 &
+quillbox_pid=$!
+# The docked icon: the program's window at the bottom of the screen, in trayer's panel.
+docked_icon() {
+  local window
+  for window in $(xdotool search --onlyvisible --pid "$quillbox_pid" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$Y" -ge 700 ] && { echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"; return 0; }
+  done
+  return 1
+}
+wait_for 10 docked_icon || fail "the icon did not dock in trayer"
+read -r icon_x icon_y < <(docked_icon)
+# The new-mail program runs once more when the check finds the mail.
+ran_twice() { [ "$(wc -l <"$root/new-mail.ran")" -ge 2 ]; }
+wait_for 15 ran_twice || fail "no check found the mail"
+step "docked at $icon_x, $icon_y; the check found the mail"
+# Its tooltip on hover, and its menu at a right click (bottom-right corner at the pointer).
+xdotool mousemove "$icon_x" "$icon_y"
+sleep 2
+import -display "$DISPLAY" -window root -crop 424x168+600+600 "$shots/xembed-tooltip.png"
+# The menu: a window of the program taller than a tooltip, above the panel, not the
+# About window (which shows for a moment at start).
+menu_shown() {
+  local window
+  for window in $(xdotool search --onlyvisible --pid "$quillbox_pid" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$window")" = "Quillbox 2.0" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$HEIGHT" -gt 80 ] && [ $((Y + HEIGHT)) -le "$icon_y" ] && return 0
+  done
+  return 1
+}
+xdotool click 3
+wait_for 5 menu_shown || fail "a right click on the docked icon opened no menu"
+sleep 0.2
+import -display "$DISPLAY" -window root -crop 424x268+600+500 "$shots/xembed-menu.png"
+xdotool key --delay 60 Down Down Down Down Down Return  # "Выход"
+wait_for 10 sh -c "! kill -0 $quillbox_pid" || fail "\"Выход\" from the docked icon's menu did not end the program"
+quillbox_pid=
+step "the docked icon's tooltip and menu shown, \"Выход\" ended the program"
 step "passed; screenshots in $shots"

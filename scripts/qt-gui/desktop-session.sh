@@ -51,7 +51,7 @@ start_desktop_session() {
     { echo "desktop-session: the tray stand-in did not start" >&2; return 1; }
 
   mkdir -p "$root/keyring"
-  printf '%s' quillbox-session | XDG_DATA_HOME="$root/keyring" \
+  printf '%s' quillbox-session | XDG_DATA_HOME="$root/keyring" XDG_RUNTIME_DIR="$root/keyring" \
     gnome-keyring-daemon --foreground --unlock --components=secrets >"$root/keyring.out" 2>&1 &
   session_pids+=($!)
   session_wait_for 5 session_has_name org.freedesktop.secrets ||
