@@ -12,6 +12,8 @@
 #              so USER and PASS are refused until STLS)
 #   plain      ssl = no: STLS is refused
 #   expired, wrongname, selfsigned, otherca: implicit TLS with a bad certificate
+#   chained    implicit TLS, a leaf of an intermediate CA sent with the intermediate
+#   unchained  the same leaf sent alone: no client can tie it to the test CA
 # Postfix SMTP on 127.0.0.1 and ::1, SASL (PLAIN, LOGIN) through Dovecot, relaying for
 # authenticated clients; mail for @mail.test lands in one catch-all maildir:
 #   starttls   STARTTLS offered, AUTH only inside it
@@ -31,7 +33,7 @@ base=$root/tls
 certs=$base/certs
 postfix_etc=$base/postfix/etc
 spool=$base/postfix/spool
-dovecots=(good required plain expired wrongname selfsigned otherca)
+dovecots=(good required plain expired wrongname selfsigned otherca chained unchained)
 
 alive() {
   local state
@@ -131,13 +133,16 @@ make_certs() {
   }
   leaf_ext "$san" leaf.ext
   leaf_ext "DNS:wrong.example" wrong.ext
+  printf '%s\n' "basicConstraints=critical,CA:TRUE,pathlen:0" "keyUsage=critical,keyCertSign,cRLSign" \
+    "subjectKeyIdentifier=hash" "authorityKeyIdentifier=keyid" > intermediate.ext
   # shellcheck disable=SC2086
   {
     openssl req -x509 $ec -keyout ca.key -out ca.crt -days 2 -subj "/CN=Quillbox Test CA" \
       -addext "keyUsage=critical,keyCertSign,cRLSign"
     openssl req -x509 $ec -keyout other-ca.key -out other-ca.crt -days 2 -subj "/CN=Quillbox Other CA" \
       -addext "keyUsage=critical,keyCertSign,cRLSign"
-    for name in good expired wrongname otherca; do
+    openssl req -new $ec -keyout intermediate.key -out intermediate.csr -subj "/CN=Quillbox Test Intermediate CA"
+    for name in good expired wrongname otherca chained; do
       openssl req -new $ec -keyout $name.key -out $name.csr -subj /CN=localhost
     done
     openssl x509 -req -in good.csr -CA ca.crt -CAkey ca.key -set_serial 1 -days 2 -extfile leaf.ext -out good.crt
@@ -145,6 +150,12 @@ make_certs() {
       -out wrongname.crt
     openssl x509 -req -in otherca.csr -CA other-ca.crt -CAkey other-ca.key -set_serial 4 -days 2 \
       -extfile leaf.ext -out otherca.crt
+    openssl x509 -req -in intermediate.csr -CA ca.crt -CAkey ca.key -set_serial 5 -days 2 -extfile intermediate.ext \
+      -out intermediate.crt
+    openssl x509 -req -in chained.csr -CA intermediate.crt -CAkey intermediate.key -set_serial 6 -days 2 \
+      -extfile leaf.ext -out unchained.crt
+    cp chained.key unchained.key
+    cat unchained.crt intermediate.crt > chained.crt
     # Only "openssl ca" takes a start date in the past.
     printf '%s\n' "[ca]" "default_ca=c" "[c]" "database=index.txt" "serial=serial" "new_certs_dir=." \
       "default_md=sha256" "policy=p" "[p]" "commonName=supplied" > ca.cnf
@@ -389,7 +400,7 @@ start)
   mkdir -p "$base/log"
   chmod 755 "$base"
   make_certs
-  mapfile -t p < <(free_ports 17)
+  mapfile -t p < <(free_ports 19)
   start_dovecot good yes "127.0.0.1, ::1" "${p[0]}" "${p[1]}" good
   start_dovecot required required 127.0.0.2 "${p[2]}" 0 good
   start_dovecot plain no 127.0.0.1 "${p[3]}" 0 good
@@ -397,12 +408,15 @@ start)
   start_dovecot wrongname yes 127.0.0.1 0 "${p[5]}" wrongname
   start_dovecot selfsigned yes 127.0.0.1 0 "${p[6]}" selfsigned
   start_dovecot otherca yes 127.0.0.1 0 "${p[7]}" otherca
+  start_dovecot chained yes 127.0.0.1 0 "${p[17]}" chained
+  start_dovecot unchained yes 127.0.0.1 0 "${p[18]}" unchained
   wait_for "127.0.0.1:${p[0]}"  # its auth socket is there before Postfix needs it
   start_postfix "${p[8]}" "${p[9]}" "${p[10]}" "${p[11]}" "${p[12]}" "${p[13]}" "${p[14]}" "${p[15]}"
   start_old_tls "${p[16]}"
   wait_for "127.0.0.1:${p[1]}" "::1:${p[0]}" "127.0.0.2:${p[2]}" "127.0.0.1:${p[3]}" "127.0.0.1:${p[4]}" \
     "127.0.0.1:${p[5]}" "127.0.0.1:${p[6]}" "127.0.0.1:${p[7]}" "127.0.0.1:${p[8]}" "127.0.0.1:${p[9]}" \
-    "127.0.0.1:${p[10]}" "127.0.0.1:${p[11]}" "127.0.0.1:${p[12]}" "127.0.0.1:${p[13]}" "127.0.0.1:${p[14]}" "127.0.0.1:${p[15]}" "127.0.0.1:${p[16]}" "::1:${p[8]}" >&2
+    "127.0.0.1:${p[10]}" "127.0.0.1:${p[11]}" "127.0.0.1:${p[12]}" "127.0.0.1:${p[13]}" "127.0.0.1:${p[14]}" "127.0.0.1:${p[15]}" "127.0.0.1:${p[16]}" "127.0.0.1:${p[17]}" "127.0.0.1:${p[18]}" \
+    "::1:${p[8]}" >&2
   cat <<EOF
 export QUILLBOX_TEST_TLS_CA=$certs/ca.crt
 export QUILLBOX_TEST_TLS_FINGERPRINT_GOOD=$(fingerprint good)
@@ -419,6 +433,8 @@ export QUILLBOX_TEST_TLS_POP3S_EXPIRED_PORT=${p[4]}
 export QUILLBOX_TEST_TLS_POP3S_WRONGNAME_PORT=${p[5]}
 export QUILLBOX_TEST_TLS_POP3S_SELFSIGNED_PORT=${p[6]}
 export QUILLBOX_TEST_TLS_POP3S_OTHERCA_PORT=${p[7]}
+export QUILLBOX_TEST_TLS_POP3S_CHAINED_PORT=${p[17]}
+export QUILLBOX_TEST_TLS_POP3S_UNCHAINED_PORT=${p[18]}
 export QUILLBOX_TEST_TLS_SMTP_STARTTLS_PORT=${p[8]}
 export QUILLBOX_TEST_TLS_SMTP_REQUIRED_PORT=${p[9]}
 export QUILLBOX_TEST_TLS_SMTP_PLAIN_PORT=${p[10]}

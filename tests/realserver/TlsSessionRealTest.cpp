@@ -105,6 +105,8 @@ TEST_F(PopTlsReal, EachSecurityModeLogsInAndCounts)
     const PopCase cases[] = {
         {"STLS by name", "localhost", "QUILLBOX_TEST_TLS_POP3_STLS_PORT", SECURITY_STARTTLS, false},
         {"implicit TLS by name", "localhost", "QUILLBOX_TEST_TLS_POP3S_PORT", SECURITY_TLS, false},
+        {"implicit TLS, the leaf sent with its intermediate CA", "localhost", "QUILLBOX_TEST_TLS_POP3S_CHAINED_PORT",
+         SECURITY_TLS, false},
         {"STLS by address", "127.0.0.1", "QUILLBOX_TEST_TLS_POP3_STLS_PORT", SECURITY_STARTTLS, false},
         {"implicit TLS over IPv6", "::1", "QUILLBOX_TEST_TLS_POP3S_PORT", SECURITY_TLS, false},
         {"STLS over IPv6", "::1", "QUILLBOX_TEST_TLS_POP3_STLS_PORT", SECURITY_STARTTLS, false},
@@ -158,6 +160,8 @@ TEST_F(PopTlsReal, BadCertificatesAreRefusedWithTheirCause)
         {"self-signed", "localhost", "QUILLBOX_TEST_TLS_POP3S_SELFSIGNED_PORT",
          Failure(platform::TlsFailure::UnknownIssuer, "localhost")},
         {"another CA", "localhost", "QUILLBOX_TEST_TLS_POP3S_OTHERCA_PORT",
+         Failure(platform::TlsFailure::UnknownIssuer, "localhost")},
+        {"the leaf without its intermediate CA", "localhost", "QUILLBOX_TEST_TLS_POP3S_UNCHAINED_PORT",
          Failure(platform::TlsFailure::UnknownIssuer, "localhost")},
     };
     for (const auto& c : cases) {
