@@ -76,6 +76,7 @@ per_thread() {
   done
 }
 rss_kb() { awk '/^VmRSS/ {print $2}' /proc/"$1"/status; }
+anon_kb() { awk '/^RssAnon/ {print $2}' /proc/"$1"/status; }
 threads() { ls /proc/"$1"/task | wc -l; }
 
 # Settle past start-up and the first check (60 s after start), then measure.
@@ -110,11 +111,12 @@ done
 per_minute() { awk -v d="$1" -v m="$minutes" 'BEGIN { printf "%.1f", d / m }'; }
 echo
 echo "Idle footprint, interval 60 s, $minutes min (per minute; a busy second is one in which"
-echo "the process woke at least once):"
-printf '  %-10s %12s %12s %14s %14s %8s\n' program "RSS kB" "peak kB" "wakeups/min" "busy s/min" threads
+echo "the process woke at least once; anon: the heap and stacks, the rest is mapped files):"
+printf '  %-10s %10s %10s %10s %12s %11s %8s\n' program "RSS kB" "peak kB" "anon kB" "wakeups/min" "busy s/min" threads
 for i in "${!pids[@]}"; do
   read -r v n < <(switches "${pids[i]}")
-  printf '  %-10s %12d %12d %14s %14s %8d\n' "${names[i]}" "$(rss_kb "${pids[i]}")" "${peak[i]}" \
+  printf '  %-10s %10d %10d %10d %12s %11s %8d\n' "${names[i]}" "$(rss_kb "${pids[i]}")" "${peak[i]}" \
+    "$(anon_kb "${pids[i]}")" \
     "$(per_minute $((v - v0[i])))" "$(per_minute "${busy[i]}")" "$(threads "${pids[i]}")"
   per_thread "${pids[i]}" >"$root/threads.$i.after"
 done

@@ -4,7 +4,6 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -28,12 +27,7 @@ namespace {
 const int kButtonWidthDu = 50;
 const int kButtonHeightDu = 14;
 const int kButtonGapDu = 4;
-
-int AverageCharWidth(const QFontMetrics& metrics)
-{
-    const int width = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    return (width / 26 + 1) / 2;
-}
+const int kMarginDu = 7;  // around the tabs and the buttons
 
 }  // namespace
 
@@ -117,14 +111,14 @@ void QtSheetWindow::Initialise()
         const QFont pageFont = QtToolkit::DialogFont(t.fontFace, t.fontPoints);
         if (i == 0)
             font = pageFont;  // the sheet takes its font from its first page
-        const QFontMetrics metrics(pageFont);
-        area = area.expandedTo(QSize(ui::MulDiv(t.cx, std::max(1, AverageCharWidth(metrics)), 4),
-                                     ui::MulDiv(t.cy, std::max(1, metrics.height()), 8)));
+        const QSize pageBase = QtToolkit::DialogBase(pageFont);
+        area = area.expandedTo(
+            QSize(ui::MulDiv(t.cx, pageBase.width(), 4), ui::MulDiv(t.cy, pageBase.height(), 8)));
     }
     m_frame->setFont(font);
-    const QFontMetrics metrics(font);
-    const int baseX = std::max(1, AverageCharWidth(metrics));
-    const int baseY = std::max(1, metrics.height());
+    const QSize base = QtToolkit::DialogBase(font);
+    const int baseX = base.width();
+    const int baseY = base.height();
 
     m_tabs = new QTabBar(m_frame.get());
     m_tabs->setDrawBase(false);
@@ -141,7 +135,7 @@ void QtSheetWindow::Initialise()
     panelLayout->addWidget(m_pages);
 
     m_ok = new QPushButton("OK", m_frame.get());
-    m_cancel = new QPushButton(QString::fromUtf8("Cancel"), m_frame.get());
+    m_cancel = new QPushButton("Cancel", m_frame.get());
     for (QPushButton* button : {m_ok, m_cancel}) {
         button->setFixedSize(ui::MulDiv(kButtonWidthDu, baseX, 4), ui::MulDiv(kButtonHeightDu, baseY, 8));
         button->setAutoDefault(false);
@@ -166,7 +160,7 @@ void QtSheetWindow::Initialise()
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     auto* layout = new QVBoxLayout(m_frame.get());
-    const int margin = ui::MulDiv(7, baseX, 4);
+    const int margin = ui::MulDiv(kMarginDu, baseX, 4);
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(0);
     layout->addWidget(m_tabs);
@@ -183,13 +177,14 @@ void QtSheetWindow::Initialise()
     if (m_ended)
         return;
 
-    QRect area2;
+    // In the middle of the owner, or of the screen.
+    QRect around;
     if (!m_owner.isNull() && m_owner->isVisible())
-        area2 = m_owner->frameGeometry();
+        around = m_owner->frameGeometry();
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        area2 = screen->availableGeometry();
+        around = screen->availableGeometry();
     QRect placed(QPoint(0, 0), m_frame->size());
-    placed.moveCenter(area2.center());
+    placed.moveCenter(around.center());
     m_frame->move(placed.topLeft());
     m_frame->show();
     m_frame->raise();

@@ -1,5 +1,6 @@
 #include "shell/qt/QtToolkit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -198,6 +199,13 @@ QFont QtToolkit::DialogFont(const std::string& face, int points)
     QFont font(IsWindowsDialogFace(face) ? DesktopSansFamily() : ToQt(face));
     font.setPointSize(points > 0 ? points : 8);
     return font;
+}
+
+QSize QtToolkit::DialogBase(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return QSize(std::max(1, (letters / 26 + 1) / 2), std::max(1, metrics.height()));
 }
 
 QColor QtToolkit::ToQColor(ui::Color color)

@@ -54,6 +54,10 @@ public:
     // The font of a dialog template ("MS Sans Serif" and its kin become the desktop's
     // own sans-serif family, at the template's size in points).
     static QFont DialogFont(const std::string& face, int points);
+    // A dialog unit's base: the font's average character width as the dialog manager
+    // measures it (the 52 letters' width / 26, rounded up by half) and its height; each
+    // at least 1. Four horizontal and eight vertical dialog units make one of each.
+    static QSize DialogBase(const QFont& font);
     static QColor ToQColor(ui::Color color);
 
     // The control whose cursor query is being answered: SetCursor applies to it.

@@ -69,14 +69,6 @@ QString WrapWords(const QString& text, const QFontMetrics& metrics, int width)
     return lines.join('\n');
 }
 
-// The system's window average character width of a font: the 52 letters' width / 26,
-// rounded up by half, as the dialog manager measures it.
-int AverageCharWidth(const QFontMetrics& metrics)
-{
-    const int width = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    return (width / 26 + 1) / 2;
-}
-
 }  // namespace
 
 QtWindow::QtWindow(QtToolkit& toolkit, ui::Dialog& dialog, QWidget* owner, QWidget* pageParent)
@@ -135,9 +127,9 @@ void QtWindow::Initialise()
     m_frame->setAttribute(Qt::WA_DeleteOnClose, false);
     const QFont font = DialogFont();
     m_frame->setFont(font);
-    const QFontMetrics metrics(font);
-    m_baseX = std::max(1, AverageCharWidth(metrics));
-    m_baseY = std::max(1, metrics.height());
+    const QSize base = QtToolkit::DialogBase(font);
+    m_baseX = base.width();
+    m_baseY = base.height();
 
     int frame = 0;
     if (!page && !caption && (t.style & ui::DIALOG_MODALFRAME)) {
