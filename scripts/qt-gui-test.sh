@@ -53,6 +53,7 @@ fail() {
   echo "qt-gui-test: FAILED: $*" >&2
   import -display "$DISPLAY" -window root "$shots/failure.png" 2>/dev/null || true
   [ -f "$root/quillbox.out" ] && sed 's/^/  quillbox: /' "$root/quillbox.out" >&2
+  [ -f "$root/quillbox-xembed.out" ] && sed 's/^/  quillbox (XEmbed): /' "$root/quillbox-xembed.out" >&2
   exit 1
 }
 # wait_for SECONDS COMMAND...: until the command succeeds.
@@ -213,7 +214,7 @@ mkdir -p "$root/config-xembed/Ferrowind"
 cp -p "$root/seed.conf" "$root/config-xembed/Ferrowind/quillbox.conf"
 step "starting quillbox again, with trayer as its tray"
 env -u DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME="$root/config-xembed" XDG_STATE_HOME="$root/state" \
-  XDG_RUNTIME_DIR="$root/runtime" PATH="$root/bin:$PATH" "$program" >"$root/quillbox.out" 2>&1 &
+  XDG_RUNTIME_DIR="$root/runtime" PATH="$root/bin:$PATH" "$program" >"$root/quillbox-xembed.out" 2>&1 &
 quillbox_pid=$!
 # The docked icon: the program's window at the bottom of the screen, in trayer's panel.
 docked_icon() {
