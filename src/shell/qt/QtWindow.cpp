@@ -627,7 +627,16 @@ bool QtWindow::RunFileDialog(const ui::FileDialogRequest& request, std::string& 
                                      .arg(QDir::toNativeSeparators(chosen.absolutePath())));
             continue;
         }
-        path = FromQt(QDir::toNativeSeparators(chosen.absoluteFilePath()));
+        // The settings hold Windows-1251 texts: a name beyond them would be kept mangled.
+        const QString full = QDir::toNativeSeparators(chosen.absoluteFilePath());
+        if (ToQt(FromQt(full)) != full) {
+            QMessageBox::warning(&dialog, dialog.windowTitle(),
+                                 QString::fromUtf8("Имя файла содержит знаки, которые программа не может "
+                                                   "сохранить:\n%1\nВыберите другой файл.")
+                                     .arg(full));
+            continue;
+        }
+        path = FromQt(full);
         return true;
     }
     return false;

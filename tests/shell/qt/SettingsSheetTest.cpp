@@ -337,16 +337,20 @@ TEST_F(QtSettingsSheet, BrowseButtonsPutTheChosenPathIntoTheirEdit)
     const std::string tool = dir.File("tool");  // a program, as programs are named here
     WriteFileBytes(tool, "#!/bin/sh\n");
     ::chmod(tool.c_str(), 0755);
+    const std::string foreign = dir.File("程序");
+    WriteFileBytes(foreign, "#!/bin/sh\n");
+    ::chmod(foreign.c_str(), 0755);
     const std::string sound = dir.File("ring.wav");
     WriteFileBytes(sound, "RIFF");
 
     MessageBoxAnswerer boxes;
     FileDialogAnswerer answers({
-        FileDialogAnswerer::Choose(dir.File("new")),              // Log: a new name in an existing folder
-        FileDialogAnswerer::Choose(dir.File("missing/ring")),     // Wav: no such folder, asked again
-        FileDialogAnswerer::Choose(dir.File("bell")),             // Wav: the default extension is added
-        FileDialogAnswerer::Choose(tool),                         // Exe: the program as it is
-        FileDialogAnswerer::Cancel(),                             // Exe: nothing changes
+        FileDialogAnswerer::Choose(dir.File("new")),           // Log: a new name in an existing folder
+        FileDialogAnswerer::Choose(dir.File("missing/ring")),  // Wav: no such folder, asked again
+        FileDialogAnswerer::Choose(dir.File("bell")),          // Wav: the default extension is added
+        FileDialogAnswerer::Choose(foreign),                   // Exe: beyond Windows-1251, asked again
+        FileDialogAnswerer::Choose(tool),                      // Exe: the program as it is
+        FileDialogAnswerer::Cancel(),                          // Exe: nothing changes
     });
     RunSheet([&](QtSheetWindow& sheet) {
         ChooseTab(sheet, kMorePage);
@@ -365,6 +369,7 @@ TEST_F(QtSettingsSheet, BrowseButtonsPutTheChosenPathIntoTheirEdit)
         EXPECT_EQ(text(IDC_SOUND_FILE), dir.File("bell.wav"));
 
         press(IDC_BROWSE_CLICK_PROGRAM);
+        EXPECT_EQ(boxes.texts.size(), 2u) << ::testing::PrintToString(boxes.texts);  // the foreign name
         EXPECT_EQ(text(IDC_CLICK_PROGRAM), tool);
         Edit(sheet, kMorePage, IDC_MAIL_PROGRAM)->setText("kept");
         press(IDC_BROWSE_MAIL_PROGRAM);
@@ -372,7 +377,7 @@ TEST_F(QtSettingsSheet, BrowseButtonsPutTheChosenPathIntoTheirEdit)
     });
     EXPECT_EQ(answers.filters, (std::vector<std::string>{"All files (*.*)", "Wave Sound(*.wav) (*.wav)",
                                                          "Wave Sound(*.wav) (*.wav)", "Application (*)",
-                                                         "Application (*)"}));
+                                                         "Application (*)", "Application (*)"}));
 }
 
 }  // namespace
