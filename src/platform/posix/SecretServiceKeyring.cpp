@@ -79,6 +79,13 @@ public:
         SecretService* service = Connect();
         if (!service)
             return false;
+        // Only into a default collection that is there and open: creating or unlocking one
+        // would put up the desktop's password prompt and hold the program until it is
+        // answered. Without it the key goes to the key file.
+        if (!DefaultCollectionIsOpen(service)) {
+            g_object_unref(service);
+            return false;
+        }
         GHashTable* attributes = Attributes();
         SecretValue* value = secret_value_new(secret.c_str(), static_cast<gssize>(secret.size()), "text/plain");
         const std::string label = m_company + " " + m_application + " password key";
@@ -94,6 +101,20 @@ public:
     }
 
 private:
+    static bool DefaultCollectionIsOpen(SecretService* service)
+    {
+        GError* error = nullptr;
+        SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                        SECRET_COLLECTION_NONE, nullptr, &error);
+        if (error)
+            g_error_free(error);
+        if (!collection)
+            return false;
+        const bool open = !secret_collection_get_locked(collection);
+        g_object_unref(collection);
+        return open;
+    }
+
     SecretService* Connect()
     {
         if (!SessionBusIsThere())
