@@ -21,11 +21,11 @@ cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 out=$here/build/fuzz
 pids=()
 for t in "${targets[@]}"; do
-  mkdir -p "$out/findings/$t" "$out/work/$t"
+  mkdir -p "$out/findings/$t" "$out/scratch/$t"
   rm -f "$out/findings/$t"/* 2>/dev/null || true
   # -close_fd_mask=3 keeps a run quiet; the log holds libFuzzer's own report.
   "$out/fuzz/$t" -max_total_time="$seconds" -timeout=10 -max_len=16384 -print_final_stats=1 \
-    -artifact_prefix="$out/findings/$t/" "$out/work/$t" "$here/fuzz/corpus/$t" \
+    -artifact_prefix="$out/findings/$t/" "$out/scratch/$t" "$here/fuzz/corpus/$t" \
     >"$out/$t.log" 2>&1 &
   pids+=($!)
 done
