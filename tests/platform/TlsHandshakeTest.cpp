@@ -24,7 +24,7 @@ TEST(TlsStartOfRecord, TakesTheRecordTypesOfVersionThreeOnly)
         {"", true},
         {"\x16", true},          // handshake
         {"\x15\x03", true},      // alert
-        {"\x14\x03\x01", true},  // change cipher spec, the least type
+        {"\x14\x03\x01", true},  // ChangeCipherSpec, the least type
         {"\x18\x03", true},      // heartbeat, the greatest
         {"\x13", false},
         {"\x19", false},
