@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "mail/Deadline.h"
+#include "base/Deadline.h"
 #include "platform/Connection.h"
 
 class CLineReader {

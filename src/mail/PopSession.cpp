@@ -1,10 +1,10 @@
 #include "mail/PopSession.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstring>
 
+#include "base/Deadline.h"
 #include "base/Format.h"
 #include "mail/EndLineScanner.h"
 
@@ -50,21 +50,6 @@ std::string NoRoomText(int n, std::size_t room)
 {
     return StrFormat("Message %d does not fit in %s bytes", n, std::to_string(room).c_str());
 }
-
-// The milliseconds left until a point fixed when the wait began.
-class Deadline {
-public:
-    explicit Deadline(int milliseconds)
-        : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds)) {}
-    int Left() const
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now());
-        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_end;
-};
 
 }  // namespace
 

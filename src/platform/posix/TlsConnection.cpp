@@ -12,10 +12,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "base/Deadline.h"
 #include "platform/TlsFailure.h"
 
 namespace platform {
@@ -26,20 +26,6 @@ namespace {
 constexpr std::size_t kReceiveChunk = 34 * 1024;
 // Plain text handed to OpenSSL per write: bounds the encrypted bytes held before sending.
 constexpr std::size_t kSendChunk = 64 * 1024;
-
-class Deadline {
-public:
-    explicit Deadline(int milliseconds)
-        : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0)) {}
-    int Left() const
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now());
-        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_end;
-};
 
 bool IsAddress(const std::string& host)
 {

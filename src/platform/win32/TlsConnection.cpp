@@ -16,11 +16,11 @@
 #include <bcrypt.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "base/Deadline.h"
 #include "platform/TlsFailure.h"
 
 namespace platform {
@@ -29,20 +29,6 @@ namespace {
 
 constexpr int kBrokenError = WSAECONNABORTED;  // what a failed record leaves as the error number
 constexpr std::size_t kInitialRoom = 40 * 1024;  // a full record with header and trailer, and more
-
-class Deadline {
-public:
-    explicit Deadline(int milliseconds)
-        : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0)) {}
-    int Left() const
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now());
-        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_end;
-};
 
 std::string Hex(unsigned long value)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // A point in time fixed when a wait begins, so that a whole exchange (a reply of many
-// lines, a line that trickles in byte by byte) is bounded, not each receive alone.
+// lines, a line that trickles in byte by byte, a TLS handshake) is bounded, not each
+// receive alone.
 #include <chrono>
 
 class Deadline {
