@@ -66,6 +66,30 @@ std::string FormatFingerprint(const Sha256& digest)
     return text;
 }
 
+std::optional<TlsRefusal> RefusalBeforeHandshake(bool innerOpen, const TlsPeer& peer, Sha256& pinned)
+{
+    if (!innerOpen)
+        return TlsRefusal{TlsFailure::Protocol, "the connection is not open"};
+    if (peer.host.empty())
+        return TlsRefusal{TlsFailure::Protocol, "no host name to verify the certificate against"};
+    if (!peer.fingerprint.empty()) {
+        const std::optional<Sha256> parsed = ParseFingerprint(peer.fingerprint);
+        if (!parsed)
+            return TlsRefusal{TlsFailure::BadFingerprint, {}};
+        pinned = *parsed;
+    }
+    return std::nullopt;
+}
+
+std::string HandshakeStreamDetail(long got, int error)
+{
+    if (got == 0)
+        return "the server closed the connection during the handshake";
+    if (error == TimedOutErrorNumber())
+        return "no answer to the handshake within the time-out";
+    return "the connection failed during the handshake with error " + std::to_string(error);
+}
+
 bool CanStartTlsRecord(const char* data, std::size_t length)
 {
     const auto byte = [data](std::size_t i) { return static_cast<unsigned char>(data[i]); };

@@ -1,10 +1,12 @@
 #pragma once
 // What both encrypted streams share: the failure texts, in plain words that name the
-// cause, and the fingerprint setting read as bytes.
+// cause, the checks before a handshake, and the fingerprint setting read as bytes.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "platform/Tls.h"
 
 namespace platform {
 
@@ -30,6 +32,21 @@ std::optional<Sha256> ParseFingerprint(const std::string& text);
 
 // "AB:CD:..." as openssl x509 -fingerprint shows it.
 std::string FormatFingerprint(const Sha256& digest);
+
+// A failure and its detail, for TlsFailureText.
+struct TlsRefusal {
+    TlsFailure failure;
+    std::string detail;
+};
+
+// Why a handshake cannot begin over an inner stream (open or not) with this peer: no
+// connection, no host to verify the certificate against, a fingerprint setting that is
+// not one. Nothing when it can, with pinned set to the fingerprint where one is given.
+std::optional<TlsRefusal> RefusalBeforeHandshake(bool innerOpen, const TlsPeer& peer, Sha256& pinned);
+
+// The Protocol failure's detail when the inner stream closed (got == 0) or failed
+// (got < 0, with the platform's error number) during the handshake.
+std::string HandshakeStreamDetail(long got, int error);
 
 // False when the first bytes a server sends in reply to the handshake (length of them
 // so far) cannot begin a TLS record, whose content type is 20 to 24 and whose major

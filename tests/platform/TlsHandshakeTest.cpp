@@ -104,4 +104,35 @@ TEST(TlsHandshake, FailsEarlyWithTheCauseInWords)
     }
 }
 
+TEST(TlsHandshake, RefusesBeforeAByteGoesOut)
+{
+    const struct {
+        const char* name;
+        bool connect;  // the inner stream is connected first
+        platform::TlsPeer peer;
+        std::string expected;
+    } cases[] = {
+        {"an inner stream not connected", false, {"127.0.0.1", ""}, Protocol("the connection is not open")},
+        {"no host", true, {"", ""}, Protocol("no host name to verify the certificate against")},
+        {"a fingerprint setting that is none", true, {"127.0.0.1", "AB:CD"},
+         platform::TlsFailureText(TlsFailure::BadFingerprint, "127.0.0.1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server;
+        server.Stall().Start();
+        auto inner = platform::CreateTcpConnection();
+        if (c.connect) {
+            ASSERT_EQ(inner->Connect("127.0.0.1", server.Port(), 10000), platform::ConnectResult::Connected);
+        }
+        auto tls = platform::CreateTlsConnection(std::move(inner), c.peer);
+        EXPECT_FALSE(tls->Handshake(10000));
+        EXPECT_EQ(tls->FailureText(), c.expected);
+        tls->Close();
+        if (c.connect) {
+            EXPECT_EQ(server.Received(), "");  // not even a ClientHello
+        }
+    }
+}
+
 }  // namespace

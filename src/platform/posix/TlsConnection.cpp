@@ -79,16 +79,8 @@ public:
     {
         FreeSession();
         m_failure.clear();
-        if (!m_inner->IsOpen())
-            return Fail(TlsFailure::Protocol, "the connection is not open");
-        if (m_peer.host.empty())
-            return Fail(TlsFailure::Protocol, "no host name to verify the certificate against");
-        if (!m_peer.fingerprint.empty()) {
-            const std::optional<Sha256> pinned = ParseFingerprint(m_peer.fingerprint);
-            if (!pinned)
-                return Fail(TlsFailure::BadFingerprint);
-            m_pinned = *pinned;
-        }
+        if (const std::optional<TlsRefusal> refusal = RefusalBeforeHandshake(m_inner->IsOpen(), m_peer, m_pinned))
+            return Fail(refusal->failure, refusal->detail);
         if (!SetUp())
             return Fail(TlsFailure::Protocol, OpenSslReason("cannot set up TLS"));
 
@@ -313,12 +305,9 @@ private:
     // The inner stream failed (got < 0) or closed (got == 0) during the handshake.
     bool FailStream(long got)
     {
-        if (got == 0)
-            return Fail(TlsFailure::Protocol, "the server closed the connection during the handshake");
-        m_lastError = m_inner->LastError();
-        if (m_lastError == ETIMEDOUT)
-            return Fail(TlsFailure::Protocol, "no answer to the handshake within the time-out");
-        return Fail(TlsFailure::Protocol, "the connection failed during the handshake with error " + std::to_string(m_lastError));
+        if (got < 0)
+            m_lastError = m_inner->LastError();
+        return Fail(TlsFailure::Protocol, HandshakeStreamDetail(got, m_lastError));
     }
 
     bool Fail(TlsFailure failure, const std::string& detail = {})
