@@ -26,6 +26,7 @@
 #include "fakes/FakeSockets.h"
 #include "fakes/FakeToolkit.h"
 #include "fakes/FakeWindowHost.h"
+#include "servers/DotStuffed.h"
 
 namespace {
 
@@ -88,26 +89,12 @@ int BarePop(char** arg)
     return 0;
 }
 
-std::string Stuffed(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 64);
-    bool lineStart = true;
-    for (char byte : text) {
-        if (lineStart && byte == '.')
-            out += '.';
-        out += byte;
-        lineStart = byte == '\n';
-    }
-    return out;
-}
-
 int BareSmtp(char** arg, int files)
 {
     std::vector<std::string> texts;
     for (int i = 0; i < files; ++i) {
         std::ifstream in(arg[3 + i], std::ios::binary);
-        texts.push_back(Stuffed(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())));
+        texts.push_back(DotStuffed(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())));
     }
     const auto start = Clock::now();
     BareSmtpSender sender;

@@ -30,6 +30,7 @@
 #include "fakes/FakeToolkit.h"
 #include "fakes/FakeWindowHost.h"
 #include "mail/Security.h"
+#include "servers/DotStuffed.h"
 
 namespace {
 
@@ -112,27 +113,12 @@ int BarePop(char** arg)
     return bytes > 0 || count == 0 ? 0 : 1;
 }
 
-// A message file as RETR sends it: every line that begins with a dot gets one more.
-std::string Stuffed(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 64);
-    bool lineStart = true;
-    for (char byte : text) {
-        if (lineStart && byte == '.')
-            out += '.';
-        out += byte;
-        lineStart = byte == '\n';
-    }
-    return out;
-}
-
 int BareSmtp(char** arg, int files)
 {
     std::vector<std::string> texts;
     for (int i = 0; i < files; ++i) {
         std::ifstream in(arg[5 + i], std::ios::binary);
-        texts.push_back(Stuffed(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())));
+        texts.push_back(DotStuffed(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())));
     }
     const std::string to = arg[4];
     const auto start = Clock::now();

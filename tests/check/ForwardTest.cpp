@@ -21,6 +21,7 @@
 #include "fakes/FakeWindowHost.h"
 #include "fakes/TempDir.h"
 #include "mail/PopSession.h"
+#include "servers/DotStuffed.h"
 #include "servers/ScriptedServer.h"
 
 using platform::JournalMode;
@@ -34,20 +35,6 @@ const std::string kPagerId = "5551234";
 
 std::string Stamped(const std::string& line) { return StoredText(kStamp + line + "\r\n"); }
 std::string Plain(const std::string& line) { return StoredText(line + "\r\n"); }
-
-// The message as RETR sends it: every line that begins with a dot gets one more.
-std::string Stuffed(const std::string& text)
-{
-    std::string out;
-    bool lineStart = true;
-    for (char byte : text) {
-        if (lineStart && byte == '.')
-            out += '.';
-        out += byte;
-        lineStart = byte == '\n';
-    }
-    return out;
-}
 
 // One mail transaction as the pass sends it.
 std::string Transaction(const std::string& to, const std::string& data)
@@ -118,7 +105,7 @@ ScriptedServer& PopList(ScriptedServer& server, int n, const std::string& size)
 
 ScriptedServer& PopRetr(ScriptedServer& server, const std::string& text)
 {
-    return server.ReadLine().Send("+OK\r\n" + Stuffed(text) + ".\r\n");
+    return server.ReadLine().Send("+OK\r\n" + DotStuffed(text) + ".\r\n");
 }
 
 class ForwardTest : public ::testing::Test {
@@ -274,8 +261,8 @@ TEST_F(ForwardTest, OnlyMessagesAboveTheOldCountInOrder)
     pop.SetMessageCount(5);
     Accept(Accept(Accept(Greet(smtp))));
     Forward(2, 5);
-    EXPECT_EQ(Wire(), kHelo + Transaction(kForward, Stuffed(pop.messages[2])) +
-                          Transaction(kForward, Stuffed(pop.messages[3])) + Transaction(kForward, Stuffed(pop.messages[4])));
+    EXPECT_EQ(Wire(), kHelo + Transaction(kForward, DotStuffed(pop.messages[2])) +
+                          Transaction(kForward, DotStuffed(pop.messages[3])) + Transaction(kForward, DotStuffed(pop.messages[4])));
     EXPECT_EQ(PopCommands(), "LIST 3\r\nRETR 3\r\nLIST 4\r\nRETR 4\r\nLIST 5\r\nRETR 5\r\n");
 }
 
@@ -324,7 +311,7 @@ TEST_F(ForwardTest, RefusedSendIsReportedAndThePassGoesOn)
     Accept(smtp);
     Forward(0, 2);
     EXPECT_EQ(Wire(), kHelo + "MAIL FROM:<" + FORWARD_SENDER + ">\r\nRCPT TO:<forward@mail.test>\r\n" +
-                          Transaction(kForward, Stuffed(pop.messages[1])));
+                          Transaction(kForward, DotStuffed(pop.messages[1])));
     EXPECT_EQ(Journal(), Stamped("Forward message #1 is failed") + Plain("550 5.1.1 <forward@mail.test>: unknown") +
                              Plain("") + Stamped("Message 2 is forwarded to forward@mail.test") + Plain(""));
 }
@@ -366,7 +353,7 @@ TEST_P(ForwardTextTest, ArrivesWhole)
     UsePager(true, true);
     Accept(Accept(Greet(smtp)));
     Forward(0, 1);
-    const std::string sent = Stuffed(GetParam().text);
+    const std::string sent = DotStuffed(GetParam().text);
     EXPECT_TRUE(Wire() == kHelo + Transaction(kPager, "Subject:" + kPagerId + "\r\n" + sent) + Transaction(kForward, sent));
     EXPECT_EQ(Journal(), Stamped("Message 1 is sended to pager@mail.test with Subject:5551234") + Plain("") +
                              Stamped("Message 1 is forwarded to forward@mail.test") + Plain(""));
@@ -399,7 +386,7 @@ TEST_F(ForwardTest, ListSizeLargerOrSmallerThanTheText)
     ForwardFromScript(popServer, 3);
     const std::string wire = Wire();
     std::string expected = kHelo;
-    for (const std::string& text : {shorter, Stuffed(longer), Stuffed(far)})
+    for (const std::string& text : {shorter, DotStuffed(longer), DotStuffed(far)})
         expected += Transaction(kPager, "Subject:" + kPagerId + "\r\n" + text) + Transaction(kForward, text);
     EXPECT_EQ(wire, expected);
     EXPECT_EQ(wire.find('\0'), std::string::npos);
@@ -478,7 +465,7 @@ TEST_F(ForwardTest, FailedAllocationIsReportedAndThePassGoesOn)
     failAllocation = 1;
     Accept(Greet(smtp));
     Forward(0, 2);
-    EXPECT_EQ(Wire(), kHelo + Transaction(kForward, Stuffed(pop.messages[1])));
+    EXPECT_EQ(Wire(), kHelo + Transaction(kForward, DotStuffed(pop.messages[1])));
     EXPECT_EQ(PopCommands(), "LIST 1\r\nLIST 2\r\nRETR 2\r\n");
     const std::string bytes = std::to_string(ForwardTextRoom(pop.messages[0].size()));
     EXPECT_EQ(Journal(), Stamped("Forward message #1 is failed") +
@@ -520,8 +507,8 @@ TEST(ForwardFromACheck, RunsAfterTheNewMailLinesOverTheChecksSession)
     dlg.RunCheck();
 
     EXPECT_EQ(dlg.m_nLastCount, 3);
-    EXPECT_EQ(smtp.Received(), kHelo + Transaction(kForward, Stuffed(pop.messages[1])) +
-                                   Transaction(kForward, Stuffed(pop.messages[2])));
+    EXPECT_EQ(smtp.Received(), kHelo + Transaction(kForward, DotStuffed(pop.messages[1])) +
+                                   Transaction(kForward, DotStuffed(pop.messages[2])));
     dlg.CloseJournal();
     EXPECT_EQ(ReadFileBytes(dlg.m_strLogFile),
               Stamped(W1251("Получена новая почта (2)")) + Plain("") + Stamped("Message 2 is forwarded to forward@mail.test") +

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/Format.h"
+#include "servers/DotStuffed.h"
 
 namespace {
 
@@ -13,20 +14,6 @@ constexpr int kNotConnected = 10057;       // WSAENOTCONN
 constexpr int kConnectionRefused = 111;    // ECONNREFUSED
 constexpr int kNotConnected = 107;         // ENOTCONN
 #endif
-
-// The message as it travels after RETR: lines that begin with a dot get another.
-std::string DotStuffed(const std::string& text)
-{
-    std::string out;
-    bool lineStart = true;
-    for (char byte : text) {
-        if (lineStart && byte == '.')
-            out += '.';
-        out += byte;
-        lineStart = byte == '\n';
-    }
-    return out;
-}
 
 }  // namespace
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "servers/DotStuffed.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,21 +67,6 @@ std::vector<std::string> Messages(const fs::path& maildir)
     return messages;
 }
 
-// What RETR sends of a message file with CR LF line ends: every line that begins with a
-// dot gets one more.
-std::string Stuffed(const std::string& file)
-{
-    std::string text;
-    bool lineStart = true;
-    for (char byte : file) {
-        if (lineStart && byte == '.')
-            text += '.';
-        text += byte;
-        lineStart = byte == '\n';
-    }
-    return text;
-}
-
 class PopSessionReal : public ::testing::Test {
 protected:
     void SetUp() override
@@ -103,7 +90,7 @@ protected:
             std::vector<char> buffer(static_cast<std::size_t>(size) + SESSION_BUFFER_SIZE);
             std::size_t length = 0;
             ASSERT_TRUE(session.Retrieve(n, buffer.data(), buffer.size(), &length)) << session.GetError();
-            ASSERT_TRUE(std::string(buffer.data(), length) == Stuffed(file)) << "RETR " << n << " differs from its file";
+            ASSERT_TRUE(std::string(buffer.data(), length) == DotStuffed(file)) << "RETR " << n << " differs from its file";
             ASSERT_EQ(std::char_traits<char>::length(buffer.data()), length);
         }
         session.Close();
@@ -122,7 +109,7 @@ TEST_F(PopSessionReal, CountsListsAndRetrievesTheMaildirsMessages)
 TEST_F(PopSessionReal, FixturesHoldStuffedDotsAndALargeMessage)
 {
     const bool hasDotLine = std::any_of(messages.begin(), messages.end(),
-                                        [](const std::string& m) { return Stuffed(m) != m; });
+                                        [](const std::string& m) { return DotStuffed(m) != m; });
     const bool hasLarge = std::any_of(messages.begin(), messages.end(),
                                       [](const std::string& m) { return m.size() > 512 * 1024; });
     EXPECT_TRUE(hasDotLine);
