@@ -12,6 +12,7 @@
 #include "check/Forwarding.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
+#include "fakes/FakeErrorNumbers.h"
 #include "fakes/FakeNetwork.h"
 #include "fakes/FakePopServer.h"
 #include "fakes/FakeProfile.h"
@@ -70,12 +71,6 @@ std::string OnlyDots(int lines)
         text += ".\r\n";
     return text;
 }
-
-#ifdef _WIN32
-constexpr int kConnectionRefused = 10061;  // WSAECONNREFUSED
-#else
-constexpr int kConnectionRefused = 111;  // ECONNREFUSED
-#endif
 
 // The SMTP server's side of a pass.
 ScriptedServer& Greet(ScriptedServer& server)

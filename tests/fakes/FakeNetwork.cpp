@@ -1,16 +1,6 @@
 #include "fakes/FakeNetwork.h"
 
-namespace {
-
-#ifdef _WIN32
-constexpr int kConnectionRefused = 10061;  // WSAECONNREFUSED
-constexpr int kNotConnected = 10057;       // WSAENOTCONN
-#else
-constexpr int kConnectionRefused = 111;    // ECONNREFUSED
-constexpr int kNotConnected = 107;         // ENOTCONN
-#endif
-
-}  // namespace
+#include "fakes/FakeErrorNumbers.h"
 
 // Unconnected until Connect finds a server; from then on the server's connection.
 class FakeNetwork::Client final : public platform::Connection {

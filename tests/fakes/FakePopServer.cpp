@@ -3,19 +3,8 @@
 #include <cstdlib>
 
 #include "base/Format.h"
+#include "fakes/FakeErrorNumbers.h"
 #include "servers/DotStuffed.h"
-
-namespace {
-
-#ifdef _WIN32
-constexpr int kConnectionRefused = 10061;  // WSAECONNREFUSED
-constexpr int kNotConnected = 10057;       // WSAENOTCONN
-#else
-constexpr int kConnectionRefused = 111;    // ECONNREFUSED
-constexpr int kNotConnected = 107;         // ENOTCONN
-#endif
-
-}  // namespace
 
 class FakePopServer::Conversation final : public platform::Connection {
 public:
