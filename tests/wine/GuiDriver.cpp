@@ -27,42 +27,15 @@
 #include <string>
 #include <vector>
 
+#include "DriverSteps.h"
+
 namespace {
 
 const wchar_t kMainTitle[] = L"Quillbox 2.0";
 const UINT kTrayNotify = 1067;
 const UINT kTrayIconId = 123;
 
-std::string Utf8(const std::wstring& text)
-{
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), length, nullptr, nullptr);
-    out.resize(out.size() - 1);
-    return out;
-}
-
 HWND MainWindow() { return FindWindowW(L"#32770", kMainTitle); }
-
-// Polls test every 50 ms until it holds or ms have passed.
-template <typename Test>
-bool WaitFor(int ms, Test test)
-{
-    for (int waited = 0;; waited += 50) {
-        if (test())
-            return true;
-        if (waited >= ms)
-            return false;
-        Sleep(50);
-    }
-}
-
-int Report(bool ok, const std::string& what)
-{
-    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
-    std::fflush(stdout);
-    return ok ? 0 : 1;
-}
 
 // The texts of every tray tooltip: the tray lives in another process (explorer), so the
 // tool records and texts are read through memory allocated there.

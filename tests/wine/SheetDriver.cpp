@@ -36,18 +36,11 @@
 #include <string>
 #include <vector>
 
+#include "DriverSteps.h"
+
 namespace {
 
 const wchar_t kSheetTitle[] = L"\u041d\u0430\u0441\u0442\u0440\u043e\u0439\u043a\u0438";  // "Настройки"
-
-std::string Utf8(const std::wstring& text)
-{
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), length, nullptr, nullptr);
-    out.resize(out.size() - 1);
-    return out;
-}
 
 // WM_GETTEXT itself: GetWindowText does not ask a window of another process for an
 // edit's current text.
@@ -77,25 +70,6 @@ HWND FindDialog(const std::wstring& title)
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-template <typename Test>
-bool WaitFor(int ms, Test test)
-{
-    for (int waited = 0;; waited += 50) {
-        if (test())
-            return true;
-        if (waited >= ms)
-            return false;
-        Sleep(50);
-    }
-}
-
-int Report(bool ok, const std::string& what)
-{
-    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
-    std::fflush(stdout);
-    return ok ? 0 : 1;
 }
 
 HWND Sheet() { return FindDialog(kSheetTitle); }
