@@ -29,6 +29,7 @@
 #include "fakes/FakeToolkit.h"
 #include "fakes/FakeWindowHost.h"
 #include "fakes/TempDir.h"
+#include "servers/Maildir.h"
 
 namespace {
 
@@ -56,26 +57,6 @@ bool FromEnvironment(Servers& servers)
     servers = {values[0], values[2], values[3], values[5], static_cast<unsigned short>(std::atoi(values[1].c_str())),
                static_cast<unsigned short>(std::atoi(values[4].c_str()))};
     return true;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::map<std::string, std::string> MaildirFiles(const fs::path& maildir)
-{
-    std::map<std::string, std::string> files;
-    for (const char* folder : {"cur", "new", "tmp"})
-        for (const auto& entry : fs::directory_iterator(maildir / folder))
-            files[std::string(folder) + "/" + entry.path().filename().string()] = ReadFile(entry.path());
-    return files;
 }
 
 // A message file: header lines, an empty line, the body, every line ending in CR LF.
@@ -165,7 +146,7 @@ std::vector<std::string> DeliveredTo(const fs::path& maildirs, const std::string
     }
     std::vector<std::string> files;
     for (const fs::path& path : found)
-        files.push_back(ReadFile(path));
+        files.push_back(ReadFileBytes(path.string()));
     return files;
 }
 
@@ -213,7 +194,7 @@ protected:
             fs::create_directories(maildir / folder);
         messages = Fixtures();
         for (std::size_t i = 0; i < messages.size(); ++i)
-            WriteFile(maildir / "cur" / (std::to_string(1000000001 + i) + ".M1P1.forward:2,"), messages[i]);
+            WriteFileBytes((maildir / "cur" / (std::to_string(1000000001 + i) + ".M1P1.forward:2,")).string(), messages[i]);
         for (const auto& entry : fs::recursive_directory_iterator(home))
             ASSERT_TRUE(GiveToMailUser(entry.path()));
         ASSERT_TRUE(GiveToMailUser(home));

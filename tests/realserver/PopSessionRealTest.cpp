@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "servers/DotStuffed.h"
+#include "servers/Maildir.h"
 
 namespace {
 
@@ -38,30 +37,11 @@ bool FromEnvironment(Pop3Server& server)
     return true;
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Every file of the maildir's message folders, by its path inside the maildir.
-std::map<std::string, std::string> MessageFiles(const fs::path& maildir)
-{
-    std::map<std::string, std::string> files;
-    for (const char* folder : {"cur", "new", "tmp"}) {
-        if (!fs::exists(maildir / folder))
-            continue;
-        for (const auto& entry : fs::directory_iterator(maildir / folder))
-            files[std::string(folder) + "/" + entry.path().filename().string()] = ReadFile(entry.path());
-    }
-    return files;
-}
-
 // The messages in the order the server numbers them: by file name, as it found them.
 std::vector<std::string> Messages(const fs::path& maildir)
 {
     std::vector<std::string> messages;
-    for (const auto& file : MessageFiles(maildir))
+    for (const auto& file : MaildirFiles(maildir))
         if (file.first.compare(0, 4, "tmp/") != 0)
             messages.push_back(file.second);
     return messages;
@@ -145,14 +125,14 @@ TEST_F(PopSessionReal, WrongPasswordIsRefusedWithoutShowingIt)
 
 TEST_F(PopSessionReal, MaildirStaysByteIdenticalAfterManyChecks)
 {
-    const auto before = MessageFiles(server.maildir);
+    const auto before = MaildirFiles(server.maildir);
     for (int check = 0; check < 50; ++check) {
         CPopSession session;
         CheckAndRetrieveAll(session);
         if (HasFatalFailure())
             return;
     }
-    const auto after = MessageFiles(server.maildir);
+    const auto after = MaildirFiles(server.maildir);
     ASSERT_EQ(after.size(), before.size());
     for (const auto& file : before) {
         const auto same = after.find(file.first);

@@ -50,6 +50,7 @@
 #include "fakes/FakeWindowHost.h"
 #include "fakes/TempDir.h"
 #include "servers/FaultProxy.h"
+#include "servers/Maildir.h"
 
 namespace {
 
@@ -91,21 +92,6 @@ bool ParseOptions(int argc, char** argv, Options& options)
             return false;
     }
     return options.checks > 0 && options.timeoutMs > 0;
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::map<std::string, std::string> MaildirFiles(const fs::path& maildir)
-{
-    std::map<std::string, std::string> files;
-    for (const char* folder : {"cur", "new", "tmp"})
-        for (const auto& entry : fs::directory_iterator(maildir / folder))
-            files[std::string(folder) + "/" + entry.path().filename().string()] = ReadFile(entry.path());
-    return files;
 }
 
 std::size_t OpenDescriptors()
@@ -346,7 +332,7 @@ private:
 
         // The journal's new lines, read the way the viewer reads them.
         m_dlg.CloseJournal();
-        const std::string journal = ReadFile(m_dlg.m_strLogFile);
+        const std::string journal = ReadFileBytes(m_dlg.m_strLogFile);
         const std::string added = journal.substr(std::min(m_journalSize, journal.size()));
         m_journalSize = journal.size();
         if (!m_dlg.OpenJournal(platform::JournalMode::Append))
@@ -479,7 +465,7 @@ private:
         for (;;) {
             if (fs::exists(folder)) {
                 for (const auto& entry : fs::directory_iterator(folder)) {
-                    const std::string file = ReadFile(entry.path());
+                    const std::string file = ReadFileBytes(entry.path().string());
                     std::string recipient;
                     const std::string content = Content(file, recipient);
                     const std::string suffix = "-" + m_tag + "@mail.test";
