@@ -18,61 +18,14 @@
 
 #include "BarePop3Client.h"
 #include "BareSmtpSender.h"
-#include "app/MainDlg.h"
-#include "fakes/FakeClock.h"
-#include "fakes/FakeDesktop.h"
-#include "fakes/FakeProfile.h"
-#include "fakes/FakeSecretProtector.h"
-#include "fakes/FakeSockets.h"
-#include "fakes/FakeToolkit.h"
-#include "fakes/FakeWindowHost.h"
+#include "ForwardCheck.h"
 #include "servers/DotStuffed.h"
+
+const char kBenchName[] = "forward_bench";
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void Fail(const std::string& what)
-{
-    std::fprintf(stderr, "forward_bench: %s\n", what.c_str());
-    std::exit(1);
-}
-
-void PrintSeconds(Clock::time_point start)
-{
-    std::printf("%.6f\n", std::chrono::duration<double>(Clock::now() - start).count());
-}
-
-unsigned short Port(const char* text) { return static_cast<unsigned short>(std::atoi(text)); }
-
-int Quillbox(char** arg)
-{
-    FakeClock clock;
-    FakeDesktop desktop;  // no sound, no program started
-    FakeSockets sockets;
-    FakeProfile profile;
-    FakeSecretProtector secrets;
-    FakeToolkit toolkit;
-    FakeWindowHost window;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::CreateTcpConnection, toolkit});
-    dlg.Attach(window);
-    dlg.m_strServer = arg[0];
-    dlg.m_nPortPOP = Port(arg[1]);
-    dlg.m_strUser = arg[2];
-    dlg.m_strPass = arg[3];
-    dlg.m_strServerSmtp = arg[4];
-    dlg.m_nPortSmtp = Port(arg[5]);
-    dlg.m_bForward = 1;
-    dlg.m_strForwardAddress = arg[6];
-    dlg.m_strLogFile = arg[7];
-    if (!dlg.OpenJournal(platform::JournalMode::Fresh))
-        Fail("cannot open the journal " + dlg.m_strLogFile);
-    const auto start = Clock::now();
-    dlg.RunCheck();
-    PrintSeconds(start);
-    dlg.CloseJournal();
-    return dlg.m_nLastCount > 0 ? 0 : 1;
-}
 
 int BarePop(char** arg)
 {
@@ -113,7 +66,7 @@ int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "quillbox" && argc == 10)
-        return Quillbox(argv + 2);
+        return QuillboxCheck(argv + 2);
     if (mode == "bare-pop" && argc == 7)
         return BarePop(argv + 2);
     if (mode == "bare-smtp" && argc >= 6)

@@ -20,66 +20,26 @@
 #include <vector>
 
 #include "BareTlsClient.h"
-#include "app/MainDlg.h"
+#include "ForwardCheck.h"
 #include "base/Base64.h"
-#include "fakes/FakeClock.h"
-#include "fakes/FakeDesktop.h"
-#include "fakes/FakeProfile.h"
-#include "fakes/FakeSecretProtector.h"
-#include "fakes/FakeSockets.h"
-#include "fakes/FakeToolkit.h"
-#include "fakes/FakeWindowHost.h"
 #include "mail/Security.h"
 #include "servers/DotStuffed.h"
+
+const char kBenchName[] = "tls_forward_bench";
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void Fail(const std::string& what)
-{
-    std::fprintf(stderr, "tls_forward_bench: %s\n", what.c_str());
-    std::exit(1);
-}
-
-void PrintSeconds(Clock::time_point start)
-{
-    std::printf("%.6f\n", std::chrono::duration<double>(Clock::now() - start).count());
-}
-
-unsigned short Port(const char* text) { return static_cast<unsigned short>(std::atoi(text)); }
-
+// Both legs in one security mode, with the SMTP login USER/PASS.
 int Quillbox(char** arg, unsigned security)
 {
-    FakeClock clock;
-    FakeDesktop desktop;  // no sound, no program started
-    FakeSockets sockets;
-    FakeProfile profile;
-    FakeSecretProtector secrets;
-    FakeToolkit toolkit;
-    FakeWindowHost window;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::CreateTcpConnection, toolkit});
-    dlg.Attach(window);
-    dlg.m_strServer = arg[0];
-    dlg.m_nPortPOP = Port(arg[1]);
-    dlg.m_strUser = arg[2];
-    dlg.m_strPass = arg[3];
-    dlg.m_strServerSmtp = arg[4];
-    dlg.m_nPortSmtp = Port(arg[5]);
-    dlg.m_nSecurityPOP = security;
-    dlg.m_nSecuritySmtp = security;
-    dlg.m_strUserSmtp = arg[2];
-    dlg.m_strPassSmtp = arg[3];
-    dlg.m_bForward = 1;
-    dlg.m_strForwardAddress = arg[6];
-    dlg.m_strLogFile = arg[7];
-    if (!dlg.OpenJournal(platform::JournalMode::Fresh))
-        Fail("cannot open the journal " + dlg.m_strLogFile);
-    const auto start = Clock::now();
-    dlg.RunCheck();
-    PrintSeconds(start);
-    dlg.CloseJournal();
-    return dlg.m_nLastCount > 0 ? 0 : 1;
+    return QuillboxCheck(arg, [arg, security](CMainDlg& dlg) {
+        dlg.m_nSecurityPOP = security;
+        dlg.m_nSecuritySmtp = security;
+        dlg.m_strUserSmtp = arg[2];
+        dlg.m_strPassSmtp = arg[3];
+    });
 }
 
 bool Expect(BareTlsClient& client, const char* start)
