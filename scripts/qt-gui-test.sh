@@ -56,16 +56,8 @@ fail() {
   [ -f "$root/quillbox-xembed.out" ] && sed 's/^/  quillbox (XEmbed): /' "$root/quillbox-xembed.out" >&2
   exit 1
 }
-# wait_for SECONDS COMMAND...: until the command succeeds.
-wait_for() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
+# wait_for SECONDS COMMAND...: until the command succeeds (the desktop session's own).
+wait_for() { session_wait_for "$@"; }
 shot() { import -display "$DISPLAY" -window root "$shots/$1.png"; }
 visible_window() { xdotool search --onlyvisible --name "^$1\$"; }
 no_visible_window() { ! visible_window "$1"; }
