@@ -18,16 +18,9 @@
 #include "fakes/FakeWindowHost.h"
 #include "fakes/TempDir.h"
 #include "realserver/RecordingRelay.h"
+#include "realserver/ServerVariables.h"
 
 namespace {
-
-std::string Variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::uint16_t Port(const char* name) { return static_cast<std::uint16_t>(std::atoi(Variable(name).c_str())); }
 
 // The client's bytes of the check recorded before encryption existed: the two fixture
 // messages of the TLS servers' mailbox, forwarded to recorded@mail.test.

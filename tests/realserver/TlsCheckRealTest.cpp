@@ -18,17 +18,10 @@
 #include "fakes/TempDir.h"
 #include "mail/Security.h"
 #include "platform/TlsFailure.h"
+#include "realserver/ServerVariables.h"
 #include "realserver/TestCaTrust.h"
 
 namespace {
-
-std::string Variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::uint16_t Port(const char* name) { return static_cast<std::uint16_t>(std::atoi(Variable(name).c_str())); }
 
 std::string Protocol(const std::string& detail) { return platform::TlsFailureText(platform::TlsFailure::Protocol, "", detail); }
 

@@ -15,19 +15,12 @@
 #include "mail/Security.h"
 #include "mail/SmtpSession.h"
 #include "platform/TlsFailure.h"
+#include "realserver/ServerVariables.h"
 #include "realserver/TestCaTrust.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-unsigned short Port(const char* name) { return static_cast<unsigned short>(std::atoi(Variable(name).c_str())); }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
 
