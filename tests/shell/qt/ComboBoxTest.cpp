@@ -11,10 +11,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "base/Cp1251.h"
+#include "shell/qt/QtTestSupport.h"
 #include "shell/qt/QtToolkit.h"
 #include "shell/qt/QtWindow.h"
 #include "ui/ComboBox.h"
@@ -99,12 +99,6 @@ protected:
         };
         toolkit.DoModal(dialog, nullptr);
     }
-    static void Press(QWidget& widget, int key)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(&widget, &press);
-    }
-
     shell_qt::QtToolkit toolkit{"quillbox"};
     ChoiceDialog dialog;
 };
@@ -154,11 +148,11 @@ TEST_F(QtComboBox, TheUsersChoiceIsReportedAndTakenButTheProgramsIsNot)
 
         // The user moves down one item with the keyboard, as in the closed list.
         combo.setFocus();
-        Press(combo, Qt::Key_Down);
+        PressKey(&combo, Qt::Key_Down);
         EXPECT_EQ(combo.currentIndex(), 1);
         ASSERT_EQ(dialog.commands.size(), 1u);
         EXPECT_EQ(dialog.commands[0], std::make_pair(IDC_CHOICE, ui::COMBO_SELCHANGE));
-        Press(combo, Qt::Key_Down);
+        PressKey(&combo, Qt::Key_Down);
         EXPECT_EQ(host->GetCurSel(), 2);
         EXPECT_TRUE(dialog.UpdateData(true));
         EXPECT_EQ(dialog.m_nChoice, 2);

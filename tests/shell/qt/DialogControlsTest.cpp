@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -208,21 +207,17 @@ TEST_F(QtDialogControls, ClicksReachTheDialogAsCommands)
 
 TEST_F(QtDialogControls, EnterPressesTheFocusedOrDefaultButtonAndEscCancels)
 {
-    const auto press = [](QWidget* target, int key) {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(target, &down);
-    };
     // From inside an edit, Enter reaches the dialog: the default button OK ends it.
-    EXPECT_EQ(Run([&](QtWindow& window) { press(window.Item(IDC_NAME), Qt::Key_Return); }), ui::ID_OK);
+    EXPECT_EQ(Run([&](QtWindow& window) { PressKey(window.Item(IDC_NAME), Qt::Key_Return); }), ui::ID_OK);
     EXPECT_EQ(dialog.commands.back(), ui::ID_OK);
-    EXPECT_EQ(Run([&](QtWindow& window) { press(window.Item(IDC_PORT), Qt::Key_Escape); }), ui::ID_CANCEL);
+    EXPECT_EQ(Run([&](QtWindow& window) { PressKey(window.Item(IDC_PORT), Qt::Key_Escape); }), ui::ID_CANCEL);
     // The close box is Cancel too.
     EXPECT_EQ(Run([](QtWindow& window) { window.Widget()->close(); }), ui::ID_CANCEL);
     // A push button with the focus is the one Enter presses.
     dialog.commands.clear();
     EXPECT_EQ(Run([&](QtWindow& window) {
                   window.Item(IDC_BROWSE)->setFocus();
-                  press(window.Item(IDC_BROWSE), Qt::Key_Return);
+                  PressKey(window.Item(IDC_BROWSE), Qt::Key_Return);
                   EXPECT_FALSE(window.Ended());
               }),
               77);

@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QHeaderView>
 #include <QImage>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -43,8 +42,7 @@ protected:
             ASSERT_NE(list, nullptr);
             check(window, *list);
             if (!window.Ended()) {
-                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                QApplication::sendEvent(list, &enter);
+                PressKey(list, Qt::Key_Return);
             }
         };
         return toolkit.DoModal(dlg, nullptr);

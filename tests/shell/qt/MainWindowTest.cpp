@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -81,8 +80,7 @@ protected:
         for (QAction* action : menu.actions())
             if (action->text() == QString::fromUtf8(textUtf8))
                 menu.setActiveAction(action);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(&menu, &enter);
+        PressKey(&menu, Qt::Key_Return);
     }
 
     FakeClock clock;

@@ -1,15 +1,20 @@
 #pragma once
-// Helpers of the Qt widget tests: running code inside a modal loop, and answering the
-// message boxes and menus that open meanwhile.
+// Helpers of the Qt widget tests: running code inside a modal loop, answering the
+// message boxes and menus that open meanwhile, and reaching and pressing keys in the
+// widgets of a settings sheet.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
+
+#include "shell/qt/QtSheetWindow.h"
+#include "shell/qt/QtWindow.h"
 
 // Runs step from the event loop as soon as the loop that is about to start runs.
 inline void Soon(std::function<void()> step) { QTimer::singleShot(0, std::move(step)); }
@@ -70,3 +75,18 @@ inline std::vector<ShownItem> ItemsOf(const QMenu& menu)
 
 // The popup menu that is open now, if any.
 inline QMenu* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+// The widget of control id on page of the sheet, as a T; nullptr where there is none.
+template <typename T>
+T* Item(shell_qt::QtSheetWindow& sheet, int page, int id)
+{
+    shell_qt::QtWindow* window = sheet.Page(page);
+    return window != nullptr ? dynamic_cast<T*>(window->Item(id)) : nullptr;
+}
+
+// A key pressed in target, as the keyboard would send it.
+inline void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &down);
+}

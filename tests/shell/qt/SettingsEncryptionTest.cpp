@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -23,6 +22,7 @@
 #include "settings/ConncfgPage.h"
 #include "settings/SendcfgPage.h"
 #include "shell/qt/QtSheetWindow.h"
+#include "shell/qt/QtTestSupport.h"
 #include "shell/qt/QtToolkit.h"
 #include "shell/qt/QtWindow.h"
 
@@ -57,17 +57,6 @@ protected:
         };
         toolkit.DoModal(dlg, nullptr);
     }
-    template <typename T>
-    static T* Item(QtSheetWindow& sheet, int page, int id)
-    {
-        shell_qt::QtWindow* window = sheet.Page(page);
-        return window != nullptr ? dynamic_cast<T*>(window->Item(id)) : nullptr;
-    }
-    static void Press(QWidget* target, int key)
-    {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(target, &down);
-    }
 
     FakeClock clock;
     FakeDesktop desktop;
@@ -87,10 +76,10 @@ TEST_F(QtSheetEncryption, SslTlsChosenOnBothPagesMovesTheStandardPortsAndSaveWri
         ASSERT_TRUE(popChoice && popPort);
         EXPECT_EQ(popChoice->currentText().toStdString(), "Нет");
         EXPECT_EQ(popChoice->count(), 3);
-        Press(popChoice, Qt::Key_Down);
+        PressKey(popChoice, Qt::Key_Down);
         EXPECT_EQ(popChoice->currentText().toStdString(), "STARTTLS");
         EXPECT_EQ(popPort->text(), "110");  // STLS works on the plain port
-        Press(popChoice, Qt::Key_Down);
+        PressKey(popChoice, Qt::Key_Down);
         EXPECT_EQ(popChoice->currentText().toStdString(), "SSL/TLS");
         EXPECT_EQ(popPort->text(), "995");
 
@@ -105,7 +94,7 @@ TEST_F(QtSheetEncryption, SslTlsChosenOnBothPagesMovesTheStandardPortsAndSaveWri
         EXPECT_TRUE(smtpChoice->isEnabled());
         EXPECT_TRUE(pass->isEnabled());
         EXPECT_EQ(pass->echoMode(), QLineEdit::Password);
-        Press(smtpChoice, Qt::Key_End);  // the last item, SSL/TLS
+        PressKey(smtpChoice, Qt::Key_End);  // the last item, SSL/TLS
         EXPECT_EQ(smtpChoice->currentText().toStdString(), "SSL/TLS");
         EXPECT_EQ(smtpPort->text(), "465");
         Item<QLineEdit>(sheet, 1, IDC_SMTP_USER)->setText(QString::fromUtf8("иван@example.org"));
@@ -135,7 +124,7 @@ TEST_F(QtSheetEncryption, TheSheetShowsTheStoredChoicesAndAPortOfTheUsersOwnStay
         auto* popChoice = Item<QComboBox>(sheet, 0, IDC_POP_SECURITY);
         ASSERT_NE(popChoice, nullptr);
         EXPECT_EQ(popChoice->currentText().toStdString(), "STARTTLS");
-        Press(popChoice, Qt::Key_Down);
+        PressKey(popChoice, Qt::Key_Down);
         EXPECT_EQ(Item<QLineEdit>(sheet, 0, IDC_POP_PORT)->text(), "1110");
         sheet.Tabs()->setCurrentIndex(1);
         EXPECT_EQ(Item<QComboBox>(sheet, 1, IDC_SMTP_SECURITY)->currentText().toStdString(), "SSL/TLS");

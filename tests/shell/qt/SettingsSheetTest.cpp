@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QAbstractItemView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -121,20 +120,9 @@ protected:
         toolkit.DoModal(dlg, nullptr);
     }
 
-    template <typename T>
-    static T* Item(QtSheetWindow& sheet, int page, int id)
-    {
-        QtWindow* window = sheet.Page(page);
-        return window != nullptr ? dynamic_cast<T*>(window->Item(id)) : nullptr;
-    }
     static QLineEdit* Edit(QtSheetWindow& sheet, int page, int id) { return Item<QLineEdit>(sheet, page, id); }
     // As the user picks a tab: the sheet decides whether the page changes.
     static void ChooseTab(QtSheetWindow& sheet, int index) { sheet.Tabs()->setCurrentIndex(index); }
-    static void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QKeyEvent down(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(target, &down);
-    }
 
     FakeClock clock;
     FakeDesktop desktop;
