@@ -7,6 +7,10 @@
 // The choices come from the end of the input and the server's bytes from its front
 // (FuzzedDataProvider's two ends), so a seed is the server's bytes followed by the
 // choices, read backwards (fuzz/make_corpus.py writes them).
+//
+// A session must not go on with a conversation after a failed receive or send: a reply
+// that came late would answer a later command. Any send or receive on the connection
+// after such a failure, before the session closed it, traps.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -36,8 +40,11 @@ public:
             m_lastError = kNotConnected;
             return false;
         }
+        if (m_failed)
+            __builtin_trap();
         if (m_input.ConsumeIntegral<std::uint8_t>() == kSendFails) {
             m_lastError = kConnectionReset;
+            m_failed = true;
             return false;
         }
         sent.append(data, length);
@@ -52,11 +59,14 @@ public:
         }
         if (room == 0)
             __builtin_trap();  // a session must never ask for nothing: it could not tell a close
+        if (m_failed)
+            __builtin_trap();
         if (m_input.remaining_bytes() == 0)
             return 0;
         const std::uint16_t choice = m_input.ConsumeIntegral<std::uint16_t>();
         if (choice == kTimedOut) {
             m_lastError = platform::TimedOutErrorNumber();
+            m_failed = true;
             return -1;
         }
         const std::size_t piece = std::min<std::size_t>(1 + choice % room, m_input.remaining_bytes());
@@ -68,7 +78,11 @@ public:
         return static_cast<long>(bytes.size());
     }
 
-    void Close() override { m_open = false; }
+    void Close() override
+    {
+        m_open = false;
+        m_failed = false;
+    }
     bool IsOpen() const override { return m_open; }
     int LastError() const override { return m_lastError; }
 
@@ -81,5 +95,6 @@ private:
 
     FuzzedDataProvider& m_input;
     bool m_open = false;
+    bool m_failed = false;  // a receive or send failed while open
     int m_lastError = 0;
 };

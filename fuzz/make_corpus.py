@@ -120,6 +120,14 @@ def pop_cases():
     yield "list-refused-then-reply-kept", s
     s = login(pop(messages=1), "+OK 2 500\r\n")
     yield "retr-above-count", s.choice(5, 5).send().recv("+OK 4 10\r\n").choice(1, 0xFF).choice(1, 0xFF)
+    # Replies that come after their wait gave up: the session must not read them.
+    s = login(pop(messages=2))
+    s.choice(2, 5).send().timeout().choice(1, 0xFF).choice(1, 0xFF).send()
+    s.recv("+OK 1 9\r\n", "+OK\r\nSubject: x\r\n.\r\n")
+    yield "list-late-reply", message(s, 2, "+OK 2 9\r\n", True, ["+OK\r\nSubject: y\r\n.\r\n"])
+    s = login(pop(messages=2))
+    message(s, 1, "+OK 1 9\r\n", True, ["+OK\r\nSubj"]).timeout()
+    yield "retr-late-end", message(s, 2, "+OK 2 9\r\n", True, ["ect: x\r\n.\r\n+OK\r\nSubject: y\r\n.\r\n"])
 
 
 # SMTP: mails (0..3), then the conversation.
@@ -164,6 +172,13 @@ def smtp_cases():
     yield "closed-after-one", s.send()
     s = helo(smtp(mails=1))
     yield "data-send-fails", s.send().recv("250 ok\r\n").send().recv("250 ok\r\n").send().recv("354 go\r\n").send(fails=True)
+    # Replies that come after their wait gave up: the session must not read them.
+    s = helo(smtp(mails=2))
+    s.send().timeout()
+    yield "mail-from-late-reply", mail(s)
+    s = helo(smtp(mails=2))
+    s.send().recv("250 ok\r\n").send().recv("250 ok\r\n").send().recv("354 go\r\n").send().send().timeout()
+    yield "end-of-data-late-reply", mail(s, ("250 queued\r\n", "250 2.1.0 Ok\r\n", "250 2.1.5 Ok\r\n", "354 go\r\n"))
     s = helo(smtp(mails=1))
     yield "split-replies", s.send().recv_bytewise("250 ok\r\n").send().recv("25", "0 ok\r\n").send().recv("354 go\r\n").send().send().recv("250-queued\r\n", "250 as 1\r\n")
 
