@@ -4,6 +4,7 @@
 #   scripts/soak.sh [--checks N] [--seed S]     ASan/LSan build, 10000 checks by default
 #   scripts/soak.sh --valgrind [--checks N]     valgrind (memcheck), 300 checks by default
 # Any other options go to the soak program (tests/soak/SoakMain.cpp says which).
+# Both let delays run past the sessions' time-out (--late), unlike the short run in ctest.
 # Fails on any failed assertion, sanitizer report, leak or growing descriptor count.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,11 +29,11 @@ if [ $valgrind = 1 ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBOX_QT=OFF -DQUILLBOX_BENCH=OFF >/dev/null
   cmake --build "$build" --target quillbox_soak -j "$(nproc)" >/dev/null
   run=(valgrind --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all --error-exitcode=3
-       --track-fds=yes "$build/tests/quillbox_soak" --checks "${checks:-300}" --timeout-ms 3000 --slack-ms 20000)
+       --track-fds=yes "$build/tests/quillbox_soak" --checks "${checks:-300}" --timeout-ms 3000 --slack-ms 20000 --late)
 else
   cmake --preset asan >/dev/null
   cmake --build --preset asan --target quillbox_soak -j "$(nproc)" >/dev/null
-  run=("$here/build/asan/tests/quillbox_soak" --checks "${checks:-10000}" --verbose)
+  run=("$here/build/asan/tests/quillbox_soak" --checks "${checks:-10000}" --late --verbose)
 fi
 
 root=$(mktemp -d /tmp/quillbox-soak.XXXXXX)

@@ -7,7 +7,11 @@
 // copy of a message (whole, or cut where the POP3 connection was cut), every message the
 // check reported sent must have arrived, and no descriptor may be left open.
 //
-//   quillbox_soak [--checks N] [--seed S] [--timeout-ms T] [--slack-ms M] [--flip-stat] [--verbose]
+//   quillbox_soak [--checks N] [--seed S] [--timeout-ms T] [--slack-ms M] [--flip-stat] [--late] [--verbose]
+//
+// Delays stay below the sessions' time-out unless --late lets them run up to twice it:
+// then about half of them bring a reply after its wait gave up, which must answer
+// nothing later. Each costs a time-out, so the short run leaves it to the long one.
 //
 // Flips reach the POP3 greeting and the USER and PASS replies; with --flip-stat also the
 // STAT reply. A STAT count that a flip inflates (the mailbox's size in octets read as its
@@ -68,6 +72,7 @@ struct Options {
     int timeoutMs = 500;
     int slackMs = 2000;
     bool flipStat = false;
+    bool late = false;
     bool verbose = false;
 };
 
@@ -86,6 +91,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.slackMs = std::atoi(argv[++i]);
         else if (arg == "--flip-stat")
             options.flipStat = true;
+        else if (arg == "--late")
+            options.late = true;
         else if (arg == "--verbose")
             options.verbose = true;
         else
@@ -175,8 +182,8 @@ public:
          const std::string& smtpHost, std::uint16_t smtpPort, const fs::path& smtpMaildirs)
         : m_options(options), m_smtpMaildirs(smtpMaildirs), m_random(options.seed),
           m_popProxy(popHost, popPort,
-                     FaultProxy::RandomPlan(options.seed * 2 + 1, PopMix(options.flipStat, options.timeoutMs))),
-          m_smtpProxy(smtpHost, smtpPort, FaultProxy::RandomPlan(options.seed * 2 + 2, SmtpMix(options.timeoutMs))),
+                     FaultProxy::RandomPlan(options.seed * 2 + 1, PopMix(options.flipStat, MaxDelayMs(options)))),
+          m_smtpProxy(smtpHost, smtpPort, FaultProxy::RandomPlan(options.seed * 2 + 2, SmtpMix(MaxDelayMs(options)))),
           m_dlg(MainDlgServices{m_clock, m_desktop, m_sockets, m_profile, m_secrets,
                                 [cap = options.timeoutMs] {
                                     return std::make_unique<CappedConnection>(platform::CreateTcpConnection(), cap);
@@ -225,8 +232,9 @@ public:
         m_smtpProxy.WaitIdle(5000);
         const std::size_t descriptorsAtEnd = OpenDescriptors();
 
-        std::printf("soak: %ld checks in %.1f s (seed %llu, session time-out %d ms), 0 crashes\n", m_options.checks,
-                    seconds, static_cast<unsigned long long>(m_options.seed), m_options.timeoutMs);
+        std::printf("soak: %ld checks in %.1f s (seed %llu, session time-out %d ms, delays up to %d ms), 0 crashes\n",
+                    m_options.checks, seconds, static_cast<unsigned long long>(m_options.seed), m_options.timeoutMs,
+                    MaxDelayMs(m_options));
         std::printf("soak: outcomes: %ld new mail, %ld unchanged or empty, %ld POP3 connect failed, %ld login failed, "
                     "%ld SMTP connect failed\n",
                     m_newMail, m_quiet, m_popConnectFailed, m_loginFailed, m_smtpConnectFailed);
@@ -253,12 +261,14 @@ public:
     }
 
 private:
-    // Delays run up to twice the sessions' time-out: about half of them make a reply
-    // come after its wait gave up, which must then answer nothing.
-    static FaultProxy::Mix PopMix(bool flipStat, int timeoutMs)
+    static int MaxDelayMs(const Options& options)
+    {
+        return options.late ? 2 * options.timeoutMs : FaultProxy::Mix().maxDelayMs;
+    }
+    static FaultProxy::Mix PopMix(bool flipStat, int maxDelayMs)
     {
         FaultProxy::Mix mix;
-        mix.maxDelayMs = 2 * timeoutMs;
+        mix.maxDelayMs = maxDelayMs;
         mix.nearToServer = 64;   // USER, PASS, STAT, LIST and RETR are short
         mix.farToServer = 160;
         mix.nearToClient = 600;  // greeting, replies and the first texts
@@ -268,10 +278,10 @@ private:
         mix.flipWindow = flipStat ? 56 : 41;
         return mix;
     }
-    static FaultProxy::Mix SmtpMix(int timeoutMs)
+    static FaultProxy::Mix SmtpMix(int maxDelayMs)
     {
         FaultProxy::Mix mix;
-        mix.maxDelayMs = 2 * timeoutMs;
+        mix.maxDelayMs = maxDelayMs;
         mix.nearToServer = 400;
         mix.farToServer = 12000;
         mix.nearToClient = 300;
@@ -604,7 +614,8 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--checks N] [--seed S] [--timeout-ms T] [--slack-ms M] [--flip-stat] [--verbose]\n",
+        std::fprintf(stderr,
+                     "usage: %s [--checks N] [--seed S] [--timeout-ms T] [--slack-ms M] [--flip-stat] [--late] [--verbose]\n",
                      argv[0]);
         return 2;
     }
