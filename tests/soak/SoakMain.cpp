@@ -101,6 +101,15 @@ bool ParseOptions(int argc, char** argv, Options& options)
     return options.checks > 0 && options.timeoutMs > 0;
 }
 
+// The journal from offset on: only its new part is read after each check, which keeps a
+// long run's checks as quick as its first.
+std::string ReadFrom(const std::string& path, std::size_t offset)
+{
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::size_t OpenDescriptors()
 {
     std::size_t count = 0;
@@ -342,9 +351,8 @@ private:
 
         // The journal's new lines, read the way the viewer reads them.
         m_dlg.CloseJournal();
-        const std::string journal = ReadFileBytes(m_dlg.m_strLogFile);
-        const std::string added = journal.substr(std::min(m_journalSize, journal.size()));
-        m_journalSize = journal.size();
+        const std::string added = ReadFrom(m_dlg.m_strLogFile, m_journalSize);
+        m_journalSize += added.size();
         if (!m_dlg.OpenJournal(platform::JournalMode::Append))
             return Fail(where + "the journal did not reopen");
 
