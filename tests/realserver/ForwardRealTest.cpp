@@ -87,33 +87,7 @@ std::vector<std::string> Fixtures()
 
 // What Postfix delivers of a text it received with CR LF lines: LF lines, and after a
 // text that ends in a line break the one empty line that the end of data adds.
-std::string Delivered(const std::string& text)
-{
-    std::string lf;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            lf += text[i];
-    return lf + "\n";
-}
-
-// A delivered file without the lines that Postfix puts in front (Return-Path,
-// X-Original-To, Delivered-To, Received and its continuation lines).
-std::string WithoutTraceHeaders(const std::string& file)
-{
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t end = file.find('\n', at);
-        if (end == std::string::npos)
-            return file.substr(at);
-        const std::string line = file.substr(at, end - at);
-        const bool trace = line.rfind("Return-Path:", 0) == 0 || line.rfind("X-Original-To:", 0) == 0 ||
-                           line.rfind("Delivered-To:", 0) == 0 || line.rfind("Received:", 0) == 0 ||
-                           line.rfind("\t", 0) == 0 || line.rfind(" ", 0) == 0;
-        if (!trace)
-            return file.substr(at);
-        at = end + 1;
-    }
-}
+std::string Delivered(const std::string& text) { return LineFeeds(text) + "\n"; }
 
 // The first bytes of a file, where Postfix names the recipient.
 std::string Head(const fs::path& path)

@@ -142,37 +142,6 @@ std::vector<std::string> Fixtures()
             "From: Sender <sender@mail.test>\r\nTo: soak@mail.test\r\nSubject: headers only\r\n"};
 }
 
-// A text with CR LF lines as Postfix stores it: LF lines.
-std::string LineFeeds(const std::string& text)
-{
-    std::string lf;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            lf += text[i];
-    return lf;
-}
-
-// The lines Postfix puts in front of a delivered copy end at the first line that is none
-// of them; the recipient is in X-Original-To.
-std::string Content(const std::string& file, std::string& recipient)
-{
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t end = file.find('\n', at);
-        if (end == std::string::npos)
-            return file.substr(at);
-        const std::string line = file.substr(at, end - at);
-        if (line.rfind("X-Original-To: ", 0) == 0)
-            recipient = line.substr(15);
-        const bool trace = line.rfind("Return-Path:", 0) == 0 || line.rfind("X-Original-To:", 0) == 0 ||
-                           line.rfind("Delivered-To:", 0) == 0 || line.rfind("Received:", 0) == 0 ||
-                           line.rfind("\t", 0) == 0 || line.rfind(" ", 0) == 0;
-        if (!trace)
-            return file.substr(at);
-        at = end + 1;
-    }
-}
-
 // What one check did, as far as the copies it sent are concerned.
 struct CheckRecord {
     bool faulted = false;                 // a fault struck one of its connections, or a wait ran out
@@ -485,7 +454,7 @@ private:
                 for (const auto& entry : fs::directory_iterator(folder)) {
                     const std::string file = ReadFileBytes(entry.path().string());
                     std::string recipient;
-                    const std::string content = Content(file, recipient);
+                    const std::string content = WithoutTraceHeaders(file, &recipient);
                     const std::string suffix = "-" + m_tag + "@mail.test";
                     if (recipient.size() <= suffix.size() ||
                         recipient.compare(recipient.size() - suffix.size(), suffix.size(), suffix) != 0)
