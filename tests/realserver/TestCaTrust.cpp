@@ -51,12 +51,22 @@ bool TrustTestCa(const std::string& caFile, std::string& why)
     }
     std::string der(size, '\0');
     ::CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, reinterpret_cast<BYTE*>(&der[0]), &size, nullptr, nullptr);
+    // ctest runs many test programs at once, and each one comes here. The first adds the
+    // CA and the others find it: one at a time, and never replacing it, since a program
+    // that builds a chain while another rewrites the CA sees a broken one.
+    const HANDLE turn = ::CreateMutexA(nullptr, FALSE, "Local\\quillbox-test-ca");
+    if (turn != nullptr)
+        ::WaitForSingleObject(turn, 30000);
     const HCERTSTORE root = ::CertOpenSystemStoreA(0, "Root");
     const bool added = root != nullptr &&
                        ::CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
-                                                          size, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+                                                          size, CERT_STORE_ADD_USE_EXISTING, nullptr);
     if (root != nullptr)
         ::CertCloseStore(root, 0);
+    if (turn != nullptr) {
+        ::ReleaseMutex(turn);
+        ::CloseHandle(turn);
+    }
     if (!added)
         why = "cannot add the test CA to the prefix's Root store";
     return added;
