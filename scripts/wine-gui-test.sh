@@ -8,53 +8,9 @@
 # a tool it needs is missing, so ctest reports the test as skipped.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$here/build/windows}" && pwd)
-shots=${2:-$build/gui-shots}
-
-for tool in Xvfb xdotool import dovecot wine; do
-  command -v "$tool" >/dev/null || { echo "wine-gui-test: skipped, $tool is missing"; exit 77; }
-done
-for exe in quillbox.exe quillbox_gui_driver.exe; do
-  [ -f "$build/$exe" ] || { echo "wine-gui-test: $build/$exe is missing; build the windows preset" >&2; exit 1; }
-done
-mkdir -p "$shots"
-
-root=$(mktemp -d /tmp/quillbox-gui.XXXXXX)
-chmod 755 "$root"  # the mail processes run as nobody
-xvfb_pid="" quillbox_pid=""
-cleanup() {
-  [ -n "$quillbox_pid" ] && kill "$quillbox_pid" 2>/dev/null || true
-  "$here/scripts/wine-env.sh" stop "$root" >/dev/null 2>&1 || true
-  "$here/scripts/servers/dovecot.sh" stop "$root" >/dev/null 2>&1 || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$root"
-}
-trap cleanup EXIT
-
-# A display of its own, numbered by the server.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$root/display" 2>"$root/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$root/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$root/display")"
-
-eval "$("$here/scripts/servers/dovecot.sh" start "$root")"
-eval "$("$here/scripts/wine-env.sh" start "$root")"
-
-run() { "$here/scripts/wine-run.sh" "$@"; }
-failures=0
-# One step of the driver: its report line, and a failure counted.
-drive() {
-  local out status=0
-  out=$(run "$build/quillbox_gui_driver.exe" "$@" </dev/null 2>/dev/null | tr -d '\r') || status=$?
-  echo "  $*: $out"
-  if [ "$status" != 0 ]; then failures=$((failures + 1)); fi
-  return "$status"
-}
-expect() {  # expect DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then echo "  ok: $what"; else echo "  FAILED: $what"; failures=$((failures + 1)); fi
-}
+# shellcheck source=wine-gui/session.sh
+. "$here/scripts/wine-gui/session.sh"
+wine_gui_session quillbox-gui "Xvfb xdotool import dovecot wine" "quillbox.exe quillbox_gui_driver.exe" "$@"
 shot() { import -window root "$shots/$1.png"; echo "  screenshot $shots/$1.png"; }
 colour_at() {  # colour_at ID DX DY: "r g b" on screen near the centre of control ID
   run "$build/quillbox_gui_driver.exe" pixel "$@" </dev/null 2>/dev/null | tr -d '\r'
