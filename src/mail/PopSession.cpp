@@ -65,25 +65,9 @@ CPopSession::~CPopSession() { Close(); }
 bool CPopSession::Connect(const std::string& host, unsigned short port)
 {
     m_nPending = 0;
-    if (m_nSecurity > SECURITY_TLS) {
-        m_strReply = UnknownSecurityText(m_nSecurity);
+    if (!ConnectSecured(m_socket, m_nSecurity, m_tlsFactory, {host, m_strFingerprint}, port, m_nTimeoutMs, "",
+                        m_strReply))
         return false;
-    }
-    if (m_nSecurity == SECURITY_TLS)
-        m_socket = WrapInTls(m_tlsFactory, std::move(m_socket), {host, m_strFingerprint});
-    switch (m_socket->Connect(host, port, m_nTimeoutMs)) {
-    case platform::ConnectResult::NotResolved:
-        m_strReply = StrFormat("gethostbyname(\"%s\") failed with error %d", host.c_str(), m_socket->LastError());
-        return false;
-    case platform::ConnectResult::NotConnected:
-        m_strReply = StrFormat("connect() failed with error %d", m_socket->LastError());
-        return false;
-    case platform::ConnectResult::NotSecured:
-        m_strReply = m_socket->FailureText();
-        return false;
-    case platform::ConnectResult::Connected:
-        break;
-    }
     if (!ReadReply())
         return false;
     if (m_nSecurity != SECURITY_STARTTLS)

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "base/Format.h"
+
 std::string UnknownSecurityText(unsigned security)
 {
     return "The security setting " + std::to_string(security) +
@@ -13,6 +15,32 @@ std::unique_ptr<platform::TlsConnection> WrapInTls(const platform::TlsFactory& f
                                                    const platform::TlsPeer& peer)
 {
     return factory ? factory(std::move(connection), peer) : platform::CreateTlsConnection(std::move(connection), peer);
+}
+
+bool ConnectSecured(std::unique_ptr<platform::Connection>& connection, unsigned security,
+                    const platform::TlsFactory& factory, const platform::TlsPeer& peer, unsigned short port,
+                    int timeoutMs, const char* lineEnd, std::string& failure)
+{
+    if (security > SECURITY_TLS) {
+        failure = UnknownSecurityText(security);
+        return false;
+    }
+    if (security == SECURITY_TLS)
+        connection = WrapInTls(factory, std::move(connection), peer);
+    switch (connection->Connect(peer.host, port, timeoutMs)) {
+    case platform::ConnectResult::NotResolved:
+        failure = StrFormat("gethostbyname(\"%s\") failed with error %d", peer.host.c_str(), connection->LastError());
+        return false;
+    case platform::ConnectResult::NotConnected:
+        failure = StrFormat("connect() failed with error %d%s", connection->LastError(), lineEnd);
+        return false;
+    case platform::ConnectResult::NotSecured:
+        failure = connection->FailureText();
+        return false;
+    case platform::ConnectResult::Connected:
+        break;
+    }
+    return true;
 }
 
 namespace {

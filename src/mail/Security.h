@@ -20,6 +20,14 @@ std::unique_ptr<platform::TlsConnection> WrapInTls(const platform::TlsFactory& f
                                                    std::unique_ptr<platform::Connection> connection,
                                                    const platform::TlsPeer& peer);
 
+// The first step of both sessions' Connect: a security setting outside 0..2 is refused
+// before anything is sent, the connection is wrapped in TLS for SECURITY_TLS (peer names
+// the host and the fingerprint), then connected within timeoutMs. False with the failure
+// text in failure; the text of a connection that could not be made ends with lineEnd.
+bool ConnectSecured(std::unique_ptr<platform::Connection>& connection, unsigned security,
+                    const platform::TlsFactory& factory, const platform::TlsPeer& peer, unsigned short port,
+                    int timeoutMs, const char* lineEnd, std::string& failure);
+
 // True for a numeric address of this machine's loopback: 127.0.0.0/8, ::1, and
 // 127.x.y.z mapped into IPv6 (::ffff:127.x.y.z).
 bool IsLoopbackAddress(const std::string& numeric);
