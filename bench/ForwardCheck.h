@@ -45,7 +45,7 @@ inline int QuillboxCheck(char** arg, const std::function<void(CMainDlg&)>& more 
     FakeSecretProtector secrets;
     FakeToolkit toolkit;
     FakeWindowHost window;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::CreateTcpConnection, toolkit});
+    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection}, true});
     dlg.Attach(window);
     dlg.m_strServer = arg[0];
     dlg.m_nPortPOP = Port(arg[1]);

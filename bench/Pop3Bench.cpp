@@ -14,6 +14,7 @@
 
 #include "BarePop3Client.h"
 #include "mail/PopSession.h"
+#include "platform/Tls.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ struct Server {
 Clock::duration SessionCheck(const Server& s)
 {
     const auto start = Clock::now();
-    CPopSession session;
+    CPopSession session{platform::CreateTcpConnection(), platform::CreateTlsConnection};
     if (!session.Connect(s.host, s.port) || !session.Login(s.user, s.pass))
         Fail("session check: " + session.GetError());
     session.Close();
@@ -55,7 +56,7 @@ Clock::duration BareCheck(const Server& s)
 
 Clock::duration SessionRetrieve(const Server& s, int n)
 {
-    CPopSession session;
+    CPopSession session{platform::CreateTcpConnection(), platform::CreateTlsConnection};
     if (!session.Connect(s.host, s.port) || !session.Login(s.user, s.pass))
         Fail("session login: " + session.GetError());
     const int size = session.GetSize(n);

@@ -21,11 +21,15 @@ const unsigned kTrackFlags = ui::TRACK_RETURN_COMMAND | ui::TRACK_BOTTOM_ALIGN |
 
 CMainDlg::CMainDlg(const MainDlgServices& services)
     : m_services(services),
+      m_store(services.profile, services.secrets, services.files),
+      m_journal(std::make_shared<CJournal>(services.clock, services.files)),
       m_lblNotice(services.toolkit),
       m_lblClose(services.toolkit),
       m_lblSource(services.toolkit),
       m_lblTitle(services.toolkit),
-      m_bmpHome(services.toolkit)
+      m_bmpHome(services.toolkit),
+      m_checks([&toolkit = services.toolkit](std::function<void()> call) { toolkit.PostToUiThread(std::move(call)); },
+               services.checkOnCallersThread)
 {
     m_hMailIcon = m_services.toolkit.LoadIconResource(IDR_NORMAL_ICON);
 }
@@ -176,8 +180,10 @@ void CMainDlg::OnTaskbarCreated()
 
 void CMainDlg::OnDestroy()
 {
-    if (IsJournalOpen())
-        CloseAndDeleteJournal(m_strLogFile);
+    // A check still waiting on its server is cancelled first, so that nothing of it is
+    // written once the journal is gone and none of its reports reaches this window.
+    m_bChecksLeftRunning = !m_checks.Stop(EXIT_GRACE_MS);
+    m_journal->AtExit(m_strLogFile);
     if (m_bSocketsStarted) {
         m_services.sockets.Cleanup();
         m_bSocketsStarted = false;

@@ -1,23 +1,33 @@
 #pragma once
 // The main window: at once the About window and the hidden owner of everything that
 // lives longer than one event — the settings, the journal, the notification state,
-// the tray icon and the two timers.
+// the tray icon and the two timers. Its members keep the names the program is known by
+// and hand over to the modules: a check to check/ (CMailboxCheck, run by CCheckRunner on
+// a thread of its own; MainDlgCheck.cpp applies what it found), the journal to journal/
+// (CJournal; MainDlgJournal.cpp), the settings to settings/ (CSettingsStore and the
+// sheet; MainDlgSettings.cpp). Start-up, timers and the tray are in MainDlg.cpp, the
+// About window in AboutWindow.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "check/CheckRunner.h"
+#include "check/MailboxCheck.h"
 #include "controls/ColorLabel.h"
 #include "controls/HoverBitmap.h"
+#include "journal/Journal.h"
 #include "platform/Clock.h"
 #include "platform/Connection.h"
 #include "platform/Desktop.h"
-#include "platform/JournalStream.h"
+#include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
-#include "platform/Tls.h"
 #include "platform/Sockets.h"
+#include "platform/Tls.h"
 #include "settings/MailSettings.h"
+#include "settings/SettingsStore.h"
 #include "ui/Dialog.h"
 #include "ui/Toolkit.h"
 #include "ui/Tray.h"
@@ -52,6 +62,9 @@ constexpr int IDC_NOTICE = 1012;
 // pure blue at the top, near black at the bottom (blue 255 - MulDiv(y, 255, h)).
 ui::Color GradientRowColor(int y, int h);
 
+// How long an exit waits for a check it has cancelled to end.
+constexpr int EXIT_GRACE_MS = 1500;
+
 // The OS and toolkit services the main window uses; the program passes the real ones,
 // tests fakes.
 struct MainDlgServices {
@@ -60,15 +73,12 @@ struct MainDlgServices {
     platform::Sockets& sockets;
     platform::Profile& profile;
     platform::SecretProtector& secrets;  // protects the stored password
-    platform::ConnectionFactory connect;  // the connection each mail session talks through
-    ui::Toolkit& toolkit;  // drawing objects, resources and modal windows
-    // The memory of one message of the forwarding pass, made, grown and kept as
-    // std::realloc does it (released with std::free); std::realloc when empty. Tests put
-    // one here that fails.
-    std::function<void*(void*, std::size_t)> resizeMessage = nullptr;
-    // The encrypted stream each mail session wraps its connection in when its security
-    // setting asks for it; the platform's own when empty.
-    platform::TlsFactory secure = nullptr;
+    platform::Files& files;              // the journal and its default place
+    ui::Toolkit& toolkit;                // drawing objects, resources, modal windows, the UI thread
+    // The connections of the checks, the memory of their messages (see CheckServices).
+    CheckServices check;
+    // Tests: each check runs inside RunCheck, on the calling thread.
+    bool checkOnCallersThread = false;
 };
 
 class CMainDlg : public ui::Dialog, public MailSettings {
@@ -97,12 +107,24 @@ public:
     void OnSourceClick();
     void OnCloseClick();
 
-    // Check cycle. RunCheck needs the attached window (the tray icon is its record);
-    // its caller has applied the check gate.
+    // Check cycle. RunCheck starts a check of the mailbox on a thread of its own; its
+    // caller has applied the check gate. The check tells the UI thread when the count
+    // changed (OnCountChanged) and when it is over (OnCheckDone), which carry its result
+    // into the tray, the count, the sound and the new-mail program. RunCheck needs the
+    // attached window (the tray icon is its record).
     void RunCheck();
+    void OnCountChanged(int count);
+    void OnCheckDone(const CheckResult& result);
+    // The forwarding pass over the new messages, on a logged-in session; RunCheck's check
+    // runs it itself.
     void ForwardNewMessages(CPopSession& pop, int count);
     // No check running, and POP3 server, user name and password all non-empty.
     bool IsCheckGateOpen() const;
+    // Checks started and not yet over.
+    int RunningChecks() const { return m_checks.Running(); }
+    // A check that exit cancelled had not ended when the window went (it ends on its own;
+    // nothing of it reaches this window).
+    bool ChecksLeftRunning() const { return m_bChecksLeftRunning; }
 
     // Journal. WriteLog appends one line, stamped with the local date and time when
     // stamped is true, and does nothing while the journal is closed.
@@ -113,9 +135,11 @@ public:
     void CloseJournal();
     // Closes the journal and deletes the file at path; does nothing while it is closed.
     void CloseAndDeleteJournal(const std::string& path);
-    bool IsJournalOpen() const { return m_logFile.IsOpen(); }
+    bool IsJournalOpen() const { return m_journal->IsOpen(); }
+    CJournal& Journal() { return *m_journal; }
 
     // Settings
+    CSettingsStore& Store() { return m_store; }
     void LoadSettings();
     void SaveSettings();
     void ShowSettings();  // the settings sheet; saves, reopens the journal, restarts TIMER_CHECK
@@ -131,8 +155,10 @@ public:
 
 protected:
     MainDlgServices m_services;
+    CSettingsStore m_store;
 
-    platform::JournalStream m_logFile;
+    // The journal; the checks' threads hold it too.
+    std::shared_ptr<CJournal> m_journal;
     std::string m_strLine;
 
     // The About window's controls, bound in this order.
@@ -145,7 +171,13 @@ protected:
 private:
     void SetUpLabels();
     void ShowTrayMenu();
+    // Shows what an open of the journal at one of its points ran into.
+    void ReportJournalFailure(const CJournal::OpenFailure& failure);
+    CMailboxCheck NewCheck() const;
+
+    CCheckRunner m_checks;
 
     bool m_bSocketsStarted = false;  // Cleanup only after a successful Startup
     bool m_bTrayAdded = false;       // the icon was added at start-up
+    bool m_bChecksLeftRunning = false;
 };

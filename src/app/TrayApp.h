@@ -8,16 +8,20 @@
 #include "platform/Clock.h"
 #include "platform/Connection.h"
 #include "platform/Desktop.h"
+#include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
+#include "platform/Tls.h"
 #include "ui/Toolkit.h"
 
 struct TrayAppServices {
     platform::Clock& clock;
     platform::Desktop& desktop;
     platform::Sockets& sockets;
+    platform::Files& files;
     platform::ConnectionFactory connect;
+    platform::TlsFactory secure;
     ui::Toolkit& toolkit;
     // The per-user profile and password protection of an application under a company name.
     std::function<std::unique_ptr<platform::Profile>(const std::string& company, const std::string& application)>
@@ -35,7 +39,9 @@ class CTrayApp {
 public:
     explicit CTrayApp(TrayAppServices services) : m_services(std::move(services)) {}
 
-    // The whole run of the program; always false, so no message loop follows.
+    // The whole run of the program; always false, so no message loop follows. A check that
+    // could not be stopped at exit (a host name lookup that does not return) ends the
+    // process at once instead of returning.
     bool InitInstance();
 
     // Every later profile read and write goes to Software\<company>\<application name>.

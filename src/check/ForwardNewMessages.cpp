@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "app/MainDlg.h"
 #include "base/Format.h"
 #include "check/Forwarding.h"
+#include "check/MailboxCheck.h"
 #include "mail/PopSession.h"
 #include "mail/SmtpSession.h"
 
@@ -51,25 +51,27 @@ private:
 
 }  // namespace
 
-void CMainDlg::ForwardNewMessages(CPopSession& pop, int count)
+void CMailboxCheck::ForwardNewMessages(CPopSession& pop, int count)
 {
+    const MailSettings& s = m_settings;
     // One SMTP connection for the whole pass, made even when no message is due.
-    CSmtpSession smtp(m_services.connect ? m_services.connect() : nullptr);
-    smtp.SetSecurity(m_nSecuritySmtp, m_strFingerprintSmtp);
-    smtp.SetLogin(m_strUserSmtp, m_strPassSmtp);
-    smtp.SetTlsFactory(m_services.secure);
-    if (!smtp.Connect(m_strServerSmtp, m_nPortSmtp, FORWARD_HELO_NAME)) {
-        WriteLog(StrFormat("Unable connect to SMTP-server %s on port %d", m_strServerSmtp.c_str(), m_nPortSmtp), true);
-        WriteLog(smtp.GetError(), false);
-        WriteLog("", false);
+    CSmtpSession smtp(NewConnection(), m_services.secure);
+    smtp.SetSecurity(s.m_nSecuritySmtp, s.m_strFingerprintSmtp);
+    smtp.SetLogin(s.m_strUserSmtp, s.m_strPassSmtp);
+    if (!smtp.Connect(s.m_strServerSmtp, s.m_nPortSmtp, FORWARD_HELO_NAME)) {
+        CJournalBlock block(*m_journal);
+        block.Line(StrFormat("Unable connect to SMTP-server %s on port %d", s.m_strServerSmtp.c_str(), s.m_nPortSmtp),
+                   true);
+        block.Line(smtp.GetError(), false);
+        block.Line("", false);
         return;
     }
 
-    const bool pager = m_bPager && !m_strPagerAddress.empty() && !m_strPagerId.empty();
-    const bool forward = m_bForward && !m_strForwardAddress.empty();
+    const bool pager = s.m_bPager && !s.m_strPagerAddress.empty() && !s.m_strPagerId.empty();
+    const bool forward = s.m_bForward && !s.m_strForwardAddress.empty();
     // The prefix has room of its own in front of the text's room, so no pager number
     // can crowd the text out or overflow the buffer.
-    const std::string prefix = pager ? "Subject:" + m_strPagerId + "\r\n" : std::string();
+    const std::string prefix = pager ? "Subject:" + s.m_strPagerId + "\r\n" : std::string();
 
     bool popInStep = true;  // false once the POP3 session has lost its place in the replies
     // Counted wide, so that a count at the top of the int range still ends the loop.
@@ -81,20 +83,22 @@ void CMainDlg::ForwardNewMessages(CPopSession& pop, int count)
 
         // The size is the server's word: check it before it decides an allocation.
         if (size < 0 || static_cast<std::size_t>(size) > FORWARD_MAX_TEXT) {
-            WriteLog(StrFormat("Forward message #%d is failed", n), true);
-            WriteLog(size < 0 ? StrFormat("The server gives the message a size of %d bytes", size)
-                              : StrFormat("The message is %d bytes long, more than the ", size) +
-                                    std::to_string(FORWARD_MAX_TEXT) + " bytes that can be forwarded",
-                     false);
-            WriteLog("", false);
+            CJournalBlock block(*m_journal);
+            block.Line(StrFormat("Forward message #%d is failed", n), true);
+            block.Line(size < 0 ? StrFormat("The server gives the message a size of %d bytes", size)
+                                : StrFormat("The message is %d bytes long, more than the ", size) +
+                                      std::to_string(FORWARD_MAX_TEXT) + " bytes that can be forwarded",
+                       false);
+            block.Line("", false);
             continue;
         }
         const std::size_t bytes = prefix.size() + ForwardTextRoom(static_cast<std::size_t>(size));
         MessageBuffer buffer(m_services.resizeMessage);
         if (!buffer.SetSize(bytes)) {
-            WriteLog(StrFormat("Forward message #%d is failed", n), true);
-            WriteLog("Unable to allocate " + std::to_string(bytes) + " bytes for the message", false);
-            WriteLog("", false);
+            CJournalBlock block(*m_journal);
+            block.Line(StrFormat("Forward message #%d is failed", n), true);
+            block.Line("Unable to allocate " + std::to_string(bytes) + " bytes for the message", false);
+            block.Line("", false);
             continue;
         }
 
@@ -102,7 +106,8 @@ void CMainDlg::ForwardNewMessages(CPopSession& pop, int count)
         // what arrived, at its real length: stuffed dots and a size that the server got
         // wrong change nothing. A failed retrieval sends nothing of the text (the pager
         // still gets its prefix).
-        auto retrieve = [&](std::size_t offset) -> std::size_t {
+        // Each branch's lines are one block.
+        auto retrieve = [&](CJournalBlock& block, std::size_t offset) -> std::size_t {
             auto grow = [&](std::size_t, std::size_t& room) -> char* {
                 const std::size_t larger = ForwardGrownRoom(room);
                 if (larger == room || !buffer.SetSize(offset + larger))
@@ -113,37 +118,41 @@ void CMainDlg::ForwardNewMessages(CPopSession& pop, int count)
             std::size_t length = 0;
             if (pop.Retrieve(n, buffer.Data() + offset, buffer.Size() - offset, &length, grow))
                 return length;
-            WriteLog(StrFormat("Command Retr %d is failed", n), true);
-            WriteLog(pop.GetError(), false);
+            block.Line(StrFormat("Command Retr %d is failed", n), true);
+            block.Line(pop.GetError(), false);
             if (length + 1 >= buffer.Size() - offset) {
                 // A text that outgrew the largest room leaves the rest of itself unread,
                 // and the session would take a piece of it for the next reply.
-                WriteLog("The rest of the message is unread; no further message is retrieved", false);
+                block.Line("The rest of the message is unread; no further message is retrieved", false);
                 popInStep = false;
             }
             return 0;
         };
-        auto send = [&](const std::string& to, std::size_t length, const std::string& sent) {
+        auto send = [&](CJournalBlock& block, const std::string& to, std::size_t length, const std::string& sent) {
             if (smtp.SendMail(FORWARD_SENDER, to, buffer.Data(), length))
-                WriteLog(sent, true);
+                block.Line(sent, true);
             else {
-                WriteLog(StrFormat("Forward message #%d is failed", n), true);
-                WriteLog(smtp.GetError(), false);
+                block.Line(StrFormat("Forward message #%d is failed", n), true);
+                block.Line(smtp.GetError(), false);
             }
-            WriteLog("", false);
+            block.Line("", false);
         };
 
         if (pager) {
+            CJournalBlock block(*m_journal);
             std::memcpy(buffer.Data(), prefix.data(), prefix.size());
-            const std::size_t length = retrieve(prefix.size());
-            send(m_strPagerAddress, prefix.size() + length,
-                 StrFormat("Message %d is sended to %s with Subject:%s", n, m_strPagerAddress.c_str(), m_strPagerId.c_str()));
+            const std::size_t length = retrieve(block, prefix.size());
+            send(block, s.m_strPagerAddress, prefix.size() + length,
+                 StrFormat("Message %d is sended to %s with Subject:%s", n, s.m_strPagerAddress.c_str(),
+                           s.m_strPagerId.c_str()));
         }
         if (forward && popInStep) {
+            CJournalBlock block(*m_journal);
             if (pager)
                 buffer.Clear();
-            const std::size_t length = retrieve(0);
-            send(m_strForwardAddress, length, StrFormat("Message %d is forwarded to %s", n, m_strForwardAddress.c_str()));
+            const std::size_t length = retrieve(block, 0);
+            send(block, s.m_strForwardAddress, length,
+                 StrFormat("Message %d is forwarded to %s", n, s.m_strForwardAddress.c_str()));
         }
     }
 }

@@ -3,7 +3,7 @@
 // cause, in the program's Windows-1251 texts.
 #include <string>
 
-#include "platform/JournalStream.h"
+#include "platform/JournalStream.h"  // FileError
 
 std::string FileErrorMessage(const std::string& path, const platform::FileError& error);
 

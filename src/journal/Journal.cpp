@@ -1,51 +1,120 @@
-// The journal of the main window: its writer and the points that open, close and
-// delete it.
-#include "app/MainDlg.h"
+#include "journal/Journal.h"
+
 #include "base/Format.h"
-#include "journal/FileErrorMessage.h"
 
-namespace {
-
-// "%d.%m.%Y %H:%M:%S ": two-digit day, month, hour, minute and second, four-digit year.
-std::string Stamp(const platform::LocalTime& time)
+void CJournalBlock::Line(const std::string& text, bool stamped)
 {
+    if (stamped)
+        m_lines += m_journal.Stamp();
+    m_lines += text;
+    m_lines += '\n';
+}
+
+void CJournalBlock::Write()
+{
+    if (!m_lines.empty())
+        m_journal.WriteLines(m_lines);
+    m_lines.clear();
+}
+
+CJournal::CJournal(platform::Clock& clock, platform::Files& files)
+    : m_clock(clock), m_files(files), m_logFile(files.NewJournalStream())
+{
+}
+
+CJournal::~CJournal() = default;
+
+std::string CJournal::Stamp() const
+{
+    const platform::LocalTime time = m_clock.Now();
     return StrFormat("%02d.%02d.%04d %02d:%02d:%02d ", time.day, time.month, time.year, time.hour, time.minute,
                      time.second);
 }
 
-}  // namespace
-
-void CMainDlg::WriteLog(std::string text, bool stamped)
+void CJournal::WriteLine(const std::string& text, bool stamped)
 {
-    if (!m_logFile.IsOpen())
-        return;
-    m_strLine = stamped ? Stamp(m_services.clock.Now()) : std::string();
-    m_strLine += text;
-    m_strLine += '\n';
-    // A failed write breaks the stream, which then drops the rest of the run's lines
-    // but stays open, so that exit still deletes the file. Nothing is shown: the check
-    // that is writing goes on and ends as usual.
-    m_logFile.WriteString(m_strLine);
+    CJournalBlock block(*this);
+    block.Line(text, stamped);
 }
 
-bool CMainDlg::OpenJournal(platform::JournalMode mode)
+void CJournal::WriteLines(const std::string& lines)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    // A failed write breaks the stream, which then drops the rest of the run's lines but
+    // stays open, so that exit still deletes the file. Nothing is shown: the check that
+    // is writing goes on and ends as usual.
+    if (m_logFile->IsOpen())
+        m_logFile->WriteString(lines);
+}
+
+bool CJournal::Open(const std::string& path, platform::JournalMode mode, platform::FileError& error)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_logFile->Open(path, mode, error))
+        return false;
+    m_logFile->SeekToEnd();
+    return true;
+}
+
+void CJournal::Close()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_logFile->Close();
+}
+
+void CJournal::CloseAndDelete(const std::string& path)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_logFile->IsOpen())
+        return;
+    m_logFile->Close();
+    m_files.RemoveFile(path);
+}
+
+bool CJournal::IsOpen() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_logFile->IsOpen();
+}
+
+CJournal::OpenFailure CJournal::OpenAt(const std::string& path, platform::JournalMode mode)
 {
     platform::FileError error;
-    if (m_logFile.Open(m_strLogFile, mode, error)) {
-        m_logFile.SeekToEnd();
-        return true;
-    }
-    if (m_pWnd != nullptr)  // a dialog not yet bound to a window has nowhere to show it
-        m_pWnd->MessageBox(FileErrorMessage(m_strLogFile, error), FILE_ERROR_CAPTION, FILE_ERROR_STYLE);
-    return false;
+    if (Open(path, mode, error))
+        return std::nullopt;
+    return error;
 }
 
-void CMainDlg::CloseJournal() { m_logFile.Close(); }
-
-void CMainDlg::CloseAndDeleteJournal(const std::string& path)
+CJournal::OpenFailure CJournal::AtStartUp(int on, const std::string& path)
 {
-    if (!m_logFile.IsOpen())
-        return;
-    m_logFile.Close();
-    platform::RemoveFile(path);
+    if (on != 0 && !path.empty())
+        return OpenAt(path, platform::JournalMode::Fresh);
+    Close();
+    return std::nullopt;
 }
+
+CJournal::OpenFailure CJournal::AfterSettingsSaved(int oldOn, const std::string& oldPath, int on,
+                                                   const std::string& path)
+{
+    // Byte for byte: a path that differs only in letter case is another journal.
+    if (on == oldOn && path == oldPath)
+        return std::nullopt;
+    CloseAndDelete(oldPath);
+    if (on != 0)
+        return OpenAt(path, platform::JournalMode::Exclusive);
+    return std::nullopt;
+}
+
+void CJournal::BeforeViewer()
+{
+    Close();  // the file stays
+}
+
+CJournal::OpenFailure CJournal::AfterViewer(int on, const std::string& path)
+{
+    if (on != 0 && !path.empty())
+        return OpenAt(path, platform::JournalMode::Append);
+    return std::nullopt;
+}
+
+void CJournal::AtExit(const std::string& path) { CloseAndDelete(path); }

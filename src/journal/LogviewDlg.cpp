@@ -29,7 +29,10 @@ ui::DialogTemplate MakeLogviewTemplate()
 
 }  // namespace
 
-CLogviewDlg::CLogviewDlg(platform::Profile& profile, ui::WindowHost* parent) : m_profile(profile), m_pParent(parent) {}
+CLogviewDlg::CLogviewDlg(platform::Profile& profile, platform::Files& files, ui::WindowHost* parent)
+    : m_file(files.NewTextFileReader()), m_profile(profile), m_files(files), m_pParent(parent)
+{
+}
 
 const ui::DialogTemplate& CLogviewDlg::Template() const
 {
@@ -43,13 +46,13 @@ bool CLogviewDlg::OnInitDialog()
 {
     ui::Dialog::OnInitDialog();
 
-    m_strPath = ReadLogFilePath(m_profile);
+    m_strPath = ReadLogFilePath(m_profile, m_files);
     if (m_strPath.empty()) {
         m_pWnd->EndDialog(ui::ID_CANCEL);
         return false;
     }
     platform::FileError error;
-    if (!m_file.Open(m_strPath, error)) {
+    if (!m_file->Open(m_strPath, error)) {
         m_pWnd->MessageBox(FileErrorMessage(m_strPath, error), FILE_ERROR_CAPTION, FILE_ERROR_STYLE);
         m_pWnd->EndDialog(ui::ID_CANCEL);
         return false;
@@ -60,10 +63,10 @@ bool CLogviewDlg::OnInitDialog()
     m_list.SetBkColor(LOG_LIST_COLOR);
     m_list.InsertColumn(0, "", ui::LIST_COLUMN_LEFT, LOG_COLUMN_WIDTH);
 
-    m_file.SeekToBegin();
+    m_file->SeekToBegin();
     std::string line;
-    while (m_file.ReadString(line))
+    while (m_file->ReadString(line))
         m_list.InsertItem(m_list.GetItemCount(), line);
-    m_file.Close();
+    m_file->Close();
     return true;
 }

@@ -3,8 +3,10 @@
 // when the window opens, one list row per line in file order.
 #include <string>
 
+#include <memory>
+
+#include "platform/Files.h"
 #include "platform/Profile.h"
-#include "platform/TextFileReader.h"
 #include "ui/Dialog.h"
 #include "ui/ListCtrl.h"
 
@@ -15,8 +17,9 @@ constexpr int LOG_COLUMN_WIDTH = 800;           // pixels
 
 class CLogviewDlg : public ui::Dialog {
 public:
-    // The path comes from profile; parent owns the window, none for a top-level one.
-    CLogviewDlg(platform::Profile& profile, ui::WindowHost* parent);
+    // The path comes from profile (files gives its default and the reader); parent owns
+    // the window, none for a top-level one.
+    CLogviewDlg(platform::Profile& profile, platform::Files& files, ui::WindowHost* parent);
 
     const ui::DialogTemplate& Template() const override;
     void DoDataExchange(ui::CDataExchange& dx) override;
@@ -26,10 +29,11 @@ public:
     ui::WindowHost* Parent() const { return m_pParent; }
 
     std::string m_strPath;
-    platform::TextFileReader m_file;  // open only while the rows are read
+    std::unique_ptr<platform::TextFileReader> m_file;  // open only while the rows are read
     ui::CListCtrl m_list;
 
 private:
     platform::Profile& m_profile;
+    platform::Files& m_files;
     ui::WindowHost* m_pParent;
 };

@@ -1,6 +1,20 @@
 #include "mail/LineReader.h"
 
+#include <algorithm>
 #include <cstring>
+
+std::size_t CLineReader::FindLineFeed(std::size_t from) const
+{
+    for (std::size_t at = from; at < m_nPending; ++at) {
+        const void* found = std::memchr(m_buffer + at, '\n', m_nPending - at);
+        if (found == nullptr)
+            break;
+        at = static_cast<std::size_t>(static_cast<const char*>(found) - m_buffer);
+        if (m_end == LineEnd::Lf || (at > 0 && m_buffer[at - 1] == '\r'))
+            return at;
+    }
+    return m_nPending;
+}
 
 CLineReader::Result CLineReader::ReadLine(platform::Connection& connection, std::string& line, const Deadline& deadline)
 {
@@ -8,9 +22,8 @@ CLineReader::Result CLineReader::ReadLine(platform::Connection& connection, std:
     bool overlong = false;     // the line outgrew the buffer; line holds its first bytes
     std::size_t searched = 0;  // bytes of the buffer known to hold no line end
     for (;;) {
-        const void* found = std::memchr(m_buffer + searched, '\n', m_nPending - searched);
-        if (found != nullptr) {
-            const std::size_t lineFeed = static_cast<std::size_t>(static_cast<const char*>(found) - m_buffer);
+        const std::size_t lineFeed = FindLineFeed(searched);
+        if (lineFeed < m_nPending) {
             if (!overlong) {
                 const bool crlf = lineFeed > 0 && m_buffer[lineFeed - 1] == '\r';
                 line.assign(m_buffer, crlf ? lineFeed - 1 : lineFeed);
@@ -20,11 +33,14 @@ CLineReader::Result CLineReader::ReadLine(platform::Connection& connection, std:
         }
         searched = m_nPending;
         if (m_nPending == m_size) {
-            // Keep the line's first bytes and drop the rest of it up to its line end.
+            // Keep the line's first bytes and drop the rest of it up to its line end. A
+            // final CR stays: the LF that completes it may be the next byte.
             if (!overlong)
                 line.assign(m_buffer, m_size - 2);
             overlong = true;
-            m_nPending = 0;
+            const bool endsWithCr = m_buffer[m_size - 1] == '\r';
+            m_buffer[0] = '\r';
+            m_nPending = endsWithCr ? 1 : 0;
             searched = 0;
         }
         const long got = connection.Receive(m_buffer + m_nPending, m_size - m_nPending, deadline.Left());
@@ -40,6 +56,14 @@ CLineReader::Result CLineReader::ReadLine(platform::Connection& connection, std:
 
 void CLineReader::Consume(std::size_t count)
 {
+    count = std::min(count, m_nPending);
     std::memmove(m_buffer, m_buffer + count, m_nPending - count);
     m_nPending -= count;
+}
+
+void CLineReader::Keep(const char* data, std::size_t count)
+{
+    const std::size_t kept = std::min(count, m_size - m_nPending);
+    std::memmove(m_buffer + m_nPending, data, kept);
+    m_nPending += kept;
 }

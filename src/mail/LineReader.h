@@ -1,8 +1,9 @@
 #pragma once
 // Reads a server's reply lines from a connection into a fixed buffer. A line is read up
 // to its line end however the network splits it; bytes that arrive after a line end stay
-// in the buffer for the next line. The server's bytes are untrusted: a line longer than
-// the buffer is cut, never overflows, and the rest of it is skipped.
+// in the buffer for the next line (or for a caller that reads on past the lines, as a
+// POP3 text does). The server's bytes are untrusted: a line longer than the buffer is
+// cut, never overflows, and the rest of it is skipped.
 #include <cstddef>
 #include <string>
 
@@ -17,20 +18,36 @@ public:
         Failed,  // a receive failed or the deadline passed; see the connection's LastError()
     };
 
-    // buffer (size bytes, at least 3) belongs to the caller and outlives the reader.
-    CLineReader(char* buffer, std::size_t size) : m_buffer(buffer), m_size(size) {}
+    // What ends a line: POP3 replies end at CR LF alone (a lone LF is part of the text);
+    // SMTP replies at LF, with or without the CR before it.
+    enum class LineEnd { CrLf, Lf };
 
-    // The next line, without its line end (LF, or CR LF), in line. A line longer than the
-    // buffer gives its first size - 2 bytes.
+    // buffer (size bytes, at least 3) belongs to the caller and outlives the reader.
+    CLineReader(char* buffer, std::size_t size, LineEnd end) : m_buffer(buffer), m_size(size), m_end(end) {}
+
+    // The next line, without its line end, in line. A line longer than the buffer gives
+    // its first size - 2 bytes.
     Result ReadLine(platform::Connection& connection, std::string& line, const Deadline& deadline);
+
+    // The bytes that arrived after the last line read and are not taken yet.
+    const char* Pending() const { return m_buffer; }
+    std::size_t PendingSize() const { return m_nPending; }
+    // Takes the first count pending bytes.
+    void Consume(std::size_t count);
+    // Keeps bytes that a caller received past the end of its text for the next line: as
+    // many as the buffer holds (nothing the server had been asked for follows them).
+    void Keep(const char* data, std::size_t count);
 
     // Forgets bytes kept from an earlier connection.
     void Reset() { m_nPending = 0; }
 
 private:
-    void Consume(std::size_t count);
+    // The offset of the LF that ends a line in the first m_nPending bytes, at or after
+    // from; m_nPending when there is none yet.
+    std::size_t FindLineFeed(std::size_t from) const;
 
     char* m_buffer;
     std::size_t m_size;
+    LineEnd m_end;
     std::size_t m_nPending = 0;  // bytes at the start of the buffer not yet read as a line
 };

@@ -53,10 +53,8 @@ std::string NoRoomText(int n, std::size_t room)
 
 }  // namespace
 
-CPopSession::CPopSession() : CPopSession(platform::CreateTcpConnection()) {}
-
-CPopSession::CPopSession(std::unique_ptr<platform::Connection> connection)
-    : m_buffer{}, m_socket(std::move(connection))
+CPopSession::CPopSession(std::unique_ptr<platform::Connection> connection, platform::TlsFactory secure)
+    : m_buffer{}, m_socket(std::move(connection)), m_tlsFactory(std::move(secure))
 {
 }
 
@@ -64,7 +62,11 @@ CPopSession::~CPopSession() { Close(); }
 
 bool CPopSession::Connect(const std::string& host, unsigned short port)
 {
-    m_nPending = 0;
+    m_reader.Reset();
+    if (!m_socket) {
+        m_strReply = NO_CONNECTION_TEXT;
+        return false;
+    }
     if (!ConnectSecured(m_socket, m_nSecurity, m_tlsFactory, {host, m_strFingerprint}, port, m_nTimeoutMs, "",
                         m_strReply))
         return false;
@@ -81,13 +83,8 @@ bool CPopSession::Connect(const std::string& host, unsigned short port)
 bool CPopSession::StartTls(const std::string& host)
 {
     // Bytes that came after the "+OK" in plain text are nobody's word: dropped.
-    m_nPending = 0;
-    std::unique_ptr<platform::TlsConnection> tls = WrapInTls(m_tlsFactory, std::move(m_socket), {host, m_strFingerprint});
-    const bool secured = tls->Handshake(m_nTimeoutMs);
-    m_socket = std::move(tls);
-    if (!secured)
-        m_strReply = m_socket->FailureText();
-    return secured;
+    m_reader.Reset();
+    return StartTlsInPlace(m_socket, m_tlsFactory, {host, m_strFingerprint}, m_nTimeoutMs, m_strReply);
 }
 
 bool CPopSession::Login(const std::string& user, const std::string& pass)
@@ -156,13 +153,13 @@ bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* l
         }
         std::size_t piece;
         std::size_t used;
-        if (m_nPending > 0) {
-            piece = std::min(m_nPending, space);
-            used = endLine.Feed(m_buffer, piece);
+        if (m_reader.PendingSize() > 0) {
+            piece = std::min(m_reader.PendingSize(), space);
+            used = endLine.Feed(m_reader.Pending(), piece);
             if (used != EndLineScanner::npos)
                 piece = used;
-            std::memcpy(buffer + filled, m_buffer, piece);
-            ConsumePending(piece);
+            std::memcpy(buffer + filled, m_reader.Pending(), piece);
+            m_reader.Consume(piece);
         } else {
             const long got = m_socket->Receive(buffer + filled, std::min<std::size_t>(space, SESSION_BUFFER_SIZE), m_nTimeoutMs);
             if (got < 0) {
@@ -177,8 +174,7 @@ bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* l
             used = endLine.Feed(buffer + filled, piece);
             if (used != EndLineScanner::npos) {
                 // Whatever followed the end line belongs to the next reply.
-                m_nPending = piece - used;
-                std::memcpy(m_buffer, buffer + filled + used, m_nPending);
+                m_reader.Keep(buffer + filled + used, piece - used);
                 piece = used;
             }
         }
@@ -196,8 +192,9 @@ bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* l
 
 void CPopSession::Close()
 {
-    m_socket->Close();
-    m_nPending = 0;
+    if (m_socket)
+        m_socket->Close();
+    m_reader.Reset();
 }
 
 bool CPopSession::SendCommand(const std::string& command)
@@ -206,6 +203,10 @@ bool CPopSession::SendCommand(const std::string& command)
     if (command.size() > static_cast<std::size_t>(SESSION_MAX_COMMAND)) {
         const std::string verb = command.substr(0, command.find(' '));
         m_strReply = StrFormat("sending command %s is failed: longer than %d bytes", verb.c_str(), SESSION_MAX_COMMAND);
+        return false;
+    }
+    if (!m_socket) {
+        m_strReply = NO_CONNECTION_TEXT;
         return false;
     }
     const std::string line = command + "\r\n";
@@ -231,49 +232,16 @@ bool CPopSession::ReadLine(std::string& line)
 {
     // The whole line must arrive within the time-out, so a server that trickles an
     // endless line cannot hold the session either.
-    const Deadline deadline(m_nTimeoutMs);
-    bool overlong = false;  // the line outgrew the buffer; line holds its first bytes
-    std::size_t searched = 0;
-    for (;;) {
-        const char* begin = m_buffer;
-        const char* end = m_buffer + m_nPending;
-        static const char kCrLf[] = "\r\n";
-        const char* crlf = std::search(begin + (searched > 0 ? searched - 1 : 0), end, kCrLf, kCrLf + 2);
-        if (crlf != end) {
-            if (!overlong)
-                line.assign(begin, crlf);
-            ConsumePending(static_cast<std::size_t>(crlf - begin) + 2);
-            return true;
-        }
-        searched = m_nPending;
-        if (m_nPending == static_cast<std::size_t>(SESSION_BUFFER_SIZE)) {
-            // Too long for the buffer: keep its first bytes as the text and skip the rest
-            // of the line, holding back a final CR whose LF may come next.
-            if (!overlong)
-                line.assign(m_buffer, SESSION_BUFFER_SIZE - 2);
-            overlong = true;
-            const bool endsWithCr = m_buffer[SESSION_BUFFER_SIZE - 1] == '\r';
-            m_buffer[0] = '\r';
-            m_nPending = endsWithCr ? 1 : 0;
-            searched = 0;
-        }
-        const long got = m_socket->Receive(m_buffer + m_nPending, SESSION_BUFFER_SIZE - m_nPending, deadline.Left());
-        if (got <= 0) {
-            if (got < 0) {
-                m_strReply = StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
-                Close();  // a reply that comes late would answer the next command
-            } else {
-                m_strReply = overlong ? line : std::string(m_buffer, m_nPending);
-            }
-            m_nPending = 0;
-            return false;
-        }
-        m_nPending += static_cast<std::size_t>(got);
+    switch (m_reader.ReadLine(*m_socket, line, Deadline(m_nTimeoutMs))) {
+    case CLineReader::Result::Line:
+        return true;
+    case CLineReader::Result::Closed:
+        m_strReply = line;  // what arrived of the line
+        return false;
+    case CLineReader::Result::Failed:
+        break;
     }
-}
-
-void CPopSession::ConsumePending(std::size_t count)
-{
-    std::memmove(m_buffer, m_buffer + count, m_nPending - count);
-    m_nPending -= count;
+    m_strReply = StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
+    Close();  // a reply that comes late would answer the next command
+    return false;
 }

@@ -30,6 +30,7 @@
 //                                                    set up, or the server's certificate
 //                                                    was refused (the cause in plain words)
 //   "The security setting N is none of ..."          a security setting outside 0..2
+//   NO_CONNECTION_TEXT                               the session was given no connection
 //
 // Security (SetSecurity): SECURITY_NONE talks plain text, exactly as it always has;
 // SECURITY_STARTTLS reads the greeting, sends "STLS" and, after its "+OK", runs the
@@ -40,6 +41,7 @@
 #include <memory>
 #include <string>
 
+#include "mail/LineReader.h"
 #include "mail/Security.h"
 #include "mail/Session.h"
 #include "platform/Connection.h"
@@ -47,8 +49,10 @@
 
 class CPopSession {
 public:
-    CPopSession();  // over a plain TCP connection
-    explicit CPopSession(std::unique_ptr<platform::Connection> connection);
+    // connection: the stream the session talks through, not yet connected; without one
+    // every operation fails with NO_CONNECTION_TEXT. secure: the maker of the encrypted
+    // stream that STLS and SSL/TLS wrap it in.
+    explicit CPopSession(std::unique_ptr<platform::Connection> connection, platform::TlsFactory secure = nullptr);
     virtual ~CPopSession();
     CPopSession(const CPopSession&) = delete;
     CPopSession& operator=(const CPopSession&) = delete;
@@ -87,9 +91,6 @@ public:
         m_nSecurity = security;
         m_strFingerprint = fingerprint;
     }
-    // The encrypted stream's maker; the platform's unless a caller (a test) sets another.
-    void SetTlsFactory(platform::TlsFactory factory) { m_tlsFactory = std::move(factory); }
-
     int m_nCount = 0;
 
 private:
@@ -99,8 +100,6 @@ private:
     // Reads one line without its CR LF into line. False when no whole line arrived, with
     // the failure text (or what arrived) in m_strReply.
     bool ReadLine(std::string& line);
-    // Drops the first count bytes of m_buffer.
-    void ConsumePending(std::size_t count);
     // Runs the handshake on the connected stream, which becomes the encrypted one.
     bool StartTls(const std::string& host);
 
@@ -108,9 +107,9 @@ private:
     char m_buffer[SESSION_BUFFER_SIZE];
     std::unique_ptr<platform::Connection> m_socket;
     int m_nTimeoutMs = SESSION_TIMEOUT_MS;
-    // Bytes at the start of m_buffer that arrived after the last line end, kept for the
-    // next reply.
-    std::size_t m_nPending = 0;
+    // Replies are read into m_buffer; bytes after a line end stay there for the next
+    // reply and for Retrieve.
+    CLineReader m_reader{m_buffer, sizeof m_buffer, CLineReader::LineEnd::CrLf};
     unsigned m_nSecurity = SECURITY_NONE;
     std::string m_strFingerprint;
     platform::TlsFactory m_tlsFactory;

@@ -10,11 +10,19 @@ std::string UnknownSecurityText(unsigned security)
            " is none of 0 (none), 1 (STARTTLS) and 2 (SSL/TLS): nothing was sent";
 }
 
-std::unique_ptr<platform::TlsConnection> WrapInTls(const platform::TlsFactory& factory,
-                                                   std::unique_ptr<platform::Connection> connection,
-                                                   const platform::TlsPeer& peer)
+bool StartTlsInPlace(std::unique_ptr<platform::Connection>& connection, const platform::TlsFactory& factory,
+                     const platform::TlsPeer& peer, int timeoutMs, std::string& failure)
 {
-    return factory ? factory(std::move(connection), peer) : platform::CreateTlsConnection(std::move(connection), peer);
+    if (!factory) {
+        failure = NO_TLS_TEXT;
+        return false;
+    }
+    std::unique_ptr<platform::TlsConnection> tls = factory(std::move(connection), peer);
+    const bool secured = tls->Handshake(timeoutMs);
+    connection = std::move(tls);
+    if (!secured)
+        failure = connection->FailureText();
+    return secured;
 }
 
 bool ConnectSecured(std::unique_ptr<platform::Connection>& connection, unsigned security,
@@ -25,8 +33,13 @@ bool ConnectSecured(std::unique_ptr<platform::Connection>& connection, unsigned 
         failure = UnknownSecurityText(security);
         return false;
     }
-    if (security == SECURITY_TLS)
-        connection = WrapInTls(factory, std::move(connection), peer);
+    if (security == SECURITY_TLS) {
+        if (!factory) {
+            failure = NO_TLS_TEXT;
+            return false;
+        }
+        connection = factory(std::move(connection), peer);
+    }
     switch (connection->Connect(peer.host, port, timeoutMs)) {
     case platform::ConnectResult::NotResolved:
         failure = StrFormat("gethostbyname(\"%s\") failed with error %d", peer.host.c_str(), connection->LastError());

@@ -15,10 +15,14 @@ constexpr unsigned SECURITY_TLS = 2;       // TLS from the first byte (ports 995
 // The text for a security setting outside 0..2: nothing is sent rather than guess.
 std::string UnknownSecurityText(unsigned security);
 
-// connection wrapped in TLS by factory, or by the platform's own when factory is empty.
-std::unique_ptr<platform::TlsConnection> WrapInTls(const platform::TlsFactory& factory,
-                                                   std::unique_ptr<platform::Connection> connection,
-                                                   const platform::TlsPeer& peer);
+// What a session that is to encrypt fails with when it was given no encrypted stream.
+constexpr char NO_TLS_TEXT[] = "TLS failed: no encrypted stream is at hand";
+
+// The upgrade of STLS and STARTTLS: the connected stream is wrapped in TLS by factory and
+// the handshake run on it within timeoutMs; connection becomes the encrypted stream. False
+// with the failure text in failure (and connection unusable but for Close).
+bool StartTlsInPlace(std::unique_ptr<platform::Connection>& connection, const platform::TlsFactory& factory,
+                     const platform::TlsPeer& peer, int timeoutMs, std::string& failure);
 
 // The first step of both sessions' Connect: a security setting outside 0..2 is refused
 // before anything is sent, the connection is wrapped in TLS for SECURITY_TLS (peer names

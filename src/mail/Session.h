@@ -13,3 +13,6 @@ constexpr int SESSION_MAX_COMMAND = SESSION_BUFFER_SIZE - 3;
 // gives up. A time-out leaves the usual failure text with the platform's time-out
 // error number (10060 on Windows, 110 on Linux).
 constexpr int SESSION_TIMEOUT_MS = 60 * 1000;
+
+// What a session's operations fail with when it was given no connection to talk through.
+constexpr char NO_CONNECTION_TEXT[] = "The session has no connection to talk through";

@@ -34,19 +34,25 @@ std::string VerbOf(const std::string& command)
 
 }  // namespace
 
-CSmtpSession::CSmtpSession() : CSmtpSession(platform::CreateTcpConnection()) {}
-
-CSmtpSession::CSmtpSession(std::unique_ptr<platform::Connection> connection)
-    : m_buffer{}, m_socket(connection ? std::move(connection) : platform::CreateTcpConnection())
+CSmtpSession::CSmtpSession(std::unique_ptr<platform::Connection> connection, platform::TlsFactory secure)
+    : m_buffer{}, m_socket(std::move(connection)), m_tlsFactory(std::move(secure))
 {
 }
 
-CSmtpSession::~CSmtpSession() { m_socket->Close(); }
+CSmtpSession::~CSmtpSession()
+{
+    if (m_socket)
+        m_socket->Close();
+}
 
 bool CSmtpSession::Connect(const std::string& host, unsigned short port, const std::string& heloName)
 {
     m_reader.Reset();
     m_bSecured = false;
+    if (!m_socket) {
+        m_strReply = NO_CONNECTION_TEXT;
+        return false;
+    }
     if (!ConnectSecured(m_socket, m_nSecurity, m_tlsFactory, {host, m_strFingerprint}, port, m_nTimeoutMs, "\n",
                         m_strReply))
         return false;
@@ -74,11 +80,7 @@ bool CSmtpSession::StartTls(const std::string& host)
         return false;
     // Bytes that came after the "220" in plain text are nobody's word: dropped.
     m_reader.Reset();
-    std::unique_ptr<platform::TlsConnection> tls = WrapInTls(m_tlsFactory, std::move(m_socket), {host, m_strFingerprint});
-    m_bSecured = tls->Handshake(m_nTimeoutMs);
-    m_socket = std::move(tls);
-    if (!m_bSecured)
-        m_strReply = m_socket->FailureText();
+    m_bSecured = StartTlsInPlace(m_socket, m_tlsFactory, {host, m_strFingerprint}, m_nTimeoutMs, m_strReply);
     return m_bSecured;
 }
 
@@ -166,6 +168,10 @@ bool CSmtpSession::SendCommand(const std::string& command)
         m_strReply = StrFormat("sending command %s is failed: it holds a line break", VerbOf(command).c_str());
         return false;
     }
+    if (!m_socket) {
+        m_strReply = NO_CONNECTION_TEXT;
+        return false;
+    }
     const std::string line = command + "\r\n";
     if (!m_socket->SendAll(line.data(), line.size(), m_nTimeoutMs)) {
         m_strReply = StrFormat("sending command %s is failed with WinSock error #%d", command.c_str(), m_socket->LastError());
@@ -176,7 +182,8 @@ bool CSmtpSession::SendCommand(const std::string& command)
 
 bool CSmtpSession::GiveUp()
 {
-    m_socket->Close();
+    if (m_socket)
+        m_socket->Close();
     m_reader.Reset();
     return false;
 }

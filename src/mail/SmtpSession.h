@@ -32,6 +32,7 @@
 //   "The SMTP login is not sent: ..."                a user is set, and the connection is
 //                                                    neither encrypted nor to loopback
 //   "The security setting N is none of ..."          a security setting outside 0..2
+//   NO_CONNECTION_TEXT                               the session was given no connection
 //
 // Security and login (SetSecurity, SetLogin), all inside Connect:
 //   SECURITY_NONE, no user: the greeting and HELO, exactly as always.
@@ -57,8 +58,10 @@
 
 class CSmtpSession {
 public:
-    CSmtpSession();  // over a plain TCP connection
-    explicit CSmtpSession(std::unique_ptr<platform::Connection> connection);
+    // connection: the stream the session talks through, not yet connected; without one
+    // every operation fails with NO_CONNECTION_TEXT. secure: the maker of the encrypted
+    // stream that STARTTLS and SSL/TLS wrap it in.
+    explicit CSmtpSession(std::unique_ptr<platform::Connection> connection, platform::TlsFactory secure = nullptr);
     virtual ~CSmtpSession();
     CSmtpSession(const CSmtpSession&) = delete;
     CSmtpSession& operator=(const CSmtpSession&) = delete;
@@ -88,8 +91,6 @@ public:
         m_strUser = user;
         m_strPass = pass;
     }
-    // The encrypted stream's maker; the platform's unless a caller (a test) sets another.
-    void SetTlsFactory(platform::TlsFactory factory) { m_tlsFactory = std::move(factory); }
 
 private:
     bool SendCommand(const std::string& command);
@@ -117,7 +118,7 @@ private:
                                          // that bytes kept for the next reply survive)
     std::unique_ptr<platform::Connection> m_socket;
     int m_nTimeoutMs = SESSION_TIMEOUT_MS;
-    CLineReader m_reader{m_buffer, sizeof m_buffer};
+    CLineReader m_reader{m_buffer, sizeof m_buffer, CLineReader::LineEnd::Lf};
     std::vector<std::string> m_replyLines;  // the last reply's lines (the first few dozen)
     unsigned m_nSecurity = SECURITY_NONE;
     std::string m_strFingerprint;

@@ -41,6 +41,12 @@ public:
     // Closes the connection; safe to call more than once.
     virtual void Close() = 0;
 
+    // From any thread, while another may be waiting in a call of this connection: ends
+    // that wait at once and makes every later call fail. The connection stays to be
+    // closed by its owner. A stream that cannot be woken leaves its waits to their
+    // time-outs.
+    virtual void Abort() {}
+
     virtual bool IsOpen() const = 0;
 
     // The OS error number of the last failed call.

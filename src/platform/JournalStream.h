@@ -9,7 +9,6 @@
 //
 // A file the stream creates is readable and writable by its owner alone where the
 // platform has such a notion (0600 on POSIX).
-#include <memory>
 #include <string>
 
 namespace platform {
@@ -30,39 +29,24 @@ struct FileError {
     std::string cause;
 };
 
+// A stream closes itself, flushing what is buffered, when it is destroyed.
 class JournalStream {
 public:
-    JournalStream();
-    ~JournalStream();  // closes, flushing what is buffered
-    JournalStream(const JournalStream&) = delete;
-    JournalStream& operator=(const JournalStream&) = delete;
+    virtual ~JournalStream() = default;
 
     // Opens path in mode; an open stream is closed first. On failure the stream stays
     // closed and error says why.
-    bool Open(const std::string& path, JournalMode mode, FileError& error);
+    virtual bool Open(const std::string& path, JournalMode mode, FileError& error) = 0;
     // Flushes the buffer and places the stream after the file's last byte.
-    bool SeekToEnd();
+    virtual bool SeekToEnd() = 0;
     // Buffers text, each '\n' as "\r\n". False when a write to the file failed: the
     // stream is then broken — it stays open, so that it is closed and its file deleted
     // as usual, but it drops everything written to it until it is closed.
-    bool WriteString(const std::string& text);
+    virtual bool WriteString(const std::string& text) = 0;
     // Flushes and closes; the stream can be opened again. False when the flush failed;
     // the stream is closed all the same. Closing a closed stream does nothing.
-    bool Close();
-    bool IsOpen() const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    virtual bool Close() = 0;
+    virtual bool IsOpen() const = 0;
 };
-
-// Removes a file; failures (the file already gone) are not reported.
-void RemoveFile(const std::string& path);
-
-// The journal path used when the profile holds none: "c:\quillbox.log" on Windows;
-// on Linux "quillbox/quillbox.log" in the user's state directory ($XDG_STATE_HOME, or
-// ~/.local/state), whose missing folders this call creates (0700) so that the default
-// opens on a fresh account.
-std::string DefaultJournalPath();
 
 }  // namespace platform

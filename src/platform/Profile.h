@@ -5,8 +5,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace platform {
+
+// One value to write: a text or an unsigned 32-bit integer.
+using ProfileValue = std::variant<std::string, std::uint32_t>;
 
 class Profile {
 public:
@@ -16,6 +22,20 @@ public:
     virtual std::optional<std::uint32_t> ReadInt(const std::string& section, const std::string& key) = 0;
     virtual bool WriteString(const std::string& section, const std::string& key, const std::string& value) = 0;
     virtual bool WriteInt(const std::string& section, const std::string& key, std::uint32_t value) = 0;
+
+    // Writes the values of one section in their order, as one change where the store can
+    // (a profile kept in a file is replaced once). False when any of them failed.
+    virtual bool WriteValues(const std::string& section,
+                             const std::vector<std::pair<std::string, ProfileValue>>& values)
+    {
+        bool written = true;
+        for (const auto& [key, value] : values) {
+            const std::string* text = std::get_if<std::string>(&value);
+            written &= text != nullptr ? WriteString(section, key, *text)
+                                       : WriteInt(section, key, std::get<std::uint32_t>(value));
+        }
+        return written;
+    }
 
     // The stored value, or the default when it is missing. (Not named after the
     // framework calls: windows.h makes those names macros.)

@@ -7,7 +7,6 @@
 // Lines come back as the program's Windows-1251 bytes: where the platform's files are
 // UTF-8 (Linux), each line is converted at this edge. A line ends at "\n" or "\r\n";
 // a lone "\r" stays in the text.
-#include <memory>
 #include <string>
 
 #include "platform/JournalStream.h"
@@ -16,25 +15,18 @@ namespace platform {
 
 class TextFileReader {
 public:
-    TextFileReader();
-    ~TextFileReader();
-    TextFileReader(const TextFileReader&) = delete;
-    TextFileReader& operator=(const TextFileReader&) = delete;
+    virtual ~TextFileReader() = default;
 
     // Opens an existing file; a reader already open is closed first. On failure the
     // reader stays closed and error says why.
-    bool Open(const std::string& path, FileError& error);
+    virtual bool Open(const std::string& path, FileError& error) = 0;
     // Back to the first line.
-    bool SeekToBegin();
+    virtual bool SeekToBegin() = 0;
     // The next line without its line end; false at the end of the file (or after a read
     // error), with line empty. A last line without a line end is still a line.
-    bool ReadString(std::string& line);
-    void Close();
-    bool IsOpen() const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    virtual bool ReadString(std::string& line) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
 };
 
 }  // namespace platform

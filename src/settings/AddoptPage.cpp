@@ -14,6 +14,15 @@ const char* const kAllFilesFilter = "All files|*.*||";
 
 }  // namespace
 
+void CAddoptPage::ExchangeSettings(CSettingsExchange& x)
+{
+    x.Text("sound", m_strSoundFile);
+    x.Text("command", m_strClickProgram);
+    x.Text("shedprog", m_strMailProgram);
+    x.Flag("writelog", m_bLogEnabled);
+    x.Text("log-file", m_strLogPath);
+}
+
 void CAddoptPage::DoDataExchange(ui::CDataExchange& dx)
 {
     ui::DDX_Text(dx, IDC_SOUND_FILE, m_strSoundFile);

@@ -3,6 +3,7 @@
 // the journal, with a file-browse button for each path.
 #include <string>
 
+#include "settings/SettingsExchange.h"
 #include "ui/PropertySheet.h"
 
 constexpr int IDD_ADDOPT = 138;
@@ -20,6 +21,8 @@ class CAddoptPage : public ui::CPropertyPage {
 public:
     const ui::DialogTemplate& Template() const override;
     void DoDataExchange(ui::CDataExchange& dx) override;
+    // The page's fields and the settings they show.
+    void ExchangeSettings(CSettingsExchange& x);
     bool OnInitDialog() override;
     bool OnCommand(int id, int notifyCode) override;
 

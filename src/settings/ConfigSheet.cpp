@@ -1,15 +1,10 @@
 #include "settings/ConfigSheet.h"
 
-#include <cstdint>
-
 #include "base/Cp1251.h"
-#include "settings/MailSettings.h"
-#include "settings/SettingsStore.h"
 #include "ui/Types.h"
 
-CConfigSheet::CConfigSheet(const std::string& caption, ui::WindowHost* parent, int startPage,
-                           platform::Profile& profile, platform::SecretProtector& secrets)
-    : ui::CPropertySheet(caption, parent, startPage), m_profile(profile), m_secrets(secrets)
+CConfigSheet::CConfigSheet(const std::string& caption, ui::WindowHost* parent, int startPage, CSettingsStore& store)
+    : ui::CPropertySheet(caption, parent, startPage), m_store(store)
 {
     AddPage(m_connPage);
     AddPage(m_sendPage);
@@ -36,33 +31,22 @@ bool CConfigSheet::OnInitDialog()
     return result;
 }
 
+void CConfigSheet::ExchangePages(CSettingsExchange& x)
+{
+    m_connPage.ExchangeSettings(x);
+    m_sendPage.ExchangeSettings(x);
+    m_addoptPage.ExchangeSettings(x);
+}
+
 void CConfigSheet::LoadPages()
 {
-    const MailSettings s = ReadMailSettings(m_profile, m_secrets);
+    MailSettings settings = m_store.Read();
+    CSettingsExchange x(settings, CSettingsExchange::Direction::ToPages);
+    ExchangePages(x);
+}
 
-    m_connPage.m_strPopServer = s.m_strServer;
-    m_connPage.m_strPopUser = s.m_strUser;
-    m_connPage.m_strPopPass = s.m_strPass;
-    m_connPage.m_nPopPort = s.m_nPortPOP;
-    m_connPage.m_nInterval = s.m_nTimeout / 1000;
-    m_connPage.m_nPopSecurity = s.m_nSecurityPOP;
-    m_connPage.m_strPopFingerprint = s.m_strFingerprintPOP;
-
-    m_sendPage.m_strSmtpServer = s.m_strServerSmtp;
-    m_sendPage.m_nSmtpPort = static_cast<std::int16_t>(s.m_nPortSmtp);  // 65535 shows as -1
-    m_sendPage.m_bAutoForward = s.m_bForward;
-    m_sendPage.m_strForwardTo = s.m_strForwardAddress;
-    m_sendPage.m_bPagerForward = s.m_bPager;
-    m_sendPage.m_strPagerTo = s.m_strPagerAddress;
-    m_sendPage.m_strPagerSubject = s.m_strPagerId;
-    m_sendPage.m_nSmtpSecurity = s.m_nSecuritySmtp;
-    m_sendPage.m_strSmtpUser = s.m_strUserSmtp;
-    m_sendPage.m_strSmtpPass = s.m_strPassSmtp;
-    m_sendPage.m_strSmtpFingerprint = s.m_strFingerprintSmtp;
-
-    m_addoptPage.m_strSoundFile = s.m_strSound;
-    m_addoptPage.m_strClickProgram = s.m_strCommand;
-    m_addoptPage.m_strMailProgram = s.m_strShedprog;
-    m_addoptPage.m_bLogEnabled = s.m_bWriteLog;
-    m_addoptPage.m_strLogPath = s.m_strLogFile;
+void CConfigSheet::TakePages(MailSettings& settings)
+{
+    CSettingsExchange x(settings, CSettingsExchange::Direction::FromPages);
+    ExchangePages(x);
 }

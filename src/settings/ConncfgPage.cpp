@@ -4,6 +4,17 @@
 #include "ui/DataExchange.h"
 #include "ui/Window.h"
 
+void CConncfgPage::ExchangeSettings(CSettingsExchange& x)
+{
+    x.Text("server", m_strPopServer);
+    x.Text("user", m_strPopUser);
+    x.Text("pass", m_strPopPass);
+    x.Number("portPOP", m_nPopPort);
+    x.Seconds("timeout", m_nInterval);
+    x.Number("securityPOP", m_nPopSecurity);
+    x.Text("fingerprintPOP", m_strPopFingerprint);
+}
+
 void CConncfgPage::DoDataExchange(ui::CDataExchange& dx)
 {
     ui::DDX_Text(dx, IDC_POP_SERVER, m_strPopServer);

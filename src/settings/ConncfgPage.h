@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/ComboBox.h"
+#include "settings/SettingsExchange.h"
 #include "ui/PropertySheet.h"
 
 constexpr int IDD_CONNCFG = 137;
@@ -24,6 +25,8 @@ class CConncfgPage : public ui::CPropertyPage {
 public:
     const ui::DialogTemplate& Template() const override;
     void DoDataExchange(ui::CDataExchange& dx) override;
+    // The page's fields and the settings they show.
+    void ExchangeSettings(CSettingsExchange& x);
     bool OnInitDialog() override;
     bool OnCommand(int id, int notifyCode) override;
     void OnDestroy() override;

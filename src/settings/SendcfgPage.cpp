@@ -10,6 +10,21 @@ constexpr int kClicked = 0;  // BN_CLICKED
 
 }  // namespace
 
+void CSendcfgPage::ExchangeSettings(CSettingsExchange& x)
+{
+    x.Text("serverSmtp", m_strSmtpServer);
+    x.SignedPort("portSmtp", m_nSmtpPort);
+    x.Flag("forward", m_bAutoForward);
+    x.Text("forward address", m_strForwardTo);
+    x.Flag("pager", m_bPagerForward);
+    x.Text("pager address", m_strPagerTo);
+    x.Text("pagerid", m_strPagerSubject);
+    x.Number("securitySmtp", m_nSmtpSecurity);
+    x.Text("userSmtp", m_strSmtpUser);
+    x.Text("passSmtp", m_strSmtpPass);
+    x.Text("fingerprintSmtp", m_strSmtpFingerprint);
+}
+
 void CSendcfgPage::DoDataExchange(ui::CDataExchange& dx)
 {
     ui::DDX_Text(dx, IDC_SMTP_SERVER, m_strSmtpServer);

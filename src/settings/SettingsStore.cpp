@@ -1,145 +1,122 @@
 #include "settings/SettingsStore.h"
 
-#include "app/MainDlg.h"
-#include "platform/JournalStream.h"
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
-std::string Text(platform::Profile& profile, const char* key, const std::string& fallback)
+// Runs one of the callables on the member of settings that setting names, by its type.
+template <typename Text, typename Number, typename Flag, typename Port>
+void Visit(const Setting& setting, MailSettings& settings, Text text, Number number, Flag flag, Port port)
 {
-    return profile.ReadStringOr(PROFILE_SECTION, key, fallback);
+    std::visit(
+        [&](auto member) {
+            using Held = std::remove_reference_t<decltype(settings.*member)>;
+            if constexpr (std::is_same_v<Held, std::string>)
+                text(settings.*member);
+            else if constexpr (std::is_same_v<Held, std::uint32_t>)
+                number(settings.*member);
+            else if constexpr (std::is_same_v<Held, int>)
+                flag(settings.*member);
+            else
+                port(settings.*member);
+        },
+        setting.member);
 }
 
-std::uint32_t Number(platform::Profile& profile, const char* key, std::uint32_t fallback)
+std::uint32_t DefaultNumber(const Setting& setting)
 {
-    return profile.ReadIntOr(PROFILE_SECTION, key, fallback);
-}
-
-// Flags are held as the integers stored: 0 off, any other value on.
-int Flag(platform::Profile& profile, const char* key, int fallback)
-{
-    return static_cast<int>(Number(profile, key, static_cast<std::uint32_t>(fallback)));
-}
-
-// A password: unprotected when stored protected, any other text taken as it is.
-std::string ProtectedText(platform::Profile& profile, platform::SecretProtector& secrets, const char* key)
-{
-    const std::string stored = Text(profile, key, "");
-    if (!secrets.IsProtected(stored))
-        return stored;
-    return secrets.Unprotect(stored).value_or("");
+    const std::uint32_t* number = std::get_if<std::uint32_t>(&setting.fallback);
+    return number != nullptr ? *number : 0;
 }
 
 }  // namespace
 
-// The numbers' defaults are MailSettings' own initial values.
-MailSettings DefaultMailSettings()
+std::string CSettingsStore::DefaultText(const Setting& setting)
 {
-    MailSettings defaults;
-    defaults.m_strLogFile = platform::DefaultJournalPath();
-    return defaults;
+    if (std::holds_alternative<PlatformJournalPath>(setting.fallback))
+        return m_files.DefaultJournalPath();  // on Linux this makes the journal's folder
+    const char* const* text = std::get_if<const char*>(&setting.fallback);
+    return text != nullptr ? *text : "";
 }
 
-std::string ReadStoredPassword(platform::Profile& profile, platform::SecretProtector& secrets)
+MailSettings CSettingsStore::Defaults()
 {
-    return ProtectedText(profile, secrets, KEY_PASS);
+    MailSettings settings;
+    for (const Setting& setting : SETTINGS)
+        Visit(
+            setting, settings, [&](std::string& text) { text = DefaultText(setting); },
+            [&](std::uint32_t& number) { number = DefaultNumber(setting); },
+            [&](int& flag) { flag = static_cast<int>(DefaultNumber(setting)); },
+            [&](std::uint16_t& port) { port = static_cast<std::uint16_t>(DefaultNumber(setting)); });
+    return settings;
 }
 
-std::string ReadStoredSmtpPassword(platform::Profile& profile, platform::SecretProtector& secrets)
+std::string CSettingsStore::ReadSecret(const char* key)
 {
-    return ProtectedText(profile, secrets, KEY_PASS_SMTP);
+    const std::string stored = m_profile.ReadStringOr(PROFILE_SECTION, key, "");
+    if (!m_secrets.IsProtected(stored))
+        return stored;
+    return m_secrets.Unprotect(stored).value_or("");
 }
 
-std::string ReadLogFilePath(platform::Profile& profile)
+std::string ReadLogFilePath(platform::Profile& profile, platform::Files& files)
 {
-    // The default is looked up only when needed: on Linux it makes the journal's folder.
     const std::optional<std::string> stored = profile.ReadString(PROFILE_SECTION, KEY_LOG_FILE);
-    return stored ? *stored : platform::DefaultJournalPath();
+    return stored ? *stored : files.DefaultJournalPath();
 }
 
-MailSettings ReadMailSettings(platform::Profile& profile, platform::SecretProtector& secrets)
+MailSettings CSettingsStore::Read()
 {
-    const MailSettings d;  // the numbers' defaults (the journal path's comes from ReadLogFilePath)
-    MailSettings s;
-    s.m_strServer = Text(profile, KEY_SERVER, d.m_strServer);
-    s.m_strUser = Text(profile, KEY_USER, d.m_strUser);
-    s.m_strPass = ReadStoredPassword(profile, secrets);
-    s.m_nPortPOP = Number(profile, KEY_PORT_POP, d.m_nPortPOP);
-    s.m_nTimeout = Number(profile, KEY_TIMEOUT, d.m_nTimeout);
-    s.m_strServerSmtp = Text(profile, KEY_SERVER_SMTP, d.m_strServerSmtp);
-    s.m_nPortSmtp = static_cast<std::uint16_t>(Number(profile, KEY_PORT_SMTP, d.m_nPortSmtp));  // the low 16 bits
-    s.m_bForward = Flag(profile, KEY_FORWARD, d.m_bForward);
-    s.m_strForwardAddress = Text(profile, KEY_FORWARD_ADDRESS, d.m_strForwardAddress);
-    s.m_bPager = Flag(profile, KEY_PAGER, d.m_bPager);
-    s.m_strPagerAddress = Text(profile, KEY_PAGER_ADDRESS, d.m_strPagerAddress);
-    s.m_strPagerId = Text(profile, KEY_PAGER_ID, d.m_strPagerId);
-    s.m_strSound = Text(profile, KEY_SOUND, d.m_strSound);
-    s.m_strCommand = Text(profile, KEY_COMMAND, d.m_strCommand);
-    s.m_strShedprog = Text(profile, KEY_SHEDPROG, d.m_strShedprog);
-    s.m_bWriteLog = Flag(profile, KEY_WRITE_LOG, d.m_bWriteLog);
-    s.m_strLogFile = ReadLogFilePath(profile);
-    s.m_nSecurityPOP = Number(profile, KEY_SECURITY_POP, d.m_nSecurityPOP);
-    s.m_nSecuritySmtp = Number(profile, KEY_SECURITY_SMTP, d.m_nSecuritySmtp);
-    s.m_strFingerprintPOP = Text(profile, KEY_FINGERPRINT_POP, d.m_strFingerprintPOP);
-    s.m_strFingerprintSmtp = Text(profile, KEY_FINGERPRINT_SMTP, d.m_strFingerprintSmtp);
-    s.m_strUserSmtp = Text(profile, KEY_USER_SMTP, d.m_strUserSmtp);
-    s.m_strPassSmtp = ReadStoredSmtpPassword(profile, secrets);
-    return s;
+    MailSettings settings;
+    for (const Setting& setting : SETTINGS) {
+        const auto number = [&]() {
+            return m_profile.ReadIntOr(PROFILE_SECTION, setting.key, DefaultNumber(setting));
+        };
+        Visit(
+            setting, settings,
+            [&](std::string& text) {
+                if (setting.isProtected) {
+                    text = ReadSecret(setting.key);
+                    return;
+                }
+                // The default is looked up only for a missing value.
+                const std::optional<std::string> stored = m_profile.ReadString(PROFILE_SECTION, setting.key);
+                text = stored ? *stored : DefaultText(setting);
+            },
+            [&](std::uint32_t& held) { held = number(); },
+            [&](int& flag) { flag = static_cast<int>(number()); },
+            [&](std::uint16_t& port) { port = static_cast<std::uint16_t>(number()); });  // the low 16 bits
+    }
+    return settings;
 }
 
-void WriteMailSettings(platform::Profile& profile, platform::SecretProtector& secrets, const MailSettings& s)
+void CSettingsStore::Write(const MailSettings& settings)
 {
-    const auto text = [&profile](const char* key, const std::string& value) {
-        profile.WriteString(PROFILE_SECTION, key, value);
-    };
-    const auto number = [&profile](const char* key, std::uint32_t value) {
-        profile.WriteInt(PROFILE_SECTION, key, value);
-    };
-    text(KEY_SERVER, s.m_strServer);
-    const auto password = [&](const char* key, const std::string& value) {
-        if (value.empty()) {
-            // A protected password that does not open now (its key away, the keyring
-            // locked, another user) read as empty; writing that empty over it would lose
-            // it for good, also once its key is back. Only a new password replaces it.
-            const std::optional<std::string> stored = profile.ReadString(PROFILE_SECTION, key);
-            if (!stored || !secrets.IsProtected(*stored) || secrets.Unprotect(*stored))
-                text(key, "");
-        } else if (const std::optional<std::string> sealed = secrets.Protect(value)) {
-            text(key, *sealed);
-        }
-    };
-    text(KEY_USER, s.m_strUser);
-    password(KEY_PASS, s.m_strPass);
-    number(KEY_PORT_POP, s.m_nPortPOP);
-    number(KEY_TIMEOUT, s.m_nTimeout);
-    text(KEY_SERVER_SMTP, s.m_strServerSmtp);
-    number(KEY_PORT_SMTP, s.m_nPortSmtp);  // widened without sign: 0..65535
-    number(KEY_FORWARD, static_cast<std::uint32_t>(s.m_bForward));
-    text(KEY_FORWARD_ADDRESS, s.m_strForwardAddress);
-    number(KEY_PAGER, static_cast<std::uint32_t>(s.m_bPager));
-    text(KEY_PAGER_ADDRESS, s.m_strPagerAddress);
-    text(KEY_PAGER_ID, s.m_strPagerId);
-    text(KEY_SOUND, s.m_strSound);
-    text(KEY_COMMAND, s.m_strCommand);
-    text(KEY_SHEDPROG, s.m_strShedprog);
-    number(KEY_WRITE_LOG, static_cast<std::uint32_t>(s.m_bWriteLog));
-    text(KEY_LOG_FILE, s.m_strLogFile);
-    number(KEY_SECURITY_POP, s.m_nSecurityPOP);
-    number(KEY_SECURITY_SMTP, s.m_nSecuritySmtp);
-    text(KEY_FINGERPRINT_POP, s.m_strFingerprintPOP);
-    text(KEY_FINGERPRINT_SMTP, s.m_strFingerprintSmtp);
-    text(KEY_USER_SMTP, s.m_strUserSmtp);
-    password(KEY_PASS_SMTP, s.m_strPassSmtp);
+    std::vector<std::pair<std::string, platform::ProfileValue>> values;
+    MailSettings held = settings;
+    for (const Setting& setting : SETTINGS) {
+        const auto number = [&](std::uint32_t value) { values.emplace_back(setting.key, value); };
+        Visit(
+            setting, held,
+            [&](std::string& text) {
+                if (!setting.isProtected) {
+                    values.emplace_back(setting.key, text);
+                } else if (text.empty()) {
+                    // A protected password that does not open now (its key away, the
+                    // keyring locked, another user) read as empty; writing that empty over
+                    // it would lose it for good, also once its key is back. Only a new
+                    // password replaces it.
+                    const std::optional<std::string> stored = m_profile.ReadString(PROFILE_SECTION, setting.key);
+                    if (!stored || !m_secrets.IsProtected(*stored) || m_secrets.Unprotect(*stored))
+                        values.emplace_back(setting.key, std::string());
+                } else if (const std::optional<std::string> sealed = m_secrets.Protect(text)) {
+                    values.emplace_back(setting.key, *sealed);
+                }
+            },
+            [&](std::uint32_t& value) { number(value); }, [&](int& flag) { number(static_cast<std::uint32_t>(flag)); },
+            [&](std::uint16_t& port) { number(port); });  // widened without sign: 0..65535
+    }
+    m_profile.WriteValues(PROFILE_SECTION, values);
 }
-
-void CMainDlg::LoadSettings()
-{
-    static_cast<MailSettings&>(*this) = ReadMailSettings(m_services.profile, m_services.secrets);
-    // The journal's start-up point: opened fresh when it is on and has a path.
-    if (m_bWriteLog != 0 && !m_strLogFile.empty())
-        OpenJournal(platform::JournalMode::Fresh);
-    else
-        CloseJournal();
-}
-
-void CMainDlg::SaveSettings() { WriteMailSettings(m_services.profile, m_services.secrets, *this); }

@@ -1,6 +1,8 @@
 #pragma once
 // The toolkit's process-wide services: the drawing objects and cursors that controls
 // make and free, the active-window test, and running a dialog modally.
+#include <functional>
+
 #include "ui/Types.h"
 
 namespace ui {
@@ -42,6 +44,11 @@ public:
     // Runs the property sheet modally, as PropertySheet.h describes, and returns ID_OK or
     // ID_CANCEL. A backend without sheets cancels.
     virtual int DoModalSheet(CPropertySheet& /*sheet*/, WindowHost* /*owner*/) { return ID_CANCEL; }
+
+    // Runs call on the UI thread soon, from whichever event loop runs there (a menu, a
+    // message box and a modal dialog deliver it too). Callable from any thread while the
+    // toolkit lives; calls not yet run when it ends are dropped.
+    virtual void PostToUiThread(std::function<void()> call) = 0;
 };
 
 }  // namespace ui

@@ -189,7 +189,7 @@ TEST(MainDlgTemplate, DescribesTheCaptionlessWindowAndItsFiveControls)
     FakeSecretProtector secrets;
     std::vector<std::string> events;
     LoggingSockets sockets(events);
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit});
+    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
     const ui::DialogTemplate& t = dlg.Template();
     EXPECT_EQ(t.id, 102);
     EXPECT_EQ(t.cx, 234);

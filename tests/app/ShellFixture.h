@@ -43,7 +43,7 @@ class ShellFixture : public ::testing::Test {
 protected:
     ShellFixture()
         : sockets(window.events),
-          dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, [this] { return StartCheck(); }, toolkit})
+          dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, CheckServices{[this] { return StartCheck(); }, {}}, true})
     {
         toolkit.events = &window.events;
         profile.values[{"Setting", "server"}] = std::string("127.0.0.1");

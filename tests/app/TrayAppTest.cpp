@@ -21,7 +21,7 @@ TEST(TrayApp, RunsTheMainDialogUnderTheCompanysProfileAndReturnsFalse)
     FakeProfile* profileMade = nullptr;
 
     TrayAppServices services{
-        clock, desktop, sockets, {}, toolkit,
+        clock, desktop, sockets, platform::SystemFiles(), {}, {}, toolkit,
         [&](const std::string& company, const std::string& application) {
             opened.push_back("profile " + company + "\\" + application);
             auto profile = std::make_unique<FakeProfile>();

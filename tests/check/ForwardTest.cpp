@@ -7,21 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "app/MainDlg.h"
 #include "base/Cp1251.h"
 #include "check/Forwarding.h"
+#include "check/MailboxCheck.h"
 #include "fakes/FakeClock.h"
-#include "fakes/FakeDesktop.h"
 #include "fakes/FakeErrorNumbers.h"
 #include "fakes/FakeNetwork.h"
 #include "fakes/FakePopServer.h"
-#include "fakes/FakeProfile.h"
-#include "fakes/FakeSecretProtector.h"
-#include "fakes/FakeSockets.h"
-#include "fakes/FakeToolkit.h"
-#include "fakes/FakeWindowHost.h"
 #include "fakes/TempDir.h"
 #include "mail/PopSession.h"
+#include "platform/Tls.h"
 #include "servers/DotStuffed.h"
 #include "servers/ScriptedServer.h"
 
@@ -107,21 +102,21 @@ class ForwardTest : public ::testing::Test {
 protected:
     ForwardTest()
     {
-        dlg.m_strServerSmtp = "127.0.0.1";
-        dlg.m_nPortSmtp = smtp.Port();
-        dlg.m_bForward = 1;
-        dlg.m_strForwardAddress = kForward;
-        dlg.m_bPager = 0;
-        dlg.m_strPagerAddress = kPager;
-        dlg.m_strPagerId = kPagerId;
-        dlg.m_strLogFile = dir.File("quillbox.log");
-        dlg.OpenJournal(JournalMode::Fresh);
+        settings.m_strServerSmtp = "127.0.0.1";
+        settings.m_nPortSmtp = smtp.Port();
+        settings.m_bForward = 1;
+        settings.m_strForwardAddress = kForward;
+        settings.m_bPager = 0;
+        settings.m_strPagerAddress = kPager;
+        settings.m_strPagerId = kPagerId;
+        platform::FileError error;
+        journal->Open(journalPath, JournalMode::Fresh, error);
     }
 
     void UsePager(bool pager, bool forward)
     {
-        dlg.m_bPager = pager;
-        dlg.m_bForward = forward;
+        settings.m_bPager = pager;
+        settings.m_bForward = forward;
     }
 
     // The pass over the fake mailbox's messages oldCount + 1 to count.
@@ -139,15 +134,14 @@ protected:
         popBefore = pop.transcript;
         smtp.ReadLine();  // nothing more may follow: a command here shows in the wire
         smtp.Start();
-        dlg.m_nLastCount = oldCount;
-        dlg.ForwardNewMessages(session, count);
+        CMailboxCheck(settings, oldCount, journal, services).ForwardNewMessages(session, count);
     }
 
     // The pass with its POP3 leg from a scripted server that logs in count messages.
     void ForwardFromScript(ScriptedServer& popServer, int count)
     {
         popServer.Start();
-        CPopSession session;
+        CPopSession session{platform::CreateTcpConnection(), platform::CreateTlsConnection};
         session.SetTimeout(2000);
         ASSERT_TRUE(session.Connect("127.0.0.1", popServer.Port())) << session.GetError();
         ASSERT_TRUE(session.Login("user", "secret")) << session.GetError();
@@ -161,25 +155,23 @@ protected:
 
     std::string Journal()
     {
-        dlg.CloseJournal();
-        return ReadFileBytes(dlg.m_strLogFile);
+        journal->Close();
+        return ReadFileBytes(journalPath);
     }
 
     FakeClock clock;
-    FakeDesktop desktop;
-    FakeSockets sockets;
-    FakeProfile profile;
-    FakeSecretProtector secrets;
     FakePopServer pop;
     ScriptedServer smtp;
     TempDir dir;
+    std::string journalPath = dir.File("quillbox.log");
+    std::shared_ptr<CJournal> journal = std::make_shared<CJournal>(clock, platform::SystemFiles());
+    MailSettings settings;
     int allocations = 0;
     int failAllocation = 0;  // the number of the allocation or growth that fails, 0 for none
-    FakeToolkit toolkit;
-    CMainDlg dlg{MainDlgServices{clock, desktop, sockets, profile, secrets, platform::CreateTcpConnection, toolkit,
-                                 [this](void* block, std::size_t bytes) -> void* {
-                                     return ++allocations == failAllocation ? nullptr : std::realloc(block, bytes);
-                                 }}};
+    CheckServices services{platform::CreateTcpConnection, platform::CreateTlsConnection,
+                           [this](void* block, std::size_t bytes) -> void* {
+                               return ++allocations == failAllocation ? nullptr : std::realloc(block, bytes);
+                           }};
     std::string popBefore;
 };
 
@@ -214,11 +206,11 @@ class ForwardBranchTest : public ForwardTest, public ::testing::WithParamInterfa
 TEST_P(ForwardBranchTest, SendsOnlyThroughActiveBranches)
 {
     const BranchCase& c = GetParam();
-    dlg.m_bPager = c.pager;
-    dlg.m_strPagerAddress = c.pagerAddress;
-    dlg.m_strPagerId = c.pagerId;
-    dlg.m_bForward = c.forward;
-    dlg.m_strForwardAddress = c.forwardAddress;
+    settings.m_bPager = c.pager;
+    settings.m_strPagerAddress = c.pagerAddress;
+    settings.m_strPagerId = c.pagerId;
+    settings.m_bForward = c.forward;
+    settings.m_strForwardAddress = c.forwardAddress;
     pop.messages = {Message("one", {"first"})};
     Greet(smtp);
     std::string wire = kHelo, journal, retrieves;
@@ -279,7 +271,7 @@ TEST_F(ForwardTest, UnreachableSmtpServerEndsThePass)
         ScriptedServer probe;  // a port that was just free
         closedPort = probe.Port();
     }
-    dlg.m_nPortSmtp = closedPort;
+    settings.m_nPortSmtp = closedPort;
     Forward(0, 1);
     EXPECT_EQ(PopCommands(), "");
     EXPECT_EQ(Journal(), Stamped("Unable connect to SMTP-server 127.0.0.1 on port " + std::to_string(closedPort)) +
@@ -314,7 +306,7 @@ TEST_F(ForwardTest, RefusedSendIsReportedAndThePassGoesOn)
 TEST_F(ForwardTest, PagerCopyCarriesTheNumberInFront)
 {
     pop.messages = {Message("one", {"first"})};
-    dlg.m_strPagerId = "1234";
+    settings.m_strPagerId = "1234";
     UsePager(true, true);
     Accept(Accept(Greet(smtp)));
     Forward(0, 1);
@@ -327,11 +319,11 @@ TEST_F(ForwardTest, PagerCopyCarriesTheNumberInFront)
 TEST_F(ForwardTest, PagerNumberLongerThanAnyBufferMargin)
 {
     pop.messages = {""};  // LIST size 0: the text's room is the bare margin
-    dlg.m_strPagerId = std::string(3 * SESSION_BUFFER_SIZE, '7');
+    settings.m_strPagerId = std::string(3 * SESSION_BUFFER_SIZE, '7');
     UsePager(true, false);
     Accept(Greet(smtp));
     Forward(0, 1);
-    EXPECT_EQ(Wire(), kHelo + Transaction(kPager, "Subject:" + dlg.m_strPagerId + "\r\n"));
+    EXPECT_EQ(Wire(), kHelo + Transaction(kPager, "Subject:" + settings.m_strPagerId + "\r\n"));
 }
 
 // Messages whose retrieved text differs from their LIST size still go out whole.
@@ -471,43 +463,45 @@ TEST_F(ForwardTest, FailedAllocationIsReportedAndThePassGoesOn)
 TEST(ForwardFromACheck, RunsAfterTheNewMailLinesOverTheChecksSession)
 {
     FakeClock clock;
-    FakeDesktop desktop;
-    FakeSockets sockets;
-    FakeProfile profile;
-    FakeSecretProtector secrets;
     FakePopServer pop;
-    FakeWindowHost window;
     ScriptedServer smtp;
     TempDir dir;
-    FakeToolkit toolkit;
     FakeNetwork network;
     network.Listen("pop.example.org", 110, pop.Factory());
     network.Listen("127.0.0.1", smtp.Port(), platform::CreateTcpConnection);
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, network.Factory(), toolkit});
-    dlg.Attach(window);
-    dlg.m_strServer = "pop.example.org";
-    dlg.m_strUser = pop.user;
-    dlg.m_strPass = pop.pass;
-    dlg.m_strServerSmtp = "127.0.0.1";
-    dlg.m_nPortSmtp = smtp.Port();
-    dlg.m_bForward = 1;
-    dlg.m_strForwardAddress = kForward;
-    dlg.m_strLogFile = dir.File("quillbox.log");
-    dlg.OpenJournal(JournalMode::Fresh);
+    MailSettings settings;
+    settings.m_strServer = "pop.example.org";
+    settings.m_nPortPOP = 110;
+    settings.m_strUser = pop.user;
+    settings.m_strPass = pop.pass;
+    settings.m_strServerSmtp = "127.0.0.1";
+    settings.m_nPortSmtp = smtp.Port();
+    settings.m_bForward = 1;
+    settings.m_strForwardAddress = kForward;
+    auto journal = std::make_shared<CJournal>(clock, platform::SystemFiles());
+    platform::FileError error;
+    ASSERT_TRUE(journal->Open(dir.File("quillbox.log"), JournalMode::Fresh, error));
     pop.SetMessageCount(3);
-    dlg.m_nLastCount = 1;
     Accept(Accept(Greet(smtp))).ReadLine();
     smtp.Start();
 
-    dlg.RunCheck();
+    int changedTo = 0;
+    const CheckResult result =
+        CMailboxCheck(settings, 1, journal, CheckServices{network.Factory(), {}}).Run([&](int count) {
+            changedTo = count;
+            journal->WriteLine("told", false);  // before the new-mail block
+        });
 
-    EXPECT_EQ(dlg.m_nLastCount, 3);
+    EXPECT_EQ(result.outcome, CheckOutcome::Changed);
+    EXPECT_EQ(result.count, 3);
+    EXPECT_EQ(changedTo, 3);
     EXPECT_EQ(smtp.Received(), kHelo + Transaction(kForward, DotStuffed(pop.messages[1])) +
                                    Transaction(kForward, DotStuffed(pop.messages[2])));
-    dlg.CloseJournal();
-    EXPECT_EQ(ReadFileBytes(dlg.m_strLogFile),
-              Stamped(W1251("Получена новая почта (2)")) + Plain("") + Stamped("Message 2 is forwarded to forward@mail.test") +
-                  Plain("") + Stamped("Message 3 is forwarded to forward@mail.test") + Plain(""));
+    journal->Close();
+    EXPECT_EQ(ReadFileBytes(dir.File("quillbox.log")),
+              Plain("told") + Stamped(W1251("Получена новая почта (2)")) + Plain("") +
+                  Stamped("Message 2 is forwarded to forward@mail.test") + Plain("") +
+                  Stamped("Message 3 is forwarded to forward@mail.test") + Plain(""));
 }
 
 TEST(ForwardTextRoom, StartsAtTheSizeAndTheMarginAndDoublesUpToTheCeiling)

@@ -1,5 +1,7 @@
 #include "fakes/FakeNetwork.h"
 
+#include <mutex>
+
 #include "fakes/FakeErrorNumbers.h"
 
 // Unconnected until Connect finds a server; from then on the server's connection.
@@ -9,14 +11,28 @@ public:
 
     platform::ConnectResult Connect(const std::string& host, std::uint16_t port, int timeoutMs) override
     {
-        m_peer.reset();
-        const auto found = m_network.m_servers.find({host, port});
-        if (found == m_network.m_servers.end()) {
-            m_lastError = m_network.refusedError;
-            return platform::ConnectResult::NotConnected;
+        {
+            const std::lock_guard<std::mutex> lock(m_peerMutex);
+            m_peer.reset();
+            const auto found = m_network.m_servers.find({host, port});
+            if (found == m_network.m_servers.end()) {
+                m_lastError = m_network.refusedError;
+                return platform::ConnectResult::NotConnected;
+            }
+            m_peer = found->second();
+            if (m_aborted)
+                m_peer->Abort();
         }
-        m_peer = found->second();
         return m_peer->Connect(host, port, timeoutMs);
+    }
+
+    // The peer is made and replaced by the owner's thread only, under the lock.
+    void Abort() override
+    {
+        const std::lock_guard<std::mutex> lock(m_peerMutex);
+        m_aborted = true;
+        if (m_peer)
+            m_peer->Abort();
     }
 
     bool SendAll(const char* data, std::size_t length, int timeoutMs) override
@@ -48,6 +64,8 @@ public:
 
 private:
     FakeNetwork& m_network;
+    std::mutex m_peerMutex;
+    bool m_aborted = false;
     std::unique_ptr<platform::Connection> m_peer;
     int m_lastError = 0;
 };

@@ -20,8 +20,15 @@ public:
     std::optional<std::uint32_t> ReadInt(const std::string& section, const std::string& key) override;
     bool WriteString(const std::string& section, const std::string& key, const std::string& value) override;
     bool WriteInt(const std::string& section, const std::string& key, std::uint32_t value) override;
+    bool WriteValues(const std::string& section,
+                     const std::vector<std::pair<std::string, platform::ProfileValue>>& values) override
+    {
+        ++batches;
+        return Profile::WriteValues(section, values);
+    }
 
     std::map<Key, Value> values;
     std::vector<std::string> writtenKeys;  // the names written, in order
+    int batches = 0;                       // calls of WriteValues
     bool failWrites = false;               // writes then change nothing and return false
 };

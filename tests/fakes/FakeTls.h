@@ -5,7 +5,7 @@
 // handshake can be made to fail with a text of the test's choice.
 //
 //   FakeTls tls;
-//   session.SetTlsFactory(tls.Factory());
+//   CPopSession session(connection, tls.Factory());
 //   ... server.ReadLine() for the marker ...
 //   EXPECT_EQ(tls.peers[0].host, "127.0.0.1");
 #include <memory>

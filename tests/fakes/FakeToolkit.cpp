@@ -1,5 +1,6 @@
 #include "fakes/FakeToolkit.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "base/Format.h"
@@ -105,4 +106,38 @@ int FakeToolkit::DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner)
     modalOwners.push_back(owner);
     Log("DoModalSheet " + sheet.Caption());
     return onModalSheet ? onModalSheet(sheet) : ui::ID_CANCEL;
+}
+
+void FakeToolkit::PostToUiThread(std::function<void()> call)
+{
+    if (runPostedAtOnce) {
+        call();
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(m_postedMutex);
+    m_posted.push_back(std::move(call));
+    m_postedArrived.notify_all();
+}
+
+int FakeToolkit::RunPosted()
+{
+    int ran = 0;
+    for (;;) {
+        std::function<void()> call;
+        {
+            const std::lock_guard<std::mutex> lock(m_postedMutex);
+            if (m_posted.empty())
+                return ran;
+            call = std::move(m_posted.front());
+            m_posted.pop_front();
+        }
+        call();
+        ++ran;
+    }
+}
+
+bool FakeToolkit::WaitForPosted(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_postedMutex);
+    return m_postedArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_posted.empty(); });
 }

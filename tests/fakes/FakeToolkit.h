@@ -3,8 +3,11 @@
 // and run. Live brushes and fonts are kept, so a test sees what a control still holds.
 // Cursor and bitmap handles are 0x10000 and 0x20000 plus their resource ids; icon
 // handles equal their resource ids, as with FakeWindowHost.
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +40,14 @@ public:
     // Runs onModalSheet (which plays the user, usually through a FakeSheetHost) and gives
     // its answer; ID_CANCEL without one.
     int DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner) override;
+    // Runs the call at once while runPostedAtOnce is set (checks that run on the test's
+    // own thread); otherwise queues it, from any thread, for RunPosted.
+    void PostToUiThread(std::function<void()> call) override;
+    // Runs the calls queued so far, on the calling thread; how many ran.
+    int RunPosted();
+    // Waits until a call is queued, at most timeoutMs; false when none came.
+    bool WaitForPosted(int timeoutMs);
+    bool runPostedAtOnce = true;
 
     // What the toolkit answers.
     ui::LogFont defaultGuiFont = MakeDefaultGuiFont();
@@ -66,6 +77,9 @@ public:
 
 private:
     void Log(const std::string& line);
+    std::mutex m_postedMutex;
+    std::condition_variable m_postedArrived;
+    std::deque<std::function<void()>> m_posted;
     ui::BrushHandle m_nextBrush = 0x100;
     ui::FontHandle m_nextFont = 0x500;
 };

@@ -27,6 +27,7 @@ public:
         return m_inner->Receive(buffer, room, timeoutMs);
     }
     void Close() override { m_inner->Close(); }
+    void Abort() override { m_inner->Abort(); }
     bool IsOpen() const override { return m_inner->IsOpen(); }
     int LastError() const override { return m_inner->LastError(); }
     std::string PeerAddress() const override { return m_inner->IsOpen() ? m_peer : std::string(); }

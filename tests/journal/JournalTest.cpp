@@ -1,10 +1,15 @@
-// The main window's journal: WriteLog and the points that open, close and delete it.
+// The journal: its lines and blocks, the five points that open, close and delete it, and
+// what an open that fails leaves behind.
+#include "journal/Journal.h"
+
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "base/Cp1251.h"
+#include "fakes/FakeClock.h"
 #include "fakes/TempDir.h"
-#include "fakes/FakeToolkit.h"
-#include "fakes/TestMainDlg.h"
 
 using platform::JournalMode;
 
@@ -12,18 +17,23 @@ namespace {
 
 class JournalTest : public ::testing::Test {
 protected:
-    JournalTest() { app.dlg.m_strLogFile = path; }
+    bool Open(JournalMode mode, const std::string& at = "")
+    {
+        platform::FileError error;
+        return journal.Open(at.empty() ? path : at, mode, error);
+    }
 
     // What the journal file holds once everything buffered has been written.
     std::string Flushed()
     {
-        app.dlg.CloseJournal();
+        journal.Close();
         return ReadFileBytes(path);
     }
 
     TempDir dir;
     std::string path = dir.File("quillbox.log");
-    TestMainDlg app;
+    FakeClock clock;
+    CJournal journal{clock, platform::SystemFiles()};
 };
 
 }  // namespace
@@ -39,10 +49,10 @@ TEST_F(JournalTest, StampsALineWithTheLocalDateAndTime)
         {{2026, 11, 10, 0, 0, 0}, "10.11.2026 00:00:00 "},
     };
     std::string expected;
-    ASSERT_TRUE(app.dlg.OpenJournal(JournalMode::Fresh));
+    ASSERT_TRUE(Open(JournalMode::Fresh));
     for (const auto& c : cases) {
-        app.clock.Set(c.time.year, c.time.month, c.time.day, c.time.hour, c.time.minute, c.time.second);
-        app.dlg.WriteLog("Unable login to POP-server as user", true);
+        clock.Set(c.time.year, c.time.month, c.time.day, c.time.hour, c.time.minute, c.time.second);
+        journal.WriteLine("Unable login to POP-server as user", true);
         expected += std::string(c.stamp) + "Unable login to POP-server as user\r\n";
     }
     EXPECT_EQ(Flushed(), expected);
@@ -50,22 +60,73 @@ TEST_F(JournalTest, StampsALineWithTheLocalDateAndTime)
 
 TEST_F(JournalTest, WritesUnstampedLinesAndLineFeedsInsideTheTextAsCrLf)
 {
-    ASSERT_TRUE(app.dlg.OpenJournal(JournalMode::Fresh));
-    app.dlg.WriteLog("-ERR first\nsecond\rthird", false);
-    app.dlg.WriteLog("", false);
-    app.dlg.WriteLog(W1251("Получена новая почта (2)"), true);
+    ASSERT_TRUE(Open(JournalMode::Fresh));
+    journal.WriteLine("-ERR first\nsecond\rthird", false);
+    journal.WriteLine("", false);
+    journal.WriteLine(W1251("Получена новая почта (2)"), true);
     EXPECT_EQ(Flushed(), "-ERR first\r\nsecond\rthird\r\n\r\n" +
                              StoredText("01.03.2003 09:05:03 " + W1251("Получена новая почта (2)") + "\r\n"));
 }
 
+TEST_F(JournalTest, ABlockIsStampedLineByLineAndWrittenWhenItEnds)
+{
+    ASSERT_TRUE(Open(JournalMode::Fresh));
+    {
+        CJournalBlock block(journal);
+        block.Line("Command Retr 2 is failed", true);
+        clock.Set(2003, 3, 1, 9, 6, 0);  // the send took a minute
+        block.Line("Message 2 is forwarded to me@example.org", true);
+        block.Line("", false);
+        journal.Close();
+        EXPECT_EQ(ReadFileBytes(path), "") << "nothing of the block before it ends";
+        ASSERT_TRUE(Open(JournalMode::Append));
+    }
+    EXPECT_EQ(Flushed(), "01.03.2003 09:05:03 Command Retr 2 is failed\r\n"
+                         "01.03.2003 09:06:00 Message 2 is forwarded to me@example.org\r\n\r\n");
+}
+
+// Checks run on threads of their own: their blocks never mix, whatever the timing.
+TEST_F(JournalTest, BlocksOfSeveralThreadsNeverInterleave)
+{
+    ASSERT_TRUE(Open(JournalMode::Fresh));
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, t] {
+            for (int b = 0; b < kBlocks; ++b) {
+                CJournalBlock block(journal);
+                const std::string name = std::to_string(t);
+                block.Line("head " + name, false);
+                block.Line("detail " + name, false);
+                block.Line("", false);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const std::string bytes = Flushed();
+    std::size_t at = 0;
+    int blocks = 0;
+    while (at < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string block = bytes.substr(at, end - at);
+        const std::string name = block.substr(5, block.find("\r\n") - 5);
+        EXPECT_EQ(block, "head " + name + "\r\ndetail " + name);
+        at = end + 4;
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, kThreads * kBlocks);
+}
+
 TEST_F(JournalTest, AClosedJournalWritesNothing)
 {
-    app.dlg.WriteLog("lost", true);
-    EXPECT_FALSE(app.dlg.IsJournalOpen());
+    journal.WriteLine("lost", true);
+    CJournalBlock(journal).Line("lost too", false);
+    EXPECT_FALSE(journal.IsOpen());
     EXPECT_FALSE(FileExists(path));
-    app.dlg.CloseJournal();
-    app.dlg.CloseAndDeleteJournal(path);
-    EXPECT_TRUE(app.window.messageBoxes.empty());
+    journal.Close();
+    journal.CloseAndDelete(path);
 }
 
 // A run of the program: opened fresh at start, closed for the viewer, reopened for
@@ -73,113 +134,137 @@ TEST_F(JournalTest, AClosedJournalWritesNothing)
 TEST_F(JournalTest, FollowsTheJournalPointsOfARun)
 {
     WriteFileBytes(path, "from an earlier run\r\n");
-    ASSERT_TRUE(app.dlg.OpenJournal(JournalMode::Fresh));
+    ASSERT_FALSE(journal.AtStartUp(1, path));
     EXPECT_EQ(ReadFileBytes(path), "") << "start-up empties the old file";
-    app.dlg.WriteLog("before viewing", false);
+    journal.WriteLine("before viewing", false);
 
-    app.dlg.CloseJournal();
-    EXPECT_FALSE(app.dlg.IsJournalOpen());
+    journal.BeforeViewer();
+    EXPECT_FALSE(journal.IsOpen());
     EXPECT_EQ(ReadFileBytes(path), "before viewing\r\n") << "the viewer sees every line";
 
-    ASSERT_TRUE(app.dlg.OpenJournal(JournalMode::Append));
-    app.dlg.WriteLog("after viewing", false);
-    EXPECT_EQ(Flushed(), "before viewing\r\nafter viewing\r\n");
+    ASSERT_FALSE(journal.AfterViewer(1, path));
+    journal.WriteLine("after viewing", false);
+    journal.BeforeViewer();
+    EXPECT_EQ(ReadFileBytes(path), "before viewing\r\nafter viewing\r\n");
 
-    ASSERT_TRUE(app.dlg.OpenJournal(JournalMode::Append));
-    app.dlg.CloseAndDeleteJournal(path);
-    EXPECT_FALSE(app.dlg.IsJournalOpen());
+    ASSERT_FALSE(journal.AfterViewer(1, path));
+    journal.AtExit(path);
+    EXPECT_FALSE(journal.IsOpen());
     EXPECT_FALSE(FileExists(path));
-    EXPECT_TRUE(app.window.messageBoxes.empty());
 }
 
-TEST_F(JournalTest, ASettingsChangeDeletesTheOldFileAndStartsTheNewOneEmpty)
+TEST_F(JournalTest, StartUpAndTheViewerOpenOnlyWhenOnWithAPath)
+{
+    const struct {
+        int on;
+        bool withPath;
+        bool opens;
+    } cases[] = {{1, true, true}, {2, true, true}, {0, true, false}, {1, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.on) + (c.withPath ? " with a path" : " without a path"));
+        const std::string at = c.withPath ? path : "";
+        EXPECT_FALSE(journal.AtStartUp(c.on, at));
+        EXPECT_EQ(journal.IsOpen(), c.opens);
+        EXPECT_EQ(FileExists(path), c.opens);
+        journal.BeforeViewer();
+        EXPECT_FALSE(journal.AfterViewer(c.on, at));
+        EXPECT_EQ(journal.IsOpen(), c.opens);
+        journal.AtExit(path);
+        EXPECT_FALSE(FileExists(path));
+    }
+}
+
+TEST_F(JournalTest, ASettingsChangeDeletesTheOldFileAndStartsTheNewOneEmptyAndHeld)
 {
     const std::string newPath = dir.File("new.log");
-    WriteFileBytes(newPath, "stale\r\n");
-    ASSERT_TRUE(app.dlg.OpenJournal(JournalMode::Fresh));
-    app.dlg.WriteLog("old", false);
+    [[maybe_unused]] const std::string otherCase = dir.File("Quillbox.log");
+    struct Case {
+        const char* what;
+        int on;
+        std::string to;
+        bool oldDeleted, newOpen;
+    };
+    const Case cases[] = {
+        {"nothing changed", 1, path, false, false},
+        {"another path", 1, newPath, true, true},
+#ifndef _WIN32  // Windows' file names know no case: that would be the same file
+        {"only a letter's case", 1, otherCase, true, true},
+#endif
+        {"switched off", 0, path, true, false},
+        {"any other value but 0 is on, and counts as a change", 3, path, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(c.to, "stale\r\n");
+        ASSERT_FALSE(journal.AtStartUp(1, path));
+        journal.WriteLine("old", false);
+        EXPECT_FALSE(journal.AfterSettingsSaved(1, path, c.on, c.to));
+        if (!c.oldDeleted) {
+            EXPECT_TRUE(journal.IsOpen()) << "the journal goes on as it was";
+        } else {
+            EXPECT_EQ(journal.IsOpen(), c.newOpen);
+            EXPECT_EQ(FileExists(path), c.newOpen && c.to == path);
+        }
+        if (c.newOpen) {
+            journal.WriteLine("new", false);
+            CJournal other(clock, platform::SystemFiles());
+            platform::FileError error;
+            EXPECT_FALSE(other.Open(c.to, JournalMode::Append, error)) << "held exclusively";
+            journal.Close();
+            EXPECT_EQ(ReadFileBytes(c.to), "new\r\n");
+        }
+        journal.Close();
+        platform::SystemFiles().RemoveFile(path);
+        platform::SystemFiles().RemoveFile(c.to);
+    }
+}
 
-    app.dlg.CloseAndDeleteJournal(path);
-    app.dlg.m_strLogFile = newPath;
-    ASSERT_TRUE(app.dlg.OpenJournal(JournalMode::Exclusive));
-    app.dlg.WriteLog("new", false);
-    EXPECT_FALSE(FileExists(path));
-    app.dlg.CloseJournal();
-    EXPECT_EQ(ReadFileBytes(newPath), "new\r\n");
+TEST_F(JournalTest, APointThatCannotOpenSaysWhyAndLeavesTheJournalClosed)
+{
+    const std::string missing = dir.File("no-such-folder/quillbox.log");
+    const CJournal::OpenFailure atStart = journal.AtStartUp(1, missing);
+    ASSERT_TRUE(atStart);
+    EXPECT_NE(atStart->number, 0);
+    EXPECT_FALSE(atStart->cause.empty());
+    EXPECT_FALSE(journal.IsOpen());
+    EXPECT_TRUE(journal.AfterViewer(1, missing));
+    // The sheet does not test the path for emptiness: an empty one fails and says so.
+    EXPECT_TRUE(journal.AfterSettingsSaved(0, path, 1, ""));
+    journal.WriteLine("lost", true);  // silent while closed
+    EXPECT_FALSE(journal.IsOpen());
 }
 
 TEST_F(JournalTest, CloseAndDeleteLeavesAFileAloneWhileTheJournalIsClosed)
 {
     WriteFileBytes(path, "not ours to delete");
-    app.dlg.CloseAndDeleteJournal(path);
+    journal.CloseAndDelete(path);
+    journal.AtExit(path);
     EXPECT_EQ(ReadFileBytes(path), "not ours to delete");
 }
 
-TEST_F(JournalTest, AFailedOpenShowsOneMessageNamingTheFileAndTheCause)
+TEST_F(JournalTest, AJournalHeldExclusivelyByAnotherCannotBeOpened)
 {
-    app.dlg.m_strLogFile = dir.File("no-such-folder/quillbox.log");
-    EXPECT_FALSE(app.dlg.OpenJournal(JournalMode::Fresh));
-    EXPECT_FALSE(app.dlg.IsJournalOpen());
-    ASSERT_EQ(app.window.messageBoxes.size(), 1u);
-    const auto& box = app.window.messageBoxes[0];
-    EXPECT_NE(box.text.find(app.dlg.m_strLogFile), std::string::npos) << box.text;
-    EXPECT_EQ(box.caption, "Quillbox");
-    EXPECT_EQ(box.type, ui::MSGBOX_OK | ui::MSGBOX_ICONWARNING);
-#ifndef _WIN32
-    EXPECT_EQ(box.text, W1251("Не удалось открыть файл журнала \"") + app.dlg.m_strLogFile +
-                            W1251("\": файл или папка не найдены (ошибка 2)."));
-#endif
-    app.dlg.WriteLog("lost", true);  // silent while closed
-    EXPECT_EQ(app.window.messageBoxes.size(), 1u);
-}
+    CJournal other(clock, platform::SystemFiles());
+    platform::FileError error;
+    ASSERT_TRUE(other.Open(path, JournalMode::Exclusive, error));
+    other.WriteLine("held", false);
 
-TEST_F(JournalTest, AnEmptyPathFailsWithTheMessage)
-{
-    app.dlg.m_strLogFile = "";
-    EXPECT_FALSE(app.dlg.OpenJournal(JournalMode::Exclusive));
-    ASSERT_EQ(app.window.messageBoxes.size(), 1u);
-    EXPECT_NE(app.window.messageBoxes[0].text.find("\"\""), std::string::npos) << "names the (empty) file";
-}
-
-TEST_F(JournalTest, AJournalHeldExclusivelyByAnotherWindowCannotBeOpened)
-{
-    TestMainDlg other;
-    other.dlg.m_strLogFile = path;
-    ASSERT_TRUE(other.dlg.OpenJournal(JournalMode::Exclusive));
-    other.dlg.WriteLog("held", false);
-
-    EXPECT_FALSE(app.dlg.OpenJournal(JournalMode::Append));
-    EXPECT_EQ(app.window.messageBoxes.size(), 1u);
-    other.dlg.CloseJournal();
+    EXPECT_FALSE(Open(JournalMode::Append));
+    other.Close();
     EXPECT_EQ(ReadFileBytes(path), "held\r\n");
-    EXPECT_TRUE(app.dlg.OpenJournal(JournalMode::Append));
-}
-
-TEST(JournalWithoutWindow, AFailedOpenBeforeAttachShowsNothingAndDoesNotCrash)
-{
-    FakeClock clock;
-    FakeDesktop desktop;
-    FakeSockets sockets;
-    FakeProfile profile;
-    FakeSecretProtector secrets;
-    FakeToolkit toolkit;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit});
-    dlg.m_strLogFile = "";
-    EXPECT_FALSE(dlg.OpenJournal(JournalMode::Fresh));
+    EXPECT_TRUE(Open(JournalMode::Append));
 }
 
 #ifndef _WIN32
-// A full disk: the write fails, nothing is shown, later lines are dropped, and the
+// A full disk: the write fails, nothing is reported, later lines are dropped, and the
 // journal stays open so that exit still closes it (and would delete its file).
 TEST_F(JournalTest, AFailedWriteIsSilentAndKeepsTheJournalOpen)
 {
-    app.dlg.m_strLogFile = "/dev/full";
-    ASSERT_TRUE(app.dlg.OpenJournal(JournalMode::Fresh));
-    app.dlg.WriteLog(std::string(5000, 'x'), true);
-    app.dlg.WriteLog("after the failure", false);
-    EXPECT_TRUE(app.dlg.IsJournalOpen());
-    EXPECT_TRUE(app.window.messageBoxes.empty());
-    app.dlg.CloseJournal();  // never CloseAndDeleteJournal here: that would unlink the device
-    EXPECT_FALSE(app.dlg.IsJournalOpen());
+    ASSERT_TRUE(Open(JournalMode::Fresh, "/dev/full"));
+    journal.WriteLine(std::string(5000, 'x'), true);
+    journal.WriteLine("after the failure", false);
+    EXPECT_TRUE(journal.IsOpen());
+    journal.Close();  // never CloseAndDelete here: that would unlink the device
+    EXPECT_FALSE(journal.IsOpen());
 }
 #endif

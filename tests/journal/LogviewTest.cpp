@@ -19,7 +19,7 @@ protected:
             dialog.Attach(viewer);
             initResult = dialog.OnInitDialog();
             if (auto* logview = dynamic_cast<CLogviewDlg*>(&dialog))
-                fileOpenWhileShown = logview->m_file.IsOpen();
+                fileOpenWhileShown = logview->m_file->IsOpen();
             dialog.OnDestroy();
             dialog.Detach();
         };
@@ -57,7 +57,7 @@ TEST_F(LogviewTest, ShowsOneRowPerLineInFileOrder)
         SCOPED_TRACE(c.name);
         WriteFileBytes(path, c.bytes);
         viewer = FakeWindowHost();
-        CLogviewDlg dlg(app.profile, nullptr);
+        CLogviewDlg dlg(app.profile, platform::SystemFiles(), nullptr);
         app.toolkit.DoModal(dlg, nullptr);
         EXPECT_TRUE(initResult);
         EXPECT_EQ(Rows(), c.rows);
@@ -70,7 +70,7 @@ TEST_F(LogviewTest, ShowsOneRowPerLineInFileOrder)
 TEST_F(LogviewTest, TheListIsLightGreenWithFullRowSelectionAndOneWideColumn)
 {
     WriteFileBytes(path, "line\r\n");
-    CLogviewDlg dlg(app.profile, nullptr);
+    CLogviewDlg dlg(app.profile, platform::SystemFiles(), nullptr);
     app.toolkit.DoModal(dlg, nullptr);
     const FakeListView& list = viewer.listViews[IDC_LOG_LIST];
     EXPECT_EQ(list.extendedStyle, 0x20u);
@@ -103,7 +103,7 @@ TEST_F(LogviewTest, ProgramTextsComeBackAsTheyWereWritten)
     app.dlg.WriteLog(W1251("Получена новая почта (2)"), true);
     app.dlg.WriteLog("", false);
     app.dlg.CloseJournal();
-    CLogviewDlg dlg(app.profile, nullptr);
+    CLogviewDlg dlg(app.profile, platform::SystemFiles(), nullptr);
     app.toolkit.DoModal(dlg, nullptr);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"01.03.2003 09:05:03 " + W1251("Получена новая почта (2)"), ""}));
 }
@@ -111,7 +111,7 @@ TEST_F(LogviewTest, ProgramTextsComeBackAsTheyWereWritten)
 TEST_F(LogviewTest, AnEmptyPathClosesTheWindowSilently)
 {
     app.profile.values[{"Setting", "log-file"}] = std::string();
-    CLogviewDlg dlg(app.profile, nullptr);
+    CLogviewDlg dlg(app.profile, platform::SystemFiles(), nullptr);
     app.toolkit.DoModal(dlg, nullptr);
     EXPECT_FALSE(initResult);
     EXPECT_EQ(viewer.endResults.size(), 1u);
@@ -121,7 +121,7 @@ TEST_F(LogviewTest, AnEmptyPathClosesTheWindowSilently)
 
 TEST_F(LogviewTest, AMissingFileShowsTheFileErrorAndClosesTheWindow)
 {
-    CLogviewDlg dlg(app.profile, nullptr);
+    CLogviewDlg dlg(app.profile, platform::SystemFiles(), nullptr);
     app.toolkit.DoModal(dlg, nullptr);
     EXPECT_FALSE(initResult);
     ASSERT_EQ(viewer.messageBoxes.size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(LogviewTest, ShowsTheFileTheProfileNamesEvenWhenTheJournalIsElsewhere)
     WriteFileBytes(other, "from the profile\r\n");
     app.profile.values[{"Setting", "log-file"}] = other;
     app.dlg.m_strLogFile = path;
-    CLogviewDlg dlg(app.profile, nullptr);
+    CLogviewDlg dlg(app.profile, platform::SystemFiles(), nullptr);
     app.toolkit.DoModal(dlg, nullptr);
     EXPECT_EQ(dlg.m_strPath, other);
     EXPECT_EQ(Rows(), std::vector<std::string>{"from the profile"});

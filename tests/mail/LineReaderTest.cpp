@@ -39,11 +39,12 @@ private:
 };
 
 // Reads every line until the close; the last entry is what the close left.
-std::vector<std::string> ReadAll(const std::vector<std::string>& pieces, std::size_t bufferSize)
+std::vector<std::string> ReadAll(const std::vector<std::string>& pieces, std::size_t bufferSize,
+                                 CLineReader::LineEnd end = CLineReader::LineEnd::Lf)
 {
     PiecesConnection connection(pieces);
     std::vector<char> buffer(bufferSize);
-    CLineReader reader(buffer.data(), buffer.size());
+    CLineReader reader(buffer.data(), buffer.size(), end);
     std::vector<std::string> lines;
     std::string line;
     while (reader.ReadLine(connection, line, Deadline(1000)) == CLineReader::Result::Line)
@@ -58,6 +59,30 @@ TEST(LineReader, LinesAcrossAndWithinPieces)
 {
     EXPECT_EQ(ReadAll({"a\r\nb", "c\r", "\n\r\nd"}, 16), (Lines{"a", "bc", "", "closed:d"}));
     EXPECT_EQ(ReadAll({"x\ny\r\n"}, 16), (Lines{"x", "y", "closed:"}));
+}
+
+TEST(LineReader, WhereOnlyCrLfEndsALineALoneLineFeedIsText)
+{
+    const auto crlf = CLineReader::LineEnd::CrLf;
+    EXPECT_EQ(ReadAll({"a\nb\r\n", "c\r", "\n"}, 16, crlf), (Lines{"a\nb", "c", "closed:"}));
+    EXPECT_EQ(ReadAll({"\n\n\r\n"}, 16, crlf), (Lines{"\n\n", "closed:"}));
+    // The CR that fills the buffer of a long line waits for its LF in the next receive.
+    EXPECT_EQ(ReadAll({"0123456\r", "\nnext\r\n"}, 8, crlf), (Lines{"012345", "next", "closed:"}));
+    EXPECT_EQ(ReadAll({"0123456\r", "x\r\nnext\r\n"}, 8, crlf), (Lines{"012345", "next", "closed:"}));
+}
+
+TEST(LineReader, KeepsBytesReceivedPastATextForTheNextLine)
+{
+    PiecesConnection connection({"+OK\r\n"});
+    char buffer[8];
+    CLineReader reader(buffer, sizeof buffer, CLineReader::LineEnd::CrLf);
+    reader.Keep("-ERR x\r\nmore", 13);  // no more than the buffer holds
+    ASSERT_EQ(reader.PendingSize(), 8u);
+    std::string line;
+    ASSERT_EQ(reader.ReadLine(connection, line, Deadline(1000)), CLineReader::Result::Line);
+    EXPECT_EQ(line, "-ERR x");
+    reader.Consume(1);
+    EXPECT_EQ(std::string(reader.Pending(), reader.PendingSize()), "");
 }
 
 TEST(LineReader, LineLongerThanTheBuffer)
@@ -76,7 +101,7 @@ TEST(LineReader, KeepsWhatFollowsALineForTheNextRead)
 {
     PiecesConnection connection({"one\r\ntwo\r\n"});
     char buffer[32];
-    CLineReader reader(buffer, sizeof buffer);
+    CLineReader reader(buffer, sizeof buffer, CLineReader::LineEnd::Lf);
     std::string line;
     ASSERT_EQ(reader.ReadLine(connection, line, Deadline(1000)), CLineReader::Result::Line);
     ASSERT_EQ(reader.ReadLine(connection, line, Deadline(1000)), CLineReader::Result::Line);

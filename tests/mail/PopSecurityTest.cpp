@@ -18,7 +18,6 @@ protected:
     PopSecurityTest()
     {
         session->SetTimeout(2000);
-        session->SetTlsFactory(tls.Factory());
     }
 
     bool Check()
@@ -42,7 +41,7 @@ protected:
     const std::string kLogin = "USER me\r\nPASS s3cret\r\nSTAT\r\n";
     FakeTls tls;
     ScriptedServer server;
-    std::unique_ptr<CPopSession> session = std::make_unique<CPopSession>();
+    std::unique_ptr<CPopSession> session = std::make_unique<CPopSession>(platform::CreateTcpConnection(), tls.Factory());
 };
 
 TEST_F(PopSecurityTest, DefaultsKeepTheRecordedPlainSession)

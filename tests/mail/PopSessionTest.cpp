@@ -1,4 +1,5 @@
 #include "mail/PopSession.h"
+#include "platform/Tls.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ protected:
     }
 
     ScriptedServer server;
-    CPopSession session;
+    CPopSession session{platform::CreateTcpConnection(), platform::CreateTlsConnection};
 };
 
 // ---- Connect and the reading of one reply line -------------------------------------
@@ -710,7 +711,7 @@ TEST_F(PopSessionTest, RetrieveGrowsTheRoomWhenTheTextNeedsIt)
         server.Send("+OK ready\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK 1 9\r\n");
         server.ReadLine().Send("+OK\r\n" + message.substr(0, 1500)).Pause(20).Send(message.substr(1500) + ".\r\n");
         server.Start();
-        CPopSession pop;
+        CPopSession pop{platform::CreateTcpConnection(), platform::CreateTlsConnection};
         ASSERT_TRUE(pop.Connect("127.0.0.1", server.Port()));
         ASSERT_TRUE(pop.Login("u", "p"));
         std::vector<std::unique_ptr<std::vector<char>>> rooms;

@@ -20,13 +20,13 @@ const std::string kPlain = "AUTH PLAIN " + Base64Encode(std::string("\0me\0s3cre
 
 class SmtpSecurityTest : public ::testing::Test {
 protected:
-    SmtpSecurityTest() { Use(std::make_unique<CSmtpSession>()); }
+    SmtpSecurityTest() { Use(platform::CreateTcpConnection()); }
 
-    void Use(std::unique_ptr<CSmtpSession> made)
+    // A new session over connection, with the fake encrypted stream.
+    void Use(std::unique_ptr<platform::Connection> connection)
     {
-        session = std::move(made);
+        session = std::make_unique<CSmtpSession>(std::move(connection), tls.Factory());
         session->SetTimeout(2000);
-        session->SetTlsFactory(tls.Factory());
     }
 
     bool Connect()
@@ -141,7 +141,7 @@ TEST_F(SmtpSecurityTest, AuthLoginWhenOnlyThatIsOffered)
 {
     for (const char* offer : {"250 AUTH LOGIN\r\n", "250-AUTH=LOGIN\r\n250 SIZE\r\n", "250 auth login cram-md5\r\n"}) {
         SCOPED_TRACE(offer);
-        Use(std::make_unique<CSmtpSession>());
+        Use(platform::CreateTcpConnection());
         ScriptedServer script;
         session->SetSecurity(SECURITY_TLS, "");
         session->SetLogin("me", "s3cret");
@@ -160,7 +160,7 @@ TEST_F(SmtpSecurityTest, AuthPlainWhenBothOrNoneAreOffered)
 {
     for (const char* offer : {"250 AUTH LOGIN PLAIN\r\n", "250 SIZE\r\n"}) {
         SCOPED_TRACE(offer);
-        Use(std::make_unique<CSmtpSession>());
+        Use(platform::CreateTcpConnection());
         ScriptedServer script;
         session->SetSecurity(SECURITY_TLS, "");
         session->SetLogin("me", "s3cret");
@@ -189,7 +189,7 @@ TEST_F(SmtpSecurityTest, RefusalsFailWithTheServersReplyAndSendNothingMore)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Use(std::make_unique<CSmtpSession>());
+        Use(platform::CreateTcpConnection());
         ScriptedServer script;
         session->SetSecurity(c.security, "");
         session->SetLogin("me", "s3cret");
@@ -216,7 +216,7 @@ TEST_F(SmtpSecurityTest, AFailedHandshakeFailsConnectWithItsText)
 
 TEST_F(SmtpSecurityTest, NoCredentialsOverPlainTextToAPeerElsewhere)
 {
-    Use(std::make_unique<CSmtpSession>(std::make_unique<PeerElsewhere>(platform::CreateTcpConnection())));
+    Use(std::make_unique<PeerElsewhere>(platform::CreateTcpConnection()));
     session->SetLogin("me", "s3cret");
     server.Send(kGreeting);
     Ehlo("250 AUTH PLAIN\r\n").ReadLine();
@@ -228,7 +228,7 @@ TEST_F(SmtpSecurityTest, NoCredentialsOverPlainTextToAPeerElsewhere)
 
 TEST_F(SmtpSecurityTest, CredentialsGoToAPeerElsewhereInsideTls)
 {
-    Use(std::make_unique<CSmtpSession>(std::make_unique<PeerElsewhere>(platform::CreateTcpConnection())));
+    Use(std::make_unique<PeerElsewhere>(platform::CreateTcpConnection()));
     session->SetSecurity(SECURITY_STARTTLS, "");
     session->SetLogin("me", "s3cret");
     server.Send(kGreeting);

@@ -1,4 +1,5 @@
 #include "mail/SmtpSession.h"
+#include "platform/Tls.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ protected:
     }
 
     ScriptedServer server;
-    std::unique_ptr<CSmtpSession> session = std::make_unique<CSmtpSession>();
+    std::unique_ptr<CSmtpSession> session = std::make_unique<CSmtpSession>(platform::CreateTcpConnection());
 };
 
 TEST_F(SmtpSessionTest, ConnectsWithHeloAndSendsAMessage)
@@ -319,14 +320,14 @@ TEST(SmtpSessionConnect, ReportsRefusedAndUnresolvedHosts)
         ScriptedServer probe;  // a port that was just free
         closedPort = probe.Port();
     }
-    CSmtpSession refused;
+    CSmtpSession refused{platform::CreateTcpConnection(), platform::CreateTlsConnection};
     refused.SetTimeout(2000);
     EXPECT_FALSE(refused.Connect("127.0.0.1", closedPort, "Quillbox"));
     const std::string error = refused.GetError();
     EXPECT_EQ(error.rfind("connect() failed with error ", 0), 0u) << error;
     EXPECT_EQ(error.back(), '\n');
 
-    CSmtpSession unresolved;
+    CSmtpSession unresolved{platform::CreateTcpConnection(), platform::CreateTlsConnection};
     unresolved.SetTimeout(2000);
     EXPECT_FALSE(unresolved.Connect("no-such-host.invalid", 25, "Quillbox"));
     EXPECT_EQ(unresolved.GetError().rfind("gethostbyname(\"no-such-host.invalid\") failed with error ", 0), 0u)

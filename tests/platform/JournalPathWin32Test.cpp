@@ -1,6 +1,6 @@
 // Journal paths on Windows: Windows-1251 bytes that name the file the user typed.
 #ifdef _WIN32
-#include "platform/JournalStream.h"
+#include "platform/LocalFiles.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -31,7 +31,7 @@ TEST(JournalPathWin32, CyrillicPathNamesTheSameFileInUnicode)
     const std::string path = narrow;
     ASSERT_NE(path.find(W1251("журнал-")), std::string::npos);
 
-    platform::JournalStream stream;
+    platform::LocalJournalStream stream;
     platform::FileError error;
     ASSERT_TRUE(stream.Open(path, platform::JournalMode::Fresh, error)) << error.number << " " << error.cause;
     ASSERT_TRUE(stream.WriteString(W1251("Получена новая почта (1)\n")));

@@ -1,7 +1,7 @@
 // What other programs may do with the journal file while it is open: the Windows share
 // modes of the three open modes, seen through a second handle as another program would.
 #ifdef _WIN32
-#include "platform/JournalStream.h"
+#include "platform/LocalFiles.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,7 +10,7 @@
 
 using platform::FileError;
 using platform::JournalMode;
-using platform::JournalStream;
+using JournalStream = platform::LocalJournalStream;
 
 namespace {
 

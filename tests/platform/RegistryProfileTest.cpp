@@ -137,7 +137,8 @@ TEST_F(RegistryProfileTest, SettingsComeBackInTheNextRunWithThePasswordProtected
     platform::DpapiSecretProtector secrets("Ferrowind\\" + application);
     const std::string password = W1251("пароль=secret");
     {
-        CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit});
+        CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
+        static_cast<MailSettings&>(dlg) = dlg.Store().Defaults();
         dlg.m_strServer = "pop.example.org";
         dlg.m_strPass = password;
         dlg.m_nPortSmtp = 65535;
@@ -153,7 +154,7 @@ TEST_F(RegistryProfileTest, SettingsComeBackInTheNextRunWithThePasswordProtected
     EXPECT_EQ(Raw("portSmtp"), std::make_pair(DWORD{REG_DWORD}, DwordBytes(65535)));
 
     RegistryProfile again(keyPath);
-    CMainDlg next(MainDlgServices{clock, desktop, sockets, again, secrets, {}, toolkit});
+    CMainDlg next(MainDlgServices{clock, desktop, sockets, again, secrets, platform::SystemFiles(), toolkit, {}, true});
     next.LoadSettings();
     EXPECT_EQ(next.m_strServer, "pop.example.org");
     EXPECT_EQ(next.m_strPass, password);
@@ -171,7 +172,7 @@ TEST_F(RegistryProfileTest, APlainPasswordIsReadAndThenStoredProtected)
     platform::DpapiSecretProtector secrets("Ferrowind\\" + application);
     SetRaw("pass", REG_SZ, std::string("hunter2", 8));
     SetRaw("writelog", REG_DWORD, DwordBytes(0));
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit});
+    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
     dlg.LoadSettings();
     EXPECT_EQ(dlg.m_strPass, "hunter2");
     dlg.SaveSettings();

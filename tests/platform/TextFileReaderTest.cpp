@@ -1,5 +1,5 @@
 // The platform's line reader: line ends, the program's texts, and opening rules.
-#include "platform/TextFileReader.h"
+#include "platform/LocalFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(TextFileReader, ReadsLinesAcrossItsBufferAndFromTheBeginAgain)
     bytes += expected.back();
     WriteFileBytes(path, bytes);
 
-    platform::TextFileReader reader;
+    platform::LocalTextFileReader reader;
     platform::FileError error;
     ASSERT_TRUE(reader.Open(path, error));
     EXPECT_EQ(ReadAll(reader), expected);
@@ -53,7 +53,7 @@ TEST(TextFileReader, GivesTheProgramsTextsBack)
     const std::string name = W1251("журнал.log");
     const std::string path = dir.File(StoredText(name));  // the file system's spelling
     WriteFileBytes(path, StoredText(W1251("Получена новая почта (1)\r\n")));
-    platform::TextFileReader reader;
+    platform::LocalTextFileReader reader;
     platform::FileError error;
     ASSERT_TRUE(reader.Open(dir.Path() + "/" + name, error)) << error.cause;
     EXPECT_EQ(ReadAll(reader), std::vector<std::string>{W1251("Получена новая почта (1)")});
@@ -63,7 +63,7 @@ TEST(TextFileReader, AMissingFileIsNotCreatedAndSaysWhy)
 {
     TempDir dir;
     const std::string path = dir.File("missing.log");
-    platform::TextFileReader reader;
+    platform::LocalTextFileReader reader;
     platform::FileError error;
     EXPECT_FALSE(reader.Open(path, error));
     EXPECT_FALSE(reader.IsOpen());
@@ -76,10 +76,10 @@ TEST(TextFileReader, OpensWhileTheJournalAppendsButNotWhileItIsHeldExclusively)
 {
     TempDir dir;
     const std::string path = dir.File("journal.log");
-    platform::JournalStream journal;
+    platform::LocalJournalStream journal;
     platform::FileError error;
     ASSERT_TRUE(journal.Open(path, platform::JournalMode::Append, error));
-    platform::TextFileReader reader;
+    platform::LocalTextFileReader reader;
     EXPECT_TRUE(reader.Open(path, error));
     reader.Close();
     journal.Close();

@@ -23,7 +23,7 @@ const std::string PASSWORD = W1251("пароль=secret\\word");
 struct ProgramRun {
     ProgramRun(const std::string& profilePath, const std::string& keyPath)
         : profile(profilePath), secrets(std::make_unique<platform::UserKeyStore>(keyPath, nullptr)),
-          dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit})
+          dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true})
     {
     }
     FakeClock clock;
@@ -56,6 +56,7 @@ TEST_F(UserSettingsFileTest, SavedSettingsComeBackInTheNextRun)
     {
         ProgramRun first(profilePath, keyPath);
         MailSettings& s = first.dlg;
+        s = first.dlg.Store().Defaults();
         s.m_strServer = "pop.example.org";
         s.m_strUser = W1251("Пользователь Почты");
         s.m_strPass = PASSWORD;

@@ -204,7 +204,7 @@ TEST_F(ForwardReal, CheckForwardsEveryNewMessageWholeAndLeavesTheMailboxAlone)
     FakeWindowHost window;
     TempDir dir;
     FakeToolkit toolkit;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::CreateTcpConnection, toolkit});
+    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection}, true});
     dlg.Attach(window);
     dlg.m_strServer = servers.popHost;
     dlg.m_nPortPOP = servers.popPort;

@@ -71,7 +71,7 @@ TEST(PlainWireReal, DefaultSettingsSendTheRecordedBytes)
     FakeWindowHost window;
     FakeToolkit toolkit;
     TempDir dir;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::CreateTcpConnection, toolkit});
+    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection}, true});
     dlg.Attach(window);
     dlg.m_strServer = "127.0.0.1";
     dlg.m_nPortPOP = pop3.Port();

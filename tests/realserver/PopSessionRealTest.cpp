@@ -1,6 +1,7 @@
 // CPopSession against a real POP3 server (Dovecot, started by scripts/servers/dovecot.sh),
 // compared with the message files of its maildir.
 #include "mail/PopSession.h"
+#include "platform/Tls.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ protected:
 
 TEST_F(PopSessionReal, CountsListsAndRetrievesTheMaildirsMessages)
 {
-    CPopSession session;
+    CPopSession session{platform::CreateTcpConnection(), platform::CreateTlsConnection};
     CheckAndRetrieveAll(session);
 }
 
@@ -98,7 +99,7 @@ TEST_F(PopSessionReal, FixturesHoldStuffedDotsAndALargeMessage)
 
 TEST_F(PopSessionReal, RefusesWhatTheMailboxDoesNotHold)
 {
-    CPopSession session;
+    CPopSession session{platform::CreateTcpConnection(), platform::CreateTlsConnection};
     ASSERT_TRUE(session.Connect(server.host, server.port)) << session.GetError();
     ASSERT_TRUE(session.Login(server.user, server.pass)) << session.GetError();
     const int above = session.m_nCount + 1;
@@ -115,7 +116,7 @@ TEST_F(PopSessionReal, RefusesWhatTheMailboxDoesNotHold)
 TEST_F(PopSessionReal, WrongPasswordIsRefusedWithoutShowingIt)
 {
     const std::string wrong = "not-" + server.pass + "-at-all";
-    CPopSession session;
+    CPopSession session{platform::CreateTcpConnection(), platform::CreateTlsConnection};
     ASSERT_TRUE(session.Connect(server.host, server.port)) << session.GetError();
     EXPECT_FALSE(session.Login(server.user, wrong));
     EXPECT_EQ(session.GetError().compare(0, 4, "-ERR"), 0) << session.GetError();
@@ -127,7 +128,7 @@ TEST_F(PopSessionReal, MaildirStaysByteIdenticalAfterManyChecks)
 {
     const auto before = MaildirFiles(server.maildir);
     for (int check = 0; check < 50; ++check) {
-        CPopSession session;
+        CPopSession session{platform::CreateTcpConnection(), platform::CreateTlsConnection};
         CheckAndRetrieveAll(session);
         if (HasFatalFailure())
             return;

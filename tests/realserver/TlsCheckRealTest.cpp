@@ -58,7 +58,7 @@ protected:
     FakeWindowHost window;
     FakeToolkit toolkit;
     TempDir dir;
-    CMainDlg dlg{MainDlgServices{clock, desktop, sockets, profile, secrets, platform::CreateTcpConnection, toolkit}};
+    CMainDlg dlg{MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection}, true}};
 };
 
 TEST_F(TlsCheckReal, ForwardsOverTlsWithTheSmtpLogin)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mail/PopSession.h"
+#include "platform/Tls.h"
 #include "mail/Security.h"
 #include "mail/SmtpSession.h"
 #include "platform/TlsFailure.h"
@@ -81,7 +82,7 @@ class PopTlsReal : public TlsReal {
 protected:
     bool Check(const PopCase& c, std::string& error)
     {
-        CPopSession pop;
+        CPopSession pop{platform::CreateTcpConnection(), platform::CreateTlsConnection};
         pop.SetTimeout(5000);
         pop.SetSecurity(c.security, c.pinned ? goodFingerprint : std::string());
         const bool ok = pop.Connect(c.host, Port(c.portVariable)) && pop.Login(user, pass);
@@ -120,7 +121,7 @@ TEST_F(PopTlsReal, EachSecurityModeLogsInAndCounts)
 
 TEST_F(PopTlsReal, PlainTextStaysPlainWhereTheServerWantsTls)
 {
-    CPopSession pop;
+    CPopSession pop{platform::CreateTcpConnection(), platform::CreateTlsConnection};
     pop.SetTimeout(5000);
     ASSERT_TRUE(pop.Connect("127.0.0.2", Port("QUILLBOX_TEST_TLS_POP3_REQUIRED_PORT"))) << pop.GetError();
     EXPECT_FALSE(pop.Login(user, pass));
@@ -129,7 +130,7 @@ TEST_F(PopTlsReal, PlainTextStaysPlainWhereTheServerWantsTls)
 
 TEST_F(PopTlsReal, RefusedStlsFailsWithTheServersReply)
 {
-    CPopSession pop;
+    CPopSession pop{platform::CreateTcpConnection(), platform::CreateTlsConnection};
     pop.SetTimeout(5000);
     pop.SetSecurity(SECURITY_STARTTLS, goodFingerprint);
     EXPECT_FALSE(pop.Connect("127.0.0.1", Port("QUILLBOX_TEST_TLS_POP3_PLAIN_PORT")));
@@ -161,7 +162,7 @@ TEST_F(PopTlsReal, BadCertificatesAreRefusedWithTheirCause)
         SCOPED_TRACE(c.name);
         if (OnWindows() && std::string(c.host) != "localhost")
             continue;
-        CPopSession pop;
+        CPopSession pop{platform::CreateTcpConnection(), platform::CreateTlsConnection};
         pop.SetTimeout(5000);
         pop.SetSecurity(SECURITY_TLS, "");
         EXPECT_FALSE(pop.Connect(c.host, Port(c.portVariable)));
@@ -177,7 +178,7 @@ TEST_F(PopTlsReal, AFingerprintAcceptsExactlyItsCertificate)
         for (char c : selfFingerprint)
             if (c != ':')
                 bare += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        CPopSession pop;
+        CPopSession pop{platform::CreateTcpConnection(), platform::CreateTlsConnection};
         pop.SetTimeout(5000);
         pop.SetSecurity(SECURITY_TLS, bare);
         ASSERT_TRUE(pop.Connect("127.0.0.1", Port("QUILLBOX_TEST_TLS_POP3S_SELFSIGNED_PORT"))) << pop.GetError();
@@ -186,7 +187,7 @@ TEST_F(PopTlsReal, AFingerprintAcceptsExactlyItsCertificate)
     }
     {
         SCOPED_TRACE("a trusted, well-named certificate with another fingerprint");
-        CPopSession pop;
+        CPopSession pop{platform::CreateTcpConnection(), platform::CreateTlsConnection};
         pop.SetTimeout(5000);
         pop.SetSecurity(SECURITY_STARTTLS, selfFingerprint);
         EXPECT_FALSE(pop.Connect("localhost", Port("QUILLBOX_TEST_TLS_POP3_STLS_PORT")));
@@ -194,7 +195,7 @@ TEST_F(PopTlsReal, AFingerprintAcceptsExactlyItsCertificate)
     }
     {
         SCOPED_TRACE("a fingerprint setting that is none");
-        CPopSession pop;
+        CPopSession pop{platform::CreateTcpConnection(), platform::CreateTlsConnection};
         pop.SetTimeout(5000);
         pop.SetSecurity(SECURITY_TLS, goodFingerprint.substr(3));
         EXPECT_FALSE(pop.Connect("127.0.0.1", Port("QUILLBOX_TEST_TLS_POP3S_PORT")));
@@ -204,7 +205,7 @@ TEST_F(PopTlsReal, AFingerprintAcceptsExactlyItsCertificate)
 
 TEST_F(PopTlsReal, AServerOlderThanTls12IsRefused)
 {
-    CPopSession pop;
+    CPopSession pop{platform::CreateTcpConnection(), platform::CreateTlsConnection};
     pop.SetTimeout(5000);
     pop.SetSecurity(SECURITY_TLS, goodFingerprint);
     EXPECT_FALSE(pop.Connect("127.0.0.1", Port("QUILLBOX_TEST_TLS_OLD_PORT")));
@@ -217,7 +218,7 @@ TEST_F(PopTlsReal, RetrievesAMessageInsideTls)
     std::ifstream in(fs::path(maildir) / "cur" / "1000000002.M2P1.quillbox:2,", std::ios::binary);
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(file.empty());
-    CPopSession pop;
+    CPopSession pop{platform::CreateTcpConnection(), platform::CreateTlsConnection};
     pop.SetTimeout(5000);
     pop.SetSecurity(SECURITY_TLS, goodFingerprint);
     ASSERT_TRUE(pop.Connect("127.0.0.1", Port("QUILLBOX_TEST_TLS_POP3S_PORT"))) << pop.GetError();
@@ -287,7 +288,7 @@ TEST_F(SmtpTlsReal, EachSecurityModeSendsAMessage)
         const bool byAddress = std::string(c.host) != "localhost";
         if (c.security != SECURITY_NONE && !c.pinned && (!m_bTrusted || (OnWindows() && byAddress)))
             continue;
-        CSmtpSession smtp;
+        CSmtpSession smtp{platform::CreateTcpConnection(), platform::CreateTlsConnection};
         smtp.SetTimeout(5000);
         smtp.SetSecurity(c.security, c.pinned ? goodFingerprint : std::string());
         if (c.login)
@@ -318,7 +319,7 @@ TEST_F(SmtpTlsReal, RefusalsFailWithTheServersReply)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CSmtpSession smtp;
+        CSmtpSession smtp{platform::CreateTcpConnection(), platform::CreateTlsConnection};
         smtp.SetTimeout(5000);
         smtp.SetSecurity(c.security, goodFingerprint);
         if (!c.password.empty())
@@ -333,7 +334,7 @@ TEST_F(SmtpTlsReal, RefusalsFailWithTheServersReply)
 
 TEST_F(SmtpTlsReal, PlainHeloWhereTlsIsRequiredIsRefusedAtMail)
 {
-    CSmtpSession smtp;
+    CSmtpSession smtp{platform::CreateTcpConnection(), platform::CreateTlsConnection};
     smtp.SetTimeout(5000);
     ASSERT_TRUE(smtp.Connect("127.0.0.1", Port("QUILLBOX_TEST_TLS_SMTP_REQUIRED_PORT"), "Quillbox")) << smtp.GetError();
     const std::string text = Message("x@mail.test");
@@ -367,7 +368,7 @@ TEST_F(SmtpTlsReal, BadCertificatesAreRefusedBeforeTheLogin)
         SCOPED_TRACE(c.name);
         if (c.fingerprint.empty() && !NeedsTrustedCa())
             continue;
-        CSmtpSession smtp;
+        CSmtpSession smtp{platform::CreateTcpConnection(), platform::CreateTlsConnection};
         smtp.SetTimeout(5000);
         smtp.SetSecurity(c.security, c.fingerprint);
         smtp.SetLogin(user, pass);
@@ -378,7 +379,7 @@ TEST_F(SmtpTlsReal, BadCertificatesAreRefusedBeforeTheLogin)
 
 TEST_F(SmtpTlsReal, APinnedSelfSignedServerTakesTheLogin)
 {
-    CSmtpSession smtp;
+    CSmtpSession smtp{platform::CreateTcpConnection(), platform::CreateTlsConnection};
     smtp.SetTimeout(5000);
     smtp.SetSecurity(SECURITY_TLS, selfFingerprint);
     smtp.SetLogin(user, pass);

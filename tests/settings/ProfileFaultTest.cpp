@@ -15,6 +15,8 @@
 #include "app/MainDlg.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
+#include "fakes/FakeProfile.h"
+#include "fakes/FakeSecretProtector.h"
 #include "fakes/FakeSockets.h"
 #include "fakes/FakeToolkit.h"
 #include "fakes/FakeWindowHost.h"
@@ -39,7 +41,7 @@ struct ProgramRun {
         : profile(profilePath),
           secrets(std::make_unique<platform::UserKeyStore>(
               keyPath, keyring ? std::make_unique<FakeKeyring>(*keyring) : nullptr)),
-          dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit})
+          dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true})
     {
         dlg.Attach(window);
     }
@@ -101,26 +103,19 @@ protected:
     }
 };
 
-// Every value of a as b has it, field by field, for a readable failure.
+// Every value of a as b has it, setting by setting, for a readable failure.
 void ExpectSameSettings(const MailSettings& a, const MailSettings& b)
 {
-    EXPECT_EQ(a.m_strServer, b.m_strServer);
-    EXPECT_EQ(a.m_strUser, b.m_strUser);
-    EXPECT_EQ(a.m_strPass, b.m_strPass);
-    EXPECT_EQ(a.m_nPortPOP, b.m_nPortPOP);
-    EXPECT_EQ(a.m_nTimeout, b.m_nTimeout);
-    EXPECT_EQ(a.m_strServerSmtp, b.m_strServerSmtp);
-    EXPECT_EQ(a.m_nPortSmtp, b.m_nPortSmtp);
-    EXPECT_EQ(a.m_bForward, b.m_bForward);
-    EXPECT_EQ(a.m_strForwardAddress, b.m_strForwardAddress);
-    EXPECT_EQ(a.m_bPager, b.m_bPager);
-    EXPECT_EQ(a.m_strPagerAddress, b.m_strPagerAddress);
-    EXPECT_EQ(a.m_strPagerId, b.m_strPagerId);
-    EXPECT_EQ(a.m_strSound, b.m_strSound);
-    EXPECT_EQ(a.m_strCommand, b.m_strCommand);
-    EXPECT_EQ(a.m_strShedprog, b.m_strShedprog);
-    EXPECT_EQ(a.m_bWriteLog, b.m_bWriteLog);
-    EXPECT_EQ(a.m_strLogFile, b.m_strLogFile);
+    for (const Setting& setting : SETTINGS)
+        EXPECT_TRUE(std::visit([&](auto member) { return a.*member == b.*member; }, setting.member)) << setting.key;
+}
+
+// What an empty profile reads as.
+MailSettings DefaultMailSettings()
+{
+    FakeProfile profile;
+    FakeSecretProtector secrets;
+    return CSettingsStore(profile, secrets, platform::SystemFiles()).Defaults();
 }
 
 TEST_F(ProfileFaultTest, AFileCutAtAnyByteGivesEachValueWholeOrItsDefault)
@@ -155,10 +150,10 @@ TEST_F(ProfileFaultTest, AFileCutAtAnyByteGivesEachValueWholeOrItsDefault)
                 EXPECT_EQ(saved_.compare(0, value.size(), value), 0) << key << " reads \"" << value << "\"";
             }
         };
-        expectText(KEY_SERVER, got.m_strServer, full.m_strServer, defaults.m_strServer);
-        expectText(KEY_USER, got.m_strUser, full.m_strUser, defaults.m_strUser);
-        expectText(KEY_FORWARD_ADDRESS, got.m_strForwardAddress, full.m_strForwardAddress, "");
-        expectText(KEY_SHEDPROG, got.m_strShedprog, full.m_strShedprog, "");
+        expectText("server", got.m_strServer, full.m_strServer, defaults.m_strServer);
+        expectText("user", got.m_strUser, full.m_strUser, defaults.m_strUser);
+        expectText("forward address", got.m_strForwardAddress, full.m_strForwardAddress, "");
+        expectText("shedprog", got.m_strShedprog, full.m_strShedprog, "");
         expectText(KEY_LOG_FILE, got.m_strLogFile, full.m_strLogFile, defaults.m_strLogFile);
         // The password: whole, or nothing once its sealed text is cut (a cut inside the
         // marker itself leaves a plain password: AValueThatBeginsTheMarkerIsAPlainPassword).
@@ -168,8 +163,8 @@ TEST_F(ProfileFaultTest, AFileCutAtAnyByteGivesEachValueWholeOrItsDefault)
         } else if (lineState(KEY_PASS) == -1 || cut >= sealedAt + std::strlen(platform::SealedSecretProtector::MARKER)) {
             EXPECT_EQ(got.m_strPass, "");
         }
-        if (lineState(KEY_TIMEOUT) != 0) {
-            EXPECT_EQ(got.m_nTimeout, lineState(KEY_TIMEOUT) == 1 ? full.m_nTimeout : defaults.m_nTimeout);
+        if (lineState("timeout") != 0) {
+            EXPECT_EQ(got.m_nTimeout, lineState("timeout") == 1 ? full.m_nTimeout : defaults.m_nTimeout);
         }
         // The one message a start may show: a journal path cut short names a folder that
         // does not exist. A path cut to one that can be opened is opened, and removed at
@@ -179,7 +174,7 @@ TEST_F(ProfileFaultTest, AFileCutAtAnyByteGivesEachValueWholeOrItsDefault)
         run.dlg.CloseAndDeleteJournal(run.dlg.m_strLogFile);
 
         if (cut % 16 != 0)
-            continue;  // saving every cut costs a rewrite per key: every 16th shows it
+            continue;  // a save and another run at every 16th cut show it
         run.dlg.SaveSettings();
         if (run.profile.DamagedCopy().empty()) {
             EXPECT_FALSE(platform::ProfileText(truncated).IsDamaged());

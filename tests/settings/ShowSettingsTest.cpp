@@ -3,13 +3,19 @@
 // and the check timer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/LocalFiles.h"
+
 #include "base/Cp1251.h"
 #include "fakes/FakeSheetHost.h"
 #include "fakes/ScopedVariable.h"
 #include "fakes/TempDir.h"
 #include "fakes/TestMainDlg.h"
 #include "settings/ConfigSheet.h"
+#include "settings/SettingsExchange.h"
 #include "settings/SettingsStore.h"
+#include "settings/SettingsTable.h"
 
 namespace {
 
@@ -83,7 +89,7 @@ TEST_F(ShowSettingsTest, TheSheetHasItsCaptionPagesAndButtonsAndShowsTheFirstPag
     EXPECT_EQ(app.toolkit.modalSheets, std::vector<std::string>{W1251("Настройки")});
     EXPECT_EQ(app.toolkit.modalOwners, std::vector<const ui::WindowHost*>{nullptr});
 
-    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.profile, app.secrets);
+    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.dlg.Store());
     ASSERT_EQ(sheet.GetPageCount(), 3);
     const int templates[] = {137, 140, 138};
     const char* const tabs[] = {"Проверка", "Пересылка", "Дополнительно"};
@@ -114,7 +120,7 @@ TEST_F(ShowSettingsTest, PagesLoadFromTheProfileNotFromMailSettings)
     Store("shedprog", std::string("new.exe"));
     app.dlg.m_strServer = "other.example.org";  // MailSettings differ from the profile
 
-    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.profile, app.secrets);
+    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.dlg.Store());
     EXPECT_EQ(sheet.m_connPage.m_strPopServer, "pop.example.org");
     EXPECT_EQ(sheet.m_connPage.m_strPopUser, "ivan");
     EXPECT_EQ(sheet.m_connPage.m_strPopPass, "secret");
@@ -134,10 +140,45 @@ TEST_F(ShowSettingsTest, PagesLoadFromTheProfileNotFromMailSettings)
     EXPECT_EQ(sheet.m_addoptPage.m_strLogPath, journal);
 }
 
+// Every setting is shown by exactly one field of one page, and what the pages show goes
+// back unchanged.
+TEST_F(ShowSettingsTest, EveryKeyHasOneFieldAndRoundTripsThroughThePages)
+{
+    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.dlg.Store());
+    MailSettings shown;
+    for (const Setting& setting : SETTINGS)
+        std::visit(
+            [&, row = &setting - SETTINGS.data()](auto member) {
+                using Held = std::remove_reference_t<decltype(shown.*member)>;
+                if constexpr (std::is_same_v<Held, std::string>)
+                    shown.*member = std::string(setting.key) + " shown";
+                else if constexpr (std::is_same_v<Held, std::uint32_t>)
+                    shown.*member = static_cast<std::uint32_t>(row) * 1000u;  // whole seconds survive
+                else
+                    shown.*member = static_cast<Held>(row + 1);
+            },
+            setting.member);
+    CSettingsExchange in(shown, CSettingsExchange::Direction::ToPages);
+    sheet.ExchangePages(in);
+    std::vector<std::string> keys;
+    for (const Setting& setting : SETTINGS)
+        keys.push_back(setting.key);
+    std::vector<std::string> exchanged = in.Keys();
+    std::sort(keys.begin(), keys.end());
+    std::sort(exchanged.begin(), exchanged.end());
+    EXPECT_EQ(exchanged, keys) << "a key without a field, or one with two";
+
+    MailSettings back;
+    sheet.TakePages(back);
+    for (const Setting& setting : SETTINGS)
+        EXPECT_TRUE(std::visit([&](auto member) { return back.*member == shown.*member; }, setting.member))
+            << setting.key;
+}
+
 TEST_F(ShowSettingsTest, AnEmptyProfileLoadsTheDefaults)
 {
     app.profile.values.clear();
-    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.profile, app.secrets);
+    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.dlg.Store());
     EXPECT_EQ(sheet.m_connPage.m_strPopServer, "");
     EXPECT_EQ(sheet.m_connPage.m_strPopPass, "");
     EXPECT_EQ(sheet.m_connPage.m_nPopPort, 110u);
@@ -375,7 +416,7 @@ TEST_F(ShowSettingsTest, ANewJournalPathIsOpenedEmptyAndExclusively)
     });
     ASSERT_TRUE(app.dlg.IsJournalOpen());
     // Exclusive: no one else may open it while the journal holds it.
-    platform::JournalStream second;
+    platform::LocalJournalStream second;
     platform::FileError error;
     EXPECT_FALSE(second.Open(other, platform::JournalMode::Append, error));
     EXPECT_EQ(Flushed(other), "");
@@ -390,7 +431,7 @@ TEST_F(ShowSettingsTest, TheEncryptionFingerprintsAndSmtpLoginLoadFromTheProfile
     Store("fingerprintSmtp", std::string("CC:DD"));
     Store("userSmtp", std::string("ivan@example.org"));
     Store("passSmtp", *app.secrets.Protect("smtp secret"));
-    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.profile, app.secrets);
+    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.dlg.Store());
     EXPECT_EQ(sheet.m_connPage.m_nPopSecurity, 2u);
     EXPECT_EQ(sheet.m_connPage.m_strPopFingerprint, "AA:BB");
     EXPECT_EQ(sheet.m_sendPage.m_nSmtpSecurity, 1u);
@@ -399,7 +440,7 @@ TEST_F(ShowSettingsTest, TheEncryptionFingerprintsAndSmtpLoginLoadFromTheProfile
     EXPECT_EQ(sheet.m_sendPage.m_strSmtpPass, "smtp secret");
 
     app.profile.values.clear();
-    CConfigSheet empty(W1251("Настройки"), nullptr, 0, app.profile, app.secrets);
+    CConfigSheet empty(W1251("Настройки"), nullptr, 0, app.dlg.Store());
     EXPECT_EQ(empty.m_connPage.m_nPopSecurity, 0u);
     EXPECT_EQ(empty.m_sendPage.m_nSmtpSecurity, 0u);
     EXPECT_EQ(empty.m_sendPage.m_strSmtpUser, "");

@@ -162,11 +162,13 @@ public:
           m_popProxy(popHost, popPort,
                      FaultProxy::RandomPlan(options.seed * 2 + 1, PopMix(options.flipStat, MaxDelayMs(options)))),
           m_smtpProxy(smtpHost, smtpPort, FaultProxy::RandomPlan(options.seed * 2 + 2, SmtpMix(MaxDelayMs(options)))),
-          m_dlg(MainDlgServices{m_clock, m_desktop, m_sockets, m_profile, m_secrets,
-                                [cap = options.timeoutMs] {
-                                    return std::make_unique<CappedConnection>(platform::CreateTcpConnection(), cap);
-                                },
-                                m_toolkit})
+          m_dlg(MainDlgServices{m_clock, m_desktop, m_sockets, m_profile, m_secrets, platform::SystemFiles(), m_toolkit,
+                                CheckServices{[cap = options.timeoutMs] {
+                                                  return std::make_unique<CappedConnection>(
+                                                      platform::CreateTcpConnection(), cap);
+                                              },
+                                              platform::CreateTlsConnection},
+                                true})
     {
         (void)popMaildir;
         m_tag = std::to_string(::getpid());

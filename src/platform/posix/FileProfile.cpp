@@ -46,18 +46,33 @@ std::optional<std::uint32_t> FileProfile::ReadInt(const std::string& section, co
 
 bool FileProfile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
-    return Store(section, key, EscapeProfileValue(value));
+    return Store(section, {{key, EscapeProfileValue(value)}});
 }
 
 bool FileProfile::WriteInt(const std::string& section, const std::string& key, std::uint32_t value)
 {
-    return Store(section, key, std::to_string(value));
+    return Store(section, {{key, std::to_string(value)}});
 }
 
-bool FileProfile::Store(const std::string& section, const std::string& key, const std::string& value)
+bool FileProfile::WriteValues(const std::string& section,
+                              const std::vector<std::pair<std::string, ProfileValue>>& values)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& [key, value] : values) {
+        const std::string* text = std::get_if<std::string>(&value);
+        entries.emplace_back(key, text != nullptr ? EscapeProfileValue(*text)
+                                                  : std::to_string(std::get<std::uint32_t>(value)));
+    }
+    return Store(section, entries);
+}
+
+bool FileProfile::Store(const std::string& section, const std::vector<std::pair<std::string, std::string>>& entries)
 {
     m_error.clear();
-    if (!IsStorableName(section, "[]\r\n") || !IsStorableName(key, "=\r\n")) {
+    bool storable = IsStorableName(section, "[]\r\n");
+    for (const auto& entry : entries)
+        storable = storable && IsStorableName(entry.first, "=\r\n");
+    if (!storable) {
         m_error = "cannot write " + m_path + ": the name of a section or key cannot be stored";
         return false;
     }
@@ -81,7 +96,8 @@ bool FileProfile::Store(const std::string& section, const std::string& key, cons
         if (found == SmallFile::Oversized)
             text = ProfileText();
     }
-    text.Set(section, key, value);
+    for (const auto& [key, value] : entries)
+        text.Set(section, key, value);
     if (!ReplaceFileAtomically(m_path, text.ToBytes(), failure)) {
         m_error = failure;
         return false;

@@ -21,6 +21,8 @@ public:
     std::optional<std::uint32_t> ReadInt(const std::string& section, const std::string& key) override;
     bool WriteString(const std::string& section, const std::string& key, const std::string& value) override;
     bool WriteInt(const std::string& section, const std::string& key, std::uint32_t value) override;
+    bool WriteValues(const std::string& section,
+                     const std::vector<std::pair<std::string, ProfileValue>>& values) override;
 
     const std::string& Path() const { return m_path; }
     // Why the last write failed (no value is ever part of it); empty after a success.
@@ -30,7 +32,8 @@ public:
 
 private:
     std::optional<std::string> Find(const std::string& section, const std::string& key);
-    bool Store(const std::string& section, const std::string& key, const std::string& value);
+    // Sets each key of section to its stored (escaped) value and replaces the file once.
+    bool Store(const std::string& section, const std::vector<std::pair<std::string, std::string>>& entries);
 
     std::string m_path;
     std::string m_error;

@@ -2,7 +2,7 @@
 // with flock: the shared modes take a shared lock and the exclusive mode an exclusive
 // one, each without waiting, so an exclusive open and any other open of the same file
 // refuse each other. Text and path are UTF-8 on disk, as every Linux tool expects.
-#include "platform/JournalStream.h"
+#include "platform/LocalFiles.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -85,7 +85,7 @@ std::string StateDirectory()
 
 }  // namespace
 
-struct JournalStream::Impl {
+struct LocalJournalStream::Impl {
     int fd = -1;
     bool broken = false;
     std::size_t used = 0;
@@ -110,11 +110,11 @@ struct JournalStream::Impl {
     }
 };
 
-JournalStream::JournalStream() : m_impl(std::make_unique<Impl>()) {}
+LocalJournalStream::LocalJournalStream() : m_impl(std::make_unique<Impl>()) {}
 
-JournalStream::~JournalStream() { Close(); }
+LocalJournalStream::~LocalJournalStream() { Close(); }
 
-bool JournalStream::Open(const std::string& path, JournalMode mode, FileError& error)
+bool LocalJournalStream::Open(const std::string& path, JournalMode mode, FileError& error)
 {
     Close();
     const std::string name = Cp1251ToUtf8(path);
@@ -147,7 +147,7 @@ bool JournalStream::Open(const std::string& path, JournalMode mode, FileError& e
     return true;
 }
 
-bool JournalStream::SeekToEnd()
+bool LocalJournalStream::SeekToEnd()
 {
     if (m_impl->fd < 0)
         return false;
@@ -155,7 +155,7 @@ bool JournalStream::SeekToEnd()
     return ::lseek(m_impl->fd, 0, SEEK_END) >= 0 && flushed;
 }
 
-bool JournalStream::WriteString(const std::string& text)
+bool LocalJournalStream::WriteString(const std::string& text)
 {
     if (m_impl->fd < 0 || m_impl->broken)
         return false;
@@ -166,7 +166,7 @@ bool JournalStream::WriteString(const std::string& text)
     return true;
 }
 
-bool JournalStream::Close()
+bool LocalJournalStream::Close()
 {
     if (m_impl->fd < 0)
         return true;
@@ -178,7 +178,7 @@ bool JournalStream::Close()
     return flushed && closed;
 }
 
-bool JournalStream::IsOpen() const { return m_impl->fd >= 0; }
+bool LocalJournalStream::IsOpen() const { return m_impl->fd >= 0; }
 
 void RemoveFile(const std::string& path) { ::unlink(Cp1251ToUtf8(path).c_str()); }
 

@@ -11,7 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 
 namespace platform {
@@ -61,6 +63,10 @@ public:
     ConnectResult Connect(const std::string& host, std::uint16_t port, int timeoutMs) override
     {
         Close();
+        if (m_aborted) {
+            m_lastError = ECANCELED;
+            return ConnectResult::NotConnected;
+        }
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
@@ -110,12 +116,12 @@ public:
                 continue;
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 const int ready = WaitFor(m_fd, POLLOUT, timeoutMs);
-                if (ready > 0)
+                if (ready > 0 && !m_aborted)
                     continue;
-                m_lastError = ready == 0 ? ETIMEDOUT : errno;
+                m_lastError = m_aborted ? ECANCELED : ready == 0 ? ETIMEDOUT : errno;
                 return false;
             }
-            m_lastError = sent < 0 ? errno : EPIPE;
+            m_lastError = m_aborted ? ECANCELED : sent < 0 ? errno : EPIPE;
             return false;
         }
         return true;
@@ -131,6 +137,11 @@ public:
         // nothing is (a bulk transfer then costs one call per receive, not two).
         for (;;) {
             const ssize_t received = ::recv(m_fd, buffer, room, 0);
+            if (m_aborted) {
+                // The end that Abort made is no close by the server.
+                m_lastError = ECANCELED;
+                return -1;
+            }
             if (received >= 0)
                 return static_cast<long>(received);
             if (errno == EINTR)
@@ -149,10 +160,21 @@ public:
 
     void Close() override
     {
+        const std::lock_guard<std::mutex> lock(m_fdMutex);
         if (m_fd >= 0) {
             ::close(m_fd);
             m_fd = -1;
         }
+    }
+
+    void Abort() override
+    {
+        // A shut-down socket wakes every poll on it, also one waiting for a connection to
+        // be made; the lock keeps the descriptor from being closed and reused meanwhile.
+        const std::lock_guard<std::mutex> lock(m_fdMutex);
+        m_aborted = true;
+        if (m_fd >= 0)
+            ::shutdown(m_fd, SHUT_RDWR);
     }
 
     bool IsOpen() const override { return m_fd >= 0; }
@@ -163,10 +185,15 @@ private:
     // One address: true with m_fd connected, false with m_lastError set and no socket.
     bool ConnectTo(const addrinfo& address, int timeoutMs)
     {
-        m_fd = ::socket(address.ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (m_fd < 0) {
-            m_lastError = errno;
-            return false;
+        {
+            const std::lock_guard<std::mutex> lock(m_fdMutex);
+            m_fd = ::socket(address.ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (m_fd < 0) {
+                m_lastError = errno;
+                return false;
+            }
+            if (m_aborted)
+                ::shutdown(m_fd, SHUT_RDWR);
         }
         // Non-blocking connect, so the wait for it can be bounded.
         const int flags = ::fcntl(m_fd, F_GETFL, 0);
@@ -174,8 +201,8 @@ private:
         int result = ::connect(m_fd, address.ai_addr, address.ai_addrlen);
         if (result != 0 && errno == EINPROGRESS) {
             const int ready = WaitFor(m_fd, POLLOUT, timeoutMs);
-            if (ready <= 0) {
-                m_lastError = ready == 0 ? ETIMEDOUT : errno;
+            if (ready <= 0 || m_aborted) {
+                m_lastError = m_aborted ? ECANCELED : ready == 0 ? ETIMEDOUT : errno;
                 Close();
                 return false;
             }
@@ -196,7 +223,10 @@ private:
         return true;
     }
 
+    // Changed by the owner's thread only, under the lock, which Abort takes too.
     int m_fd = -1;
+    std::mutex m_fdMutex;
+    std::atomic<bool> m_aborted{false};
     int m_lastError = 0;
     std::string m_peer;  // numeric address of the connected peer
 };

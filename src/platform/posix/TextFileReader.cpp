@@ -1,6 +1,6 @@
 // Reading a text file on POSIX: a shared lock like the journal's shared modes, so a
 // file that someone holds exclusively is refused; the bytes on disk are UTF-8.
-#include "platform/TextFileReader.h"
+#include "platform/LocalFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,7 +18,7 @@ constexpr std::size_t kBufferSize = 4096;
 
 }  // namespace
 
-struct TextFileReader::Impl {
+struct LocalTextFileReader::Impl {
     int fd = -1;
     char buffer[kBufferSize];
     std::size_t used = 0;  // bytes in buffer
@@ -46,11 +46,11 @@ struct TextFileReader::Impl {
     }
 };
 
-TextFileReader::TextFileReader() : m_impl(std::make_unique<Impl>()) {}
+LocalTextFileReader::LocalTextFileReader() : m_impl(std::make_unique<Impl>()) {}
 
-TextFileReader::~TextFileReader() { Close(); }
+LocalTextFileReader::~LocalTextFileReader() { Close(); }
 
-bool TextFileReader::Open(const std::string& path, FileError& error)
+bool LocalTextFileReader::Open(const std::string& path, FileError& error)
 {
     Close();
     const std::string name = Cp1251ToUtf8(path);
@@ -78,7 +78,7 @@ bool TextFileReader::Open(const std::string& path, FileError& error)
     return true;
 }
 
-bool TextFileReader::SeekToBegin()
+bool LocalTextFileReader::SeekToBegin()
 {
     if (m_impl->fd < 0)
         return false;
@@ -87,7 +87,7 @@ bool TextFileReader::SeekToBegin()
     return ::lseek(m_impl->fd, 0, SEEK_SET) == 0;
 }
 
-bool TextFileReader::ReadString(std::string& line)
+bool LocalTextFileReader::ReadString(std::string& line)
 {
     line.clear();
     if (m_impl->fd < 0)
@@ -109,7 +109,7 @@ bool TextFileReader::ReadString(std::string& line)
     return true;
 }
 
-void TextFileReader::Close()
+void LocalTextFileReader::Close()
 {
     if (m_impl->fd >= 0)
         ::close(m_impl->fd);  // also releases the lock
@@ -118,6 +118,6 @@ void TextFileReader::Close()
     m_impl->end = false;
 }
 
-bool TextFileReader::IsOpen() const { return m_impl->fd >= 0; }
+bool LocalTextFileReader::IsOpen() const { return m_impl->fd >= 0; }
 
 }  // namespace platform

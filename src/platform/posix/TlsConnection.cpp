@@ -174,6 +174,9 @@ public:
         }
     }
 
+    // The waits are the inner stream's.
+    void Abort() override { m_inner->Abort(); }
+
     void Close() override
     {
         if (m_ready) {

@@ -1,6 +1,6 @@
 // The journal stream over a Win32 file handle, with the share modes of each open mode
 // and a buffer of our own in which every '\n' becomes "\r\n".
-#include "platform/JournalStream.h"
+#include "platform/LocalFiles.h"
 #include "platform/win32/FileErrors.h"
 
 #include <windows.h>
@@ -32,7 +32,7 @@ OpenFlags FlagsOf(JournalMode mode)
 
 }  // namespace
 
-struct JournalStream::Impl {
+struct LocalJournalStream::Impl {
     HANDLE file = INVALID_HANDLE_VALUE;
     bool append = false;
     bool broken = false;  // a write failed: everything is dropped until the stream is closed
@@ -62,11 +62,11 @@ struct JournalStream::Impl {
     }
 };
 
-JournalStream::JournalStream() : m_impl(std::make_unique<Impl>()) {}
+LocalJournalStream::LocalJournalStream() : m_impl(std::make_unique<Impl>()) {}
 
-JournalStream::~JournalStream() { Close(); }
+LocalJournalStream::~LocalJournalStream() { Close(); }
 
-bool JournalStream::Open(const std::string& path, JournalMode mode, FileError& error)
+bool LocalJournalStream::Open(const std::string& path, JournalMode mode, FileError& error)
 {
     Close();
     const OpenFlags flags = FlagsOf(mode);
@@ -84,7 +84,7 @@ bool JournalStream::Open(const std::string& path, JournalMode mode, FileError& e
     return true;
 }
 
-bool JournalStream::SeekToEnd()
+bool LocalJournalStream::SeekToEnd()
 {
     if (!IsOpen())
         return false;
@@ -93,7 +93,7 @@ bool JournalStream::SeekToEnd()
     return ::SetFilePointerEx(m_impl->file, zero, nullptr, FILE_END) != 0 && flushed;
 }
 
-bool JournalStream::WriteString(const std::string& text)
+bool LocalJournalStream::WriteString(const std::string& text)
 {
     if (!IsOpen() || m_impl->broken)
         return false;
@@ -107,7 +107,7 @@ bool JournalStream::WriteString(const std::string& text)
     return true;
 }
 
-bool JournalStream::Close()
+bool LocalJournalStream::Close()
 {
     if (!IsOpen())
         return true;
@@ -119,7 +119,7 @@ bool JournalStream::Close()
     return flushed && closed;
 }
 
-bool JournalStream::IsOpen() const { return m_impl->file != INVALID_HANDLE_VALUE; }
+bool LocalJournalStream::IsOpen() const { return m_impl->file != INVALID_HANDLE_VALUE; }
 
 void RemoveFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
 

@@ -4,6 +4,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -13,26 +14,6 @@ int TimedOutErrorNumber() { return WSAETIMEDOUT; }
 
 namespace {
 
-// Waits until s is writable (for send and connect) or readable, or the time-out passes.
-// Returns 1 when ready, 0 on time-out, -1 on failure (WSAGetLastError set). A failed
-// non-blocking connect shows in the exception set, so that set is watched with writing.
-int WaitFor(SOCKET s, bool forWriting, int timeoutMs)
-{
-    fd_set ready;
-    fd_set failed;
-    FD_ZERO(&ready);
-    FD_ZERO(&failed);
-    FD_SET(s, &ready);
-    FD_SET(s, &failed);
-    const int ms = timeoutMs > 0 ? timeoutMs : 0;
-    timeval limit{ms / 1000, (ms % 1000) * 1000};
-    const int result = forWriting ? ::select(0, nullptr, &ready, &failed, &limit)
-                                  : ::select(0, &ready, nullptr, nullptr, &limit);
-    if (result == SOCKET_ERROR)
-        return -1;
-    return result > 0 ? 1 : 0;
-}
-
 class TcpConnection final : public Connection {
 public:
     // Each connection holds its own reference to Winsock, so it works whether or not
@@ -41,11 +22,15 @@ public:
     {
         WSADATA data;
         m_started = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        m_socketEvent = ::WSACreateEvent();
+        m_abortEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     }
 
     ~TcpConnection() override
     {
         Close();
+        ::WSACloseEvent(m_socketEvent);
+        ::CloseHandle(m_abortEvent);
         if (m_started)
             ::WSACleanup();
     }
@@ -53,6 +38,10 @@ public:
     ConnectResult Connect(const std::string& host, std::uint16_t port, int timeoutMs) override
     {
         Close();
+        if (m_aborted) {
+            m_lastError = WSAECANCELLED;
+            return ConnectResult::NotConnected;
+        }
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
@@ -102,7 +91,7 @@ public:
             }
             const int error = sent == SOCKET_ERROR ? ::WSAGetLastError() : WSAECONNRESET;
             if (error == WSAEWOULDBLOCK) {
-                const int ready = WaitFor(m_socket, true, timeoutMs);
+                const int ready = WaitForEvents(timeoutMs);
                 if (ready > 0)
                     continue;
                 m_lastError = ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError();
@@ -123,19 +112,25 @@ public:
         using Clock = std::chrono::steady_clock;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         const int piece = room > 0x10000000 ? 0x10000000 : static_cast<int>(room);
+        // What is there already is taken at once; the wait comes only when nothing is (an
+        // event that an earlier wait took would not come again while the data waits).
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            const int ready = WaitFor(m_socket, false, left > 0 ? static_cast<int>(left) : 0);
-            if (ready <= 0) {
-                m_lastError = ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError();
+            const int received = ::recv(m_socket, buffer, piece, 0);
+            if (m_aborted) {
+                m_lastError = WSAECANCELLED;
                 return -1;
             }
-            const int received = ::recv(m_socket, buffer, piece, 0);
             if (received != SOCKET_ERROR)
                 return received;
             const int error = ::WSAGetLastError();
             if (error != WSAEWOULDBLOCK) {
                 m_lastError = error;
+                return -1;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const int ready = WaitForEvents(left > 0 ? static_cast<int>(left) : 0);
+            if (ready <= 0) {
+                m_lastError = ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError();
                 return -1;
             }
         }
@@ -147,6 +142,14 @@ public:
             ::closesocket(m_socket);
             m_socket = INVALID_SOCKET;
         }
+    }
+
+    // Every wait watches the abort event beside the socket's, so setting it ends the wait
+    // in whichever thread it is; the socket itself is left to its owner.
+    void Abort() override
+    {
+        m_aborted = true;
+        ::SetEvent(m_abortEvent);
     }
 
     bool IsOpen() const override { return m_socket != INVALID_SOCKET; }
@@ -162,15 +165,17 @@ private:
             m_lastError = ::WSAGetLastError();
             return false;
         }
-        // Non-blocking connect, so the wait for it can be bounded. The socket stays
-        // non-blocking: every later send and receive waits in select with its own limit.
-        u_long nonBlocking = 1;
-        ::ioctlsocket(m_socket, FIONBIO, &nonBlocking);
+        // The socket's events are watched for its whole life (which makes it non-blocking):
+        // a non-blocking connect, so the wait for it can be bounded, and every later send
+        // and receive waits for its event, or the abort, with its own limit. The events
+        // are registered once, so none that comes between a call and its wait is lost.
+        if (::WSAEventSelect(m_socket, m_socketEvent, FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE) == SOCKET_ERROR)
+            return FailConnect(::WSAGetLastError());
         if (::connect(m_socket, address.ai_addr, static_cast<int>(address.ai_addrlen)) == SOCKET_ERROR) {
             const int error = ::WSAGetLastError();
             if (error != WSAEWOULDBLOCK)
                 return FailConnect(error);
-            const int ready = WaitFor(m_socket, true, timeoutMs);
+            const int ready = WaitForEvents(timeoutMs);
             if (ready <= 0)
                 return FailConnect(ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError());
             int soError = 0;
@@ -185,6 +190,31 @@ private:
         return true;
     }
 
+    // Waits until the socket has an event (data, room to send, a connection made or
+    // refused, a close), Abort is called, or timeoutMs passes. Returns 1 for an event, 0
+    // on time-out, -1 on failure or abort (WSAGetLastError set). An event may be another
+    // than the one waited for: the caller tries its call again and waits once more.
+    int WaitForEvents(int timeoutMs)
+    {
+        WSAEVENT events[2] = {m_socketEvent, m_abortEvent};
+        const DWORD woken = ::WSAWaitForMultipleEvents(2, events, FALSE, timeoutMs > 0 ? timeoutMs : 0, FALSE);
+        if (m_aborted || woken == WSA_WAIT_EVENT_0 + 1) {
+            ::WSASetLastError(WSAECANCELLED);
+            return -1;
+        }
+        if (woken == WSA_WAIT_TIMEOUT)
+            return 0;
+        if (woken != WSA_WAIT_EVENT_0)
+            return -1;
+        WSANETWORKEVENTS happened;
+        ::WSAEnumNetworkEvents(m_socket, m_socketEvent, &happened);  // also resets the event
+        if ((happened.lNetworkEvents & FD_CONNECT) && happened.iErrorCode[FD_CONNECT_BIT] != 0) {
+            ::WSASetLastError(happened.iErrorCode[FD_CONNECT_BIT]);
+            return -1;
+        }
+        return 1;
+    }
+
     bool FailConnect(int error)
     {
         m_lastError = error;
@@ -193,6 +223,9 @@ private:
     }
 
     SOCKET m_socket = INVALID_SOCKET;
+    WSAEVENT m_socketEvent = WSA_INVALID_EVENT;
+    HANDLE m_abortEvent = nullptr;
+    std::atomic<bool> m_aborted{false};
     int m_lastError = 0;
     bool m_started = false;
     std::string m_peer;  // numeric address of the connected peer

@@ -1,6 +1,6 @@
 // Reading a text file on Windows: read access, others may write but not read
 // (FILE_SHARE_WRITE alone), an existing file only; the bytes are the program's own.
-#include "platform/TextFileReader.h"
+#include "platform/LocalFiles.h"
 
 #include <windows.h>
 
@@ -14,7 +14,7 @@ constexpr DWORD kBufferSize = 4096;
 
 }  // namespace
 
-struct TextFileReader::Impl {
+struct LocalTextFileReader::Impl {
     HANDLE file = INVALID_HANDLE_VALUE;
     char buffer[kBufferSize];
     DWORD used = 0;
@@ -38,11 +38,11 @@ struct TextFileReader::Impl {
     }
 };
 
-TextFileReader::TextFileReader() : m_impl(std::make_unique<Impl>()) {}
+LocalTextFileReader::LocalTextFileReader() : m_impl(std::make_unique<Impl>()) {}
 
-TextFileReader::~TextFileReader() { Close(); }
+LocalTextFileReader::~LocalTextFileReader() { Close(); }
 
-bool TextFileReader::Open(const std::string& path, FileError& error)
+bool LocalTextFileReader::Open(const std::string& path, FileError& error)
 {
     Close();
     const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -57,7 +57,7 @@ bool TextFileReader::Open(const std::string& path, FileError& error)
     return true;
 }
 
-bool TextFileReader::SeekToBegin()
+bool LocalTextFileReader::SeekToBegin()
 {
     if (!IsOpen())
         return false;
@@ -67,7 +67,7 @@ bool TextFileReader::SeekToBegin()
     return ::SetFilePointerEx(m_impl->file, zero, nullptr, FILE_BEGIN) != 0;
 }
 
-bool TextFileReader::ReadString(std::string& line)
+bool LocalTextFileReader::ReadString(std::string& line)
 {
     line.clear();
     if (!IsOpen())
@@ -85,7 +85,7 @@ bool TextFileReader::ReadString(std::string& line)
     return any;
 }
 
-void TextFileReader::Close()
+void LocalTextFileReader::Close()
 {
     if (IsOpen())
         ::CloseHandle(m_impl->file);
@@ -94,6 +94,6 @@ void TextFileReader::Close()
     m_impl->end = false;
 }
 
-bool TextFileReader::IsOpen() const { return m_impl->file != INVALID_HANDLE_VALUE; }
+bool LocalTextFileReader::IsOpen() const { return m_impl->file != INVALID_HANDLE_VALUE; }
 
 }  // namespace platform

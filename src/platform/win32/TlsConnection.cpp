@@ -248,6 +248,9 @@ public:
         return static_cast<long>(piece);
     }
 
+    // The waits are the inner stream's.
+    void Abort() override { m_inner->Abort(); }
+
     void Close() override
     {
         if (m_ready)

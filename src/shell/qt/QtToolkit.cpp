@@ -138,6 +138,13 @@ ui::BitmapHandle QtToolkit::LoadBitmapResource(int resourceId)
 
 void QtToolkit::DeleteBitmap(ui::BitmapHandle bitmap) { m_bitmaps.erase(bitmap); }
 
+void QtToolkit::PostToUiThread(std::function<void()> call)
+{
+    // Queued to the application object, whose thread is the UI thread; every event loop
+    // there runs it, and what the application has not run when it ends is dropped.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+}
+
 bool QtToolkit::HasActiveWindow() { return QApplication::activeWindow() != nullptr; }
 
 int QtToolkit::DoModal(ui::Dialog& dialog, ui::WindowHost* owner)

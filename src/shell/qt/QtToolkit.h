@@ -40,6 +40,7 @@ public:
     bool HasActiveWindow() override;
     int DoModal(ui::Dialog& dialog, ui::WindowHost* owner) override;
     int DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner) override;
+    void PostToUiThread(std::function<void()> call) override;
 
     // What the handles stand for, for the windows of this toolkit. A brush that paints
     // nothing, or none at all, gives nullopt-like answers through the flags.

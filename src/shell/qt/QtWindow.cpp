@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "shell/qt/DialogBuilder.h"
 #include "shell/qt/DialogWidgets.h"
 #include "shell/qt/QtListView.h"
 #include "shell/qt/QtPaint.h"
@@ -35,39 +36,9 @@ namespace shell_qt {
 
 namespace {
 
-const int kButtonClicked = 0;  // BN_CLICKED
 // The shortest period the system gives a timer (USER_TIMER_MINIMUM); 0 asks for it too.
 const unsigned kShortestTimerMs = 10;
 const int kDialogFrameWidth = 2;  // the raised frame of a caption-less DS_MODALFRAME window
-
-bool IsCheckBox(const ui::ControlTemplate& control)
-{
-    return control.kind == ui::ControlKind::Button && (control.style & 0xF) == ui::BUTTON_AUTOCHECKBOX;
-}
-
-bool IsDefaultButton(const ui::ControlTemplate& control)
-{
-    return control.kind == ui::ControlKind::Button && (control.style & 0xF) == ui::BUTTON_DEFPUSH;
-}
-
-// A check box text that BS_MULTILINE wraps at the words to fit width pixels.
-QString WrapWords(const QString& text, const QFontMetrics& metrics, int width)
-{
-    QStringList lines;
-    QString line;
-    for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
-        const QString longer = line.isEmpty() ? word : line + ' ' + word;
-        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
-            lines << line;
-            line = word;
-        } else {
-            line = longer;
-        }
-    }
-    if (!line.isEmpty())
-        lines << line;
-    return lines.join('\n');
-}
 
 }  // namespace
 
@@ -99,12 +70,6 @@ QFont QtWindow::DialogFont() const
 {
     const ui::DialogTemplate& t = m_dialog.Template();
     return QtToolkit::DialogFont(t.fontFace, t.fontPoints);
-}
-
-void QtWindow::Place(QWidget* widget, int x, int y, int cx, int cy) const
-{
-    widget->setGeometry(ui::MulDiv(x, m_baseX, 4), ui::MulDiv(y, m_baseY, 8), ui::MulDiv(cx, m_baseX, 4),
-                        ui::MulDiv(cy, m_baseY, 8));
 }
 
 void QtWindow::Initialise()
@@ -186,87 +151,9 @@ void QtWindow::FocusFirstControl()
 
 void QtWindow::CreateItems()
 {
-    const ui::DialogTemplate& t = m_dialog.Template();
-    QWidget* previousTabStop = nullptr;
-    int anonymous = 0;
-    for (const ui::ControlTemplate& control : t.controls) {
-        QWidget* widget = nullptr;
-        switch (control.kind) {
-        case ui::ControlKind::Static: {
-            auto* item = new StaticItem(*this, control, m_client);
-            if (item->IsPicture()) {
-                if (control.image != 0)
-                    item->SetImage(m_toolkit.BitmapOf(m_toolkit.LoadBitmapResource(control.image)));
-            } else {
-                item->SetText(ToQt(control.text));
-            }
-            widget = item;
-            break;
-        }
-        case ui::ControlKind::Edit: {
-            auto* edit = new QLineEdit(m_client);
-            edit->setText(ToQt(control.text));
-            if (control.style & ui::EDIT_PASSWORD)
-                edit->setEchoMode(QLineEdit::Password);
-            edit->setFrame(control.style & ui::STYLE_BORDER || control.exStyle & ui::EXSTYLE_CLIENTEDGE);
-            widget = edit;
-            break;
-        }
-        case ui::ControlKind::Button: {
-            const int id = control.id;
-            QAbstractButton* button = nullptr;
-            if (IsCheckBox(control)) {
-                auto* check = new QCheckBox(m_client);
-                QString text = ToQt(control.text);
-                if (control.style & ui::BUTTON_MULTILINE)
-                    text = WrapWords(text, QFontMetrics(m_frame->font()),
-                                     ui::MulDiv(control.cx, m_baseX, 4) - 2 * m_baseX - 4);
-                check->setText(text);
-                button = check;
-            } else {
-                auto* push = new QPushButton(ToQt(control.text), m_client);
-                push->setAutoDefault(false);
-                push->setDefault(IsDefaultButton(control));
-                button = push;
-            }
-            QObject::connect(button, &QAbstractButton::clicked, [this, id]() { RouteCommand(id, kButtonClicked); });
-            widget = button;
-            break;
-        }
-        case ui::ControlKind::ListView: {
-            auto list = std::make_unique<QtListView>(control, m_client);
-            widget = list->Widget();
-            if (control.id != ui::ID_STATIC)
-                m_lists[control.id] = std::move(list);
-            break;
-        }
-        case ui::ControlKind::ComboBox:
-            widget = new ComboItem(*this, control, m_client);
-            break;
-        }
-        if (widget == nullptr)
-            continue;
-        widget->setObjectName(control.id == ui::ID_STATIC ? QString("static%1").arg(++anonymous)
-                                                          : QString::number(control.id));
-        Place(widget, control.x, control.y, control.cx, control.cy);
-        if (auto* combo = dynamic_cast<ComboItem*>(widget))
-            combo->FitClosedHeight();
-        if (control.style & ui::STYLE_DISABLED)
-            widget->setEnabled(false);
-        widget->setVisible(control.style & ui::STYLE_VISIBLE);
-        if (control.kind != ui::ControlKind::Static) {
-            if (control.style & ui::STYLE_TABSTOP) {
-                widget->setFocusPolicy(Qt::StrongFocus);
-                if (previousTabStop != nullptr)
-                    QWidget::setTabOrder(previousTabStop, widget);
-                previousTabStop = widget;
-            } else {
-                widget->setFocusPolicy(Qt::ClickFocus);
-            }
-        }
-        if (control.id != ui::ID_STATIC)
-            m_items[control.id] = widget;
-    }
+    BuiltControls built = BuildControls(*this, m_dialog.Template(), m_client, {m_baseX, m_baseY});
+    m_items = std::move(built.items);
+    m_lists = std::move(built.lists);
 }
 
 void QtWindow::RunModalLoop()
@@ -329,7 +216,7 @@ void QtWindow::RouteDefaultKey(bool enter)
         return;
     }
     if (!enter) {
-        RouteCommand(ui::ID_CANCEL, kButtonClicked);
+        RouteCommand(ui::ID_CANCEL, BUTTON_CLICKED);
         return;
     }
     // Enter: the default push button when it can be pressed, else ID_OK.
@@ -337,11 +224,11 @@ void QtWindow::RouteDefaultKey(bool enter)
         if (IsDefaultButton(control)) {
             QWidget* button = Item(control.id);
             if (button != nullptr && button->isEnabled() && button->isVisible())
-                RouteCommand(control.id, kButtonClicked);
+                RouteCommand(control.id, BUTTON_CLICKED);
             return;
         }
     }
-    RouteCommand(ui::ID_OK, kButtonClicked);
+    RouteCommand(ui::ID_OK, BUTTON_CLICKED);
 }
 
 bool QtWindow::RoutePaint() { return !m_destroyed && m_dialog.OnPaint(); }

@@ -106,7 +106,6 @@ public:
 
 private:
     void CreateItems();
-    void Place(QWidget* widget, int x, int y, int cx, int cy) const;
 
     QtToolkit& m_toolkit;
     ui::Dialog& m_dialog;

@@ -6,9 +6,11 @@
 #include "platform/Clock.h"
 #include "platform/Connection.h"
 #include "platform/Desktop.h"
+#include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
+#include "platform/Tls.h"
 #include "shell/qt/Artwork.h"
 #include "shell/qt/QtToolkit.h"
 
@@ -24,7 +26,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QString::fromStdString(applicationName));
     shell_qt::QtToolkit toolkit(applicationName);
     CTrayApp app(TrayAppServices{platform::SystemClock(), platform::SystemDesktop(), platform::SystemSockets(),
-                                 platform::CreateTcpConnection, toolkit, platform::OpenUserProfile,
+                                 platform::SystemFiles(), platform::CreateTcpConnection,
+                                 platform::CreateTlsConnection, toolkit, platform::OpenUserProfile,
                                  platform::OpenUserSecretProtector, applicationName});
     app.InitInstance();
     return 0;

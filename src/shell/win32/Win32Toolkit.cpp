@@ -11,6 +11,9 @@ namespace shell_win32 {
 
 namespace {
 
+const char* const kPostedCallsClass = "QuillboxPostedCalls";
+const UINT kRunPostedCalls = WM_APP + 1;
+
 template <typename Handle>
 std::uintptr_t ToHandle(Handle handle)
 {
@@ -28,6 +31,60 @@ Handle FromHandle(std::uintptr_t handle)
 Win32Toolkit::Win32Toolkit(HINSTANCE instance, std::string applicationName)
     : m_instance(instance), m_applicationName(std::move(applicationName))
 {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = PostedCallsProcedure;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kPostedCallsClass;
+    ::RegisterClassA(&windowClass);
+    m_postedCalls = ::CreateWindowExA(0, kPostedCallsClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    ::SetWindowLongPtrA(m_postedCalls, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+Win32Toolkit::~Win32Toolkit()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_postedMutex);
+        m_posted.clear();
+    }
+    ::DestroyWindow(m_postedCalls);
+}
+
+void Win32Toolkit::PostToUiThread(std::function<void()> call)
+{
+    bool first;
+    {
+        const std::lock_guard<std::mutex> lock(m_postedMutex);
+        first = m_posted.empty();
+        m_posted.push_back(std::move(call));
+    }
+    // One wake-up for the calls that queue up before it is handled.
+    if (first)
+        ::PostMessageA(m_postedCalls, kRunPostedCalls, 0, 0);
+}
+
+void Win32Toolkit::RunPostedCalls()
+{
+    for (;;) {
+        std::function<void()> call;
+        {
+            const std::lock_guard<std::mutex> lock(m_postedMutex);
+            if (m_posted.empty())
+                return;
+            call = std::move(m_posted.front());
+            m_posted.pop_front();
+        }
+        call();
+    }
+}
+
+LRESULT CALLBACK Win32Toolkit::PostedCallsProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kRunPostedCalls) {
+        if (auto* toolkit = reinterpret_cast<Win32Toolkit*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA)))
+            toolkit->RunPostedCalls();
+        return 0;
+    }
+    return ::DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 ui::BrushHandle Win32Toolkit::CreateSolidBrush(ui::Color color) { return ToHandle(::CreateSolidBrush(color)); }

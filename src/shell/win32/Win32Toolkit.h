@@ -1,6 +1,9 @@
 #pragma once
 // The toolkit over USER and GDI: drawing objects, the program's own resources and
 // modal dialogs built from their template descriptions.
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include <windows.h>
@@ -14,6 +17,9 @@ public:
     // instance: the module whose resources the program uses; applicationName captions
     // the framework's own messages (data exchange refusals).
     Win32Toolkit(HINSTANCE instance, std::string applicationName);
+    ~Win32Toolkit() override;
+    Win32Toolkit(const Win32Toolkit&) = delete;
+    Win32Toolkit& operator=(const Win32Toolkit&) = delete;
 
     ui::BrushHandle CreateSolidBrush(ui::Color color) override;
     ui::BrushHandle CreateNullBrush() override;
@@ -29,13 +35,22 @@ public:
     bool HasActiveWindow() override;
     int DoModal(ui::Dialog& dialog, ui::WindowHost* owner) override;
     int DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner) override;  // PropertySheet.cpp
+    void PostToUiThread(std::function<void()> call) override;
 
     HINSTANCE Instance() const { return m_instance; }
     const std::string& ApplicationName() const { return m_applicationName; }
 
 private:
+    static LRESULT CALLBACK PostedCallsProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void RunPostedCalls();
+
     HINSTANCE m_instance;
     std::string m_applicationName;
+    // A message-only window of the UI thread: a message posted to it wakes whichever
+    // message loop runs there, and it runs the calls queued meanwhile.
+    HWND m_postedCalls = nullptr;
+    std::mutex m_postedMutex;
+    std::deque<std::function<void()>> m_posted;
 };
 
 }  // namespace shell_win32

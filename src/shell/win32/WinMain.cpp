@@ -6,9 +6,11 @@
 #include "platform/Clock.h"
 #include "platform/Connection.h"
 #include "platform/Desktop.h"
+#include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
+#include "platform/Tls.h"
 #include "shell/win32/Win32Toolkit.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -19,7 +21,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     const std::string applicationName = platform::DefaultApplicationName();
     shell_win32::Win32Toolkit toolkit(instance, applicationName);
     CTrayApp app(TrayAppServices{platform::SystemClock(), platform::SystemDesktop(), platform::SystemSockets(),
-                                 platform::CreateTcpConnection, toolkit, platform::OpenUserProfile,
+                                 platform::SystemFiles(), platform::CreateTcpConnection,
+                                 platform::CreateTlsConnection, toolkit, platform::OpenUserProfile,
                                  platform::OpenUserSecretProtector, applicationName});
     app.InitInstance();
     return 0;

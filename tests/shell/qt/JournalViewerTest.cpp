@@ -35,7 +35,7 @@ protected:
     // the default button "&Закрыть" is pressed, unless the check closed it.
     int Run(const std::function<void(QtWindow&, QTreeWidget&)>& check)
     {
-        CLogviewDlg dlg(profile, nullptr);
+        CLogviewDlg dlg(profile, platform::SystemFiles(), nullptr);
         toolkit.onWindowReady = [&check](QtWindow& window) {
             shown = true;
             auto* list = dynamic_cast<QTreeWidget*>(window.Item(IDC_LOG_LIST));

@@ -41,7 +41,7 @@ protected:
     // "Выход" unless the check ended it.
     int Run(const std::function<void(QtWindow&, CMainDlg&)>& check)
     {
-        CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit});
+        CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
         toolkit.onWindowReady = [&](QtWindow& window) {
             check(window, dlg);
             if (!window.Ended())

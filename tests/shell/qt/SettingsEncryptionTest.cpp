@@ -45,7 +45,7 @@ protected:
     // the check left open is cancelled.
     void RunSheet(const std::function<void(QtSheetWindow&)>& check)
     {
-        CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit});
+        CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
         toolkit.onSheetReady = [&](QtSheetWindow& sheet) {
             check(sheet);
             if (!sheet.Ended())

@@ -105,7 +105,7 @@ protected:
     // check runs once the sheet shows. A sheet the check left open is cancelled.
     void RunSheet(const std::function<void(QtSheetWindow&)>& check)
     {
-        CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit});
+        CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
         toolkit.onSheetReady = [&](QtSheetWindow& sheet) {
             sheetShown = true;
             check(sheet);

@@ -251,7 +251,9 @@ TEST_F(RunCheckTest, AFailedJournalWriteDoesNotStopTheCheck)
 // Without a connection factory the check talks plain TCP to the server.
 class RunCheckOverTcp : public ::testing::Test {
 protected:
-    RunCheckOverTcp() : dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, {}, toolkit})
+    RunCheckOverTcp()
+        : dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit,
+                              CheckServices{platform::CreateTcpConnection, {}}, true})
     {
         dlg.Attach(window);
         dlg.m_strServer = "127.0.0.1";

@@ -1,4 +1,4 @@
-#include "platform/JournalStream.h"
+#include "platform/LocalFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 using platform::FileError;
 using platform::JournalMode;
-using platform::JournalStream;
+using JournalStream = platform::LocalJournalStream;
 
 namespace {
 

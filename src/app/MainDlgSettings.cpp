@@ -1,0 +1,29 @@
+// The main window's settings: read at start-up, written on Save, and the settings sheet
+// ("Настройки"), whose saved values are applied at once.
+#include "app/MainDlg.h"
+#include "base/Cp1251.h"
+#include "settings/ConfigSheet.h"
+
+void CMainDlg::LoadSettings()
+{
+    static_cast<MailSettings&>(*this) = m_store.Read();
+    ReportJournalFailure(m_journal->AtStartUp(m_bWriteLog, m_strLogFile));
+}
+
+void CMainDlg::SaveSettings() { m_store.Write(*this); }
+
+void CMainDlg::ShowSettings()
+{
+    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, m_store);
+    if (sheet.DoModal(m_services.toolkit) == ui::ID_CANCEL)
+        return;
+
+    const int oldWriteLog = m_bWriteLog;
+    const std::string oldLogFile = m_strLogFile;
+    sheet.TakePages(*this);
+    SaveSettings();
+    ReportJournalFailure(m_journal->AfterSettingsSaved(oldWriteLog, oldLogFile, m_bWriteLog, m_strLogFile));
+
+    // Replaces the running timer: the next timed check is one full interval away.
+    m_pWnd->SetTimer(TIMER_CHECK, m_nTimeout);
+}

@@ -1,0 +1,65 @@
+#include "check/CancelSet.h"
+
+// A connection that tells its set when it goes, and passes everything else on.
+class CWatchedConnection final : public platform::Connection {
+public:
+    CWatchedConnection(std::unique_ptr<platform::Connection> inner, std::shared_ptr<CCancelSet> set)
+        : m_inner(std::move(inner)), m_set(std::move(set))
+    {
+    }
+    ~CWatchedConnection() override { m_set->Forget(m_inner.get()); }
+
+    platform::ConnectResult Connect(const std::string& host, std::uint16_t port, int timeoutMs) override
+    {
+        return m_inner->Connect(host, port, timeoutMs);
+    }
+    bool SendAll(const char* data, std::size_t length, int timeoutMs) override
+    {
+        return m_inner->SendAll(data, length, timeoutMs);
+    }
+    long Receive(char* buffer, std::size_t room, int timeoutMs) override
+    {
+        return m_inner->Receive(buffer, room, timeoutMs);
+    }
+    void Close() override { m_inner->Close(); }
+    bool IsOpen() const override { return m_inner->IsOpen(); }
+    int LastError() const override { return m_inner->LastError(); }
+    std::string PeerAddress() const override { return m_inner->PeerAddress(); }
+    std::string FailureText() const override { return m_inner->FailureText(); }
+    void Abort() override { m_inner->Abort(); }
+
+private:
+    std::unique_ptr<platform::Connection> m_inner;
+    std::shared_ptr<CCancelSet> m_set;
+};
+
+std::unique_ptr<platform::Connection> CCancelSet::Watch(std::unique_ptr<platform::Connection> connection)
+{
+    if (!connection)
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bCancelled)
+        connection->Abort();
+    m_open.insert(connection.get());
+    return std::make_unique<CWatchedConnection>(std::move(connection), shared_from_this());
+}
+
+void CCancelSet::CancelAll()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_bCancelled = true;
+    for (platform::Connection* connection : m_open)
+        connection->Abort();
+}
+
+bool CCancelSet::Cancelled() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bCancelled;
+}
+
+void CCancelSet::Forget(platform::Connection* connection)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_open.erase(connection);
+}

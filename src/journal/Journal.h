@@ -1,0 +1,89 @@
+#pragma once
+// The journal: the optional text file that the checks report in, the writer of its
+// lines and the five points at which the program opens, closes and deletes it.
+//
+// A report is a block of lines (a stamped headline, detail lines, an empty line) written
+// at once: checks run on threads of their own, and no line of another thread ever comes
+// between the lines of a block. A stamped line begins with the local date and time of
+// writing, "%d.%m.%Y %H:%M:%S " (two-digit day, month, hour, minute and second, four-digit
+// year). While the journal is closed nothing is written and nothing is reported.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Files.h"
+
+class CJournal;
+
+// The lines of one report, each stamped when it is added; written when the block ends
+// (or by Write), all together.
+class CJournalBlock {
+public:
+    explicit CJournalBlock(CJournal& journal) : m_journal(journal) {}
+    ~CJournalBlock() { Write(); }
+    CJournalBlock(const CJournalBlock&) = delete;
+    CJournalBlock& operator=(const CJournalBlock&) = delete;
+
+    // Adds a line, with the local date and time in front when stamped is true.
+    void Line(const std::string& text, bool stamped);
+    // Writes the lines added so far.
+    void Write();
+
+private:
+    CJournal& m_journal;
+    std::string m_lines;
+};
+
+class CJournal {
+public:
+    // What an open at one of the points ran into, when an open was tried and failed.
+    using OpenFailure = std::optional<platform::FileError>;
+
+    CJournal(platform::Clock& clock, platform::Files& files);
+    ~CJournal();
+    CJournal(const CJournal&) = delete;
+    CJournal& operator=(const CJournal&) = delete;
+
+    // One line on its own: a block of one.
+    void WriteLine(const std::string& text, bool stamped);
+
+    // Opens path in mode and seeks to its end; a stream already open is closed first.
+    // On failure the journal stays closed and error says why.
+    bool Open(const std::string& path, platform::JournalMode mode, platform::FileError& error);
+    void Close();
+    // Closes the journal and deletes the file at path; does nothing while it is closed.
+    void CloseAndDelete(const std::string& path);
+    bool IsOpen() const;
+
+    // The five points, in the order of a run of the program. on and path are the
+    // settings "writelog" and "log-file".
+    // Start-up, right after the settings are read: opened emptied when on with a path.
+    OpenFailure AtStartUp(int on, const std::string& path);
+    // The settings sheet was saved: when the flag or the path changed (byte for byte),
+    // the old file is closed and deleted, and the new one opened emptied and held
+    // exclusively when on (an empty path fails and says so).
+    OpenFailure AfterSettingsSaved(int oldOn, const std::string& oldPath, int on, const std::string& path);
+    // The viewer is about to read the file: closed, the file stays.
+    void BeforeViewer();
+    // The viewer closed: opened again for appending when on with a path.
+    OpenFailure AfterViewer(int on, const std::string& path);
+    // Exit: closed and its file at path deleted.
+    void AtExit(const std::string& path);
+
+    // "%d.%m.%Y %H:%M:%S " of the clock's time now.
+    std::string Stamp() const;
+
+private:
+    friend class CJournalBlock;
+    void WriteLines(const std::string& lines);
+    OpenFailure OpenAt(const std::string& path, platform::JournalMode mode);
+
+    platform::Clock& m_clock;
+    platform::Files& m_files;
+    mutable std::mutex m_mutex;  // the stream is written from the checks' threads too
+    std::unique_ptr<platform::JournalStream> m_logFile;
+};

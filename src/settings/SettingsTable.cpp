@@ -1,0 +1,43 @@
+#include "settings/SettingsTable.h"
+
+namespace {
+
+constexpr bool kProtected = true;
+constexpr bool kPlain = false;
+constexpr const char* kEmpty = "";
+
+}  // namespace
+
+const std::array<Setting, 23> SETTINGS = {{
+    {"server", &MailSettings::m_strServer, kEmpty, kPlain},
+    {"user", &MailSettings::m_strUser, kEmpty, kPlain},
+    {"pass", &MailSettings::m_strPass, kEmpty, kProtected},
+    {"portPOP", &MailSettings::m_nPortPOP, std::uint32_t{110}, kPlain},
+    {"timeout", &MailSettings::m_nTimeout, std::uint32_t{60000}, kPlain},  // milliseconds
+    {"serverSmtp", &MailSettings::m_strServerSmtp, kEmpty, kPlain},
+    {"portSmtp", &MailSettings::m_nPortSmtp, std::uint32_t{25}, kPlain},
+    {"forward", &MailSettings::m_bForward, std::uint32_t{0}, kPlain},
+    {"forward address", &MailSettings::m_strForwardAddress, kEmpty, kPlain},
+    {"pager", &MailSettings::m_bPager, std::uint32_t{0}, kPlain},
+    {"pager address", &MailSettings::m_strPagerAddress, kEmpty, kPlain},
+    {"pagerid", &MailSettings::m_strPagerId, kEmpty, kPlain},
+    {"sound", &MailSettings::m_strSound, kEmpty, kPlain},
+    {"command", &MailSettings::m_strCommand, kEmpty, kPlain},
+    {"shedprog", &MailSettings::m_strShedprog, kEmpty, kPlain},
+    {"writelog", &MailSettings::m_bWriteLog, std::uint32_t{1}, kPlain},
+    {"log-file", &MailSettings::m_strLogFile, PlatformJournalPath{}, kPlain},
+    {"securityPOP", &MailSettings::m_nSecurityPOP, std::uint32_t{0}, kPlain},
+    {"securitySmtp", &MailSettings::m_nSecuritySmtp, std::uint32_t{0}, kPlain},
+    {"fingerprintPOP", &MailSettings::m_strFingerprintPOP, kEmpty, kPlain},
+    {"fingerprintSmtp", &MailSettings::m_strFingerprintSmtp, kEmpty, kPlain},
+    {"userSmtp", &MailSettings::m_strUserSmtp, kEmpty, kPlain},
+    {"passSmtp", &MailSettings::m_strPassSmtp, kEmpty, kProtected},
+}};
+
+const Setting* FindSetting(const std::string& key)
+{
+    for (const Setting& setting : SETTINGS)
+        if (key == setting.key)
+            return &setting;
+    return nullptr;
+}

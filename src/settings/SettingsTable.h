@@ -1,0 +1,43 @@
+#pragma once
+// Every setting in one table: its key in the profile's section "Setting", the member of
+// MailSettings that holds it (whose type gives its kind and width), the value a missing
+// key reads as, and whether it is stored protected. The store, the settings sheet and
+// their tests are driven by it, so a setting is described in this one place.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "settings/MailSettings.h"
+
+constexpr char PROFILE_SECTION[] = "Setting";
+
+// Where a setting is held, which also says how it is stored.
+using SettingMember = std::variant<std::string MailSettings::*,     // a text, stored byte for byte
+                                   std::uint32_t MailSettings::*,   // an unsigned 32-bit integer, whole
+                                   int MailSettings::*,             // a flag, the stored integer as it is
+                                   std::uint16_t MailSettings::*>;  // the low 16 bits of the stored integer
+
+// The default of the journal's path is the platform's own, looked up only when needed.
+struct PlatformJournalPath {};
+// What a missing value reads as; std::monostate is none, which no row may have.
+using SettingDefault = std::variant<std::monostate, const char*, std::uint32_t, PlatformJournalPath>;
+
+struct Setting {
+    const char* key;
+    SettingMember member;
+    SettingDefault fallback;
+    bool isProtected;  // a password: stored protected, never in the clear
+};
+
+// In the order a save writes them: the seventeen of the first release, then the
+// connections' security and the SMTP login, whose defaults keep plain connections.
+extern const std::array<Setting, 23> SETTINGS;
+
+// The row of key, or nullptr.
+const Setting* FindSetting(const std::string& key);
+
+// The keys the code names on its own.
+constexpr char KEY_PASS[] = "pass";
+constexpr char KEY_PASS_SMTP[] = "passSmtp";
+constexpr char KEY_LOG_FILE[] = "log-file";

@@ -1,0 +1,158 @@
+// One check of a mailbox on its own: what it finds, what it writes to the journal, what
+// it sends, and a check cancelled while its server is silent.
+#include "check/MailboxCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/Cp1251.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeNetwork.h"
+#include "fakes/FakePopServer.h"
+#include "fakes/TempDir.h"
+#include "mail/Session.h"
+#include "servers/ScriptedServer.h"
+
+namespace {
+
+const std::string kStamp = "01.03.2003 09:05:03 ";
+
+class MailboxCheckTest : public ::testing::Test {
+protected:
+    MailboxCheckTest()
+    {
+        network.Listen("pop.example.org", 110, pop.Factory());
+        settings.m_strServer = "pop.example.org";
+        settings.m_nPortPOP = 110;
+        settings.m_strUser = pop.user;
+        settings.m_strPass = pop.pass;
+        platform::FileError error;
+        journal->Open(path, platform::JournalMode::Fresh, error);
+    }
+
+    CheckResult Check(int lastCount, std::vector<int>* told = nullptr)
+    {
+        return CMailboxCheck(settings, lastCount, journal, services).Run([told](int count) {
+            if (told != nullptr)
+                told->push_back(count);
+        });
+    }
+
+    std::string Journal()
+    {
+        journal->Close();
+        const std::string bytes = ReadFileBytes(path);
+        platform::FileError error;
+        journal->Open(path, platform::JournalMode::Append, error);
+        return bytes;
+    }
+
+    TempDir dir;
+    std::string path = dir.File("quillbox.log");
+    FakeClock clock;
+    FakePopServer pop;
+    FakeNetwork network;
+    std::shared_ptr<CJournal> journal = std::make_shared<CJournal>(clock, platform::SystemFiles());
+    MailSettings settings;
+    CheckServices services{network.Factory(), {}};
+};
+
+}  // namespace
+
+TEST_F(MailboxCheckTest, TheOutcomeFollowsTheCountAndTheLastOne)
+{
+    const struct {
+        const char* what;
+        int count, last;
+        CheckOutcome outcome;
+        std::string journal;
+        bool told;
+    } cases[] = {
+        {"first mail", 3, 0, CheckOutcome::Changed, "3", true},
+        {"more mail", 5, 3, CheckOutcome::Changed, "2", true},
+        {"a fall shows as it is", 2, 5, CheckOutcome::Changed, "-3", true},
+        {"the same count", 3, 3, CheckOutcome::Unchanged, "", false},
+        {"an empty mailbox", 0, 4, CheckOutcome::Empty, "", false},
+        {"empty again", 0, 0, CheckOutcome::Empty, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pop.SetMessageCount(c.count);
+        const std::size_t sent = pop.transcript.size();
+        const std::string before = Journal();
+        std::vector<int> told;
+        const CheckResult result = Check(c.last, &told);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.count, c.count);
+        EXPECT_EQ(result.failure, "");
+        EXPECT_EQ(told, c.told ? std::vector<int>{c.count} : std::vector<int>{});
+        const std::string block =
+            c.journal.empty() ? "" : StoredText(kStamp + W1251("Получена новая почта (") + c.journal + ")\r\n\r\n");
+        EXPECT_EQ(Journal(), before + block);
+        // It only reads: log in and count, never QUIT, DELE or RSET.
+        EXPECT_EQ(pop.transcript.substr(sent), "USER user\r\nPASS secret\r\nSTAT\r\n");
+    }
+}
+
+TEST_F(MailboxCheckTest, FailuresCarryTheSessionsTextIntoTheResultAndTheJournal)
+{
+    pop.reachable = false;
+    settings.m_nPortPOP = 110;
+    CheckResult result = Check(2);
+    EXPECT_EQ(result.outcome, CheckOutcome::NotConnected);
+    EXPECT_EQ(result.failure, "connect() failed with error " + std::to_string(pop.refusedError));
+    std::string journal = kStamp + "Unable connect to POP-server pop.example.org on port 110\r\n" + result.failure +
+                          "\r\n\r\n";
+    EXPECT_EQ(Journal(), journal);
+
+    pop.reachable = true;
+    settings.m_strPass = "Wrong-Pa55";
+    result = Check(2);
+    EXPECT_EQ(result.outcome, CheckOutcome::NotLoggedIn);
+    EXPECT_EQ(result.failure, "-ERR [AUTH] Authentication failed.");
+    journal += kStamp + "Unable login to POP-server as user\r\n-ERR [AUTH] Authentication failed.\r\n\r\n";
+    EXPECT_EQ(Journal(), journal);
+    EXPECT_EQ(journal.find("Wrong-Pa55"), std::string::npos);
+}
+
+TEST_F(MailboxCheckTest, WithoutAConnectionItFailsWithAClearText)
+{
+    services.connect = nullptr;
+    const CheckResult result = Check(0);
+    EXPECT_EQ(result.outcome, CheckOutcome::NotConnected);
+    EXPECT_EQ(result.failure, NO_CONNECTION_TEXT);
+}
+
+// A server that takes the connection and never answers: the check waits for its greeting
+// until another thread cancels it, and then returns at once.
+TEST(MailboxCheckCancel, ACancelledCheckReturnsAtOnceFromASilentServer)
+{
+    ScriptedServer silent;
+    silent.Stall();
+    silent.Start();
+    FakeClock clock;
+    auto journal = std::make_shared<CJournal>(clock, platform::SystemFiles());
+    MailSettings settings;
+    settings.m_strServer = "127.0.0.1";
+    settings.m_nPortPOP = silent.Port();
+    settings.m_strUser = "user";
+    settings.m_strPass = "secret";
+    CMailboxCheck check(settings, 0, journal, CheckServices{platform::CreateTcpConnection, {}});
+
+    std::thread canceller([&check] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        check.Cancel();
+    });
+    const auto begin = std::chrono::steady_clock::now();
+    const CheckResult result = check.Run(nullptr);
+    const auto took = std::chrono::steady_clock::now() - begin;
+    canceller.join();
+
+    EXPECT_EQ(result.outcome, CheckOutcome::NotConnected);
+    EXPECT_LT(took, std::chrono::seconds(10)) << "the session's own time-out is a minute";
+
+    // Once cancelled, a check makes no further connection.
+    EXPECT_EQ(check.Run(nullptr).outcome, CheckOutcome::NotConnected);
+}
