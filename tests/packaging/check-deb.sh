@@ -42,8 +42,10 @@ if [ "$mode" = lint ]; then
   done
   step "control: quillbox $version, depends on $depends"
   # Lintian reads the overrides the package carries; what is left of error or warning fails.
-  lintian --fail-on error,warning --no-tag-display-limit "$deb" 2>&1 | grep -v 'running with root privileges' ||
-    fail "lintian reports the findings above"
+  status=0
+  lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$root/lintian.out" 2>&1 || status=$?
+  grep -v 'running with root privileges' "$root/lintian.out" || true
+  [ "$status" = 0 ] || fail "lintian reports the findings above"
   step "lintian: no error, no warning"
   dpkg-deb -x "$deb" "$root/tree"
   metainfo=("$root"/tree/usr/share/metainfo/*.metainfo.xml)
