@@ -62,7 +62,7 @@ fi
 
 # ---- install -------------------------------------------------------------------------------
 [ "$(id -u)" = 0 ] || { rm -rf "$root"; skip "installing a package needs root (CI runs this as root)"; }
-for tool in apt-get dpkg Xvfb trayer xdotool import; do
+for tool in apt-get dpkg Xvfb trayer xdotool import convert; do
   command -v "$tool" >/dev/null || { rm -rf "$root"; skip "$tool is missing (scripts/install-deps.sh)"; }
 done
 if dpkg-query -W -f='${db:Status-Abbrev}' quillbox 2>/dev/null | grep -q '^.i'; then
@@ -126,7 +126,8 @@ for _ in $(seq 100); do docked_icon >/dev/null && break; sleep 0.1; done
 read -r x y w h < <(docked_icon) || { sed 's/^/  quillbox: /' "$root/quillbox.out" >&2; fail "no icon docked in the tray"; }
 sleep 0.3  # painted
 import -window root "$shots/deb-tray.png"
-import -window root -crop "$((w + 64))x$((h + 16))+$((x - 32))+$((y - 8))" -scale 400% "$shots/deb-tray-icon.png"
+import -window root -crop "$((w + 64))x$((h + 16))+$((x - 32))+$((y - 8))" "$shots/deb-tray-icon.png"
+convert "$shots/deb-tray-icon.png" -scale 400% "$shots/deb-tray-icon.png"
 step "'$exec_line' docked its icon at $x, $y (${w}x$h); screenshots in $shots"
 kill "$quillbox_pid"
 wait "$quillbox_pid" 2>/dev/null || true
