@@ -16,6 +16,8 @@ packages=(
   dovecot-core dovecot-pop3d postfix python3-aiosmtpd fetchmail mpop msmtp openssl time
   # secret service, sound
   dbus gnome-keyring libsecret-tools python3-dbus python3-gi pulseaudio pulseaudio-utils libcanberra-pulse sox
+  # packages: the Windows installer, the Debian package (CPack runs file and dpkg-shlibdeps)
+  nsis file dpkg-dev lintian appstream
 )
 
 missing=()

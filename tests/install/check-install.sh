@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What `cmake --install` of the Linux build puts on a machine: the program, its desktop
-# entry and the icon theme's pictures of it, under the prefix's usual folders, and nothing
-# else (no test program, no library, no header).
+# entry, the icon theme's pictures of it, its AppStream metainfo, manual page, copyright
+# and changelog, under the prefix's usual folders, and nothing else (no test program, no
+# library, no header).
 #   tests/install/check-install.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
@@ -14,7 +15,9 @@ fault() { echo "check-install: $*" >&2; faults=$((faults + 1)); }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 sizes=(16 22 24 32 48 64 128 256)
-expected=(bin/quillbox share/applications/quillbox.desktop share/icons/hicolor/scalable/apps/quillbox.svg)
+expected=(bin/quillbox share/applications/quillbox.desktop share/icons/hicolor/scalable/apps/quillbox.svg
+          share/metainfo/example.quillbox.Quillbox.metainfo.xml share/man/man1/quillbox.1.gz
+          share/doc/quillbox/copyright share/doc/quillbox/changelog.gz)
 for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/quillbox.png"); done
 if ! diff -u <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort) >&2; then
   fault "the install tree differs from the expected one (- expected, + installed)"

@@ -1,6 +1,9 @@
 // The Linux desktop program: the real OS layer and the Qt toolkit under the application
-// object. The program takes no command line of its own (Qt's own options still apply).
+// object. Its only options are --help and --version; Qt's own options still apply.
 #include <QApplication>
+
+#include <cstdio>
+#include <cstring>
 
 #include "app/TrayApp.h"
 #include "platform/Clock.h"
@@ -14,9 +17,46 @@
 #include "shell/qt/Artwork.h"
 #include "shell/qt/QtToolkit.h"
 
+namespace {
+
+const char kUsage[] =
+    "Usage: quillbox [--help | --version]\n"
+    "Watches one POP3 mailbox from the tray; started without options, it shows its icon\n"
+    "in the desktop's tray and is set up from the icon's menu.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Qt's standard options (-platform, -display, -style, ...) apply as well.\n";
+
+// --help and --version are answered before the toolkit starts, so that they need no display.
+bool AnswerInformationOption(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("quillbox %s\n", QUILLBOX_VERSION);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
+    if (AnswerInformationOption(argc, argv))
+        return 0;
     QApplication application(argc, argv);
+    // QApplication has taken its own options out of argv; anything left is not ours either.
+    if (argc > 1) {
+        std::fprintf(stderr, "quillbox: unknown option '%s' (quillbox --help lists the options)\n", argv[1]);
+        return 2;
+    }
     // The main window hides itself at once and the program lives on in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(shell_qt::ArtworkIcon(128));

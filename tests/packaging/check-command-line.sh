@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The Linux program's command line: --help and --version answer without a display, Qt's
+# own options are taken, anything else is refused, and with no option of ours it starts
+# and stays (in the tray).
+#   tests/packaging/check-command-line.sh PROGRAM VERSION
+set -euo pipefail
+program=${1:?program}
+version=${2:?version}
+root=$(mktemp -d /tmp/quillbox-command-line.XXXXXX)
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$root"' EXIT
+mkdir -m 700 "$root/runtime"
+failures=0
+
+# ARGUMENTS | exit status | what stdout or stderr must hold (a grep pattern)
+cases=(
+  "--version|0|^quillbox $version\$"
+  "--help|0|^      --version  show the version and exit\$"
+  "-h|0|^Usage: quillbox \[--help | --version\]\$"
+  "-platform offscreen --version|0|^quillbox $version\$"
+  "-platform offscreen --bogus|2|unknown option '--bogus'"
+  "-platform offscreen mailbox|2|unknown option 'mailbox'"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r arguments status pattern <<<"$case"
+  seen=0
+  # shellcheck disable=SC2086 # the arguments are words
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$root" XDG_RUNTIME_DIR="$root/runtime" \
+        "$program" $arguments 2>&1) || seen=$?
+  if [ "$seen" = "$status" ] && grep -q -e "$pattern" <<<"$out"; then
+    echo "  ok: quillbox $arguments: exit $seen"
+  else
+    echo "  FAILED: quillbox $arguments: exit $seen (expected $status, output matching '$pattern'):"
+    sed 's/^/    /' <<<"$out"
+    failures=$((failures + 1))
+  fi
+done
+
+# No option of ours: the program starts and runs until it is ended.
+env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS HOME="$root" XDG_CONFIG_HOME="$root/config" \
+  XDG_STATE_HOME="$root/state" XDG_RUNTIME_DIR="$root/runtime" \
+  "$program" -platform offscreen >"$root/out" 2>&1 &
+pid=$!
+sleep 1
+if kill -0 "$pid" 2>/dev/null; then
+  echo "  ok: quillbox -platform offscreen: runs"
+else
+  echo "  FAILED: quillbox -platform offscreen ended at once:"
+  sed 's/^/    /' "$root/out"
+  failures=$((failures + 1))
+fi
+
+[ "$failures" = 0 ] || exit 1
+echo "check-command-line: passed"
