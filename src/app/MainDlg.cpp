@@ -119,10 +119,12 @@ void CMainDlg::OnTrayNotify(unsigned iconId, unsigned mouseMessage)
     if (mouseMessage == ui::TRAY_RIGHT_BUTTON_DOWN) {
         ShowTrayMenu();
     } else if (mouseMessage == ui::TRAY_LEFT_BUTTON_DOWN) {
-        if (m_nLastCount != 0) {
+        if (IsMailWaiting()) {
             // Mail waits: the user's mail program, never a check.
             if (!m_strCommand.empty())
                 m_services.desktop.ShellOpen(m_strCommand, platform::SHOW_NORMAL);
+            if (IsCountingByIds())
+                AcknowledgeNewMail();
         } else if (IsCheckGateOpen()) {
             RunCheck();
         }

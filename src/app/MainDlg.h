@@ -113,13 +113,20 @@ public:
     // into the tray, the count, the sound and the new-mail program. RunCheck needs the
     // attached window (the tray icon is its record).
     void RunCheck();
-    void OnCountChanged(int count);
+    void OnNewMail(const CheckResult& soFar);
     void OnCheckDone(const CheckResult& result);
     // The forwarding pass over the new messages, on a logged-in session; RunCheck's check
     // runs it itself.
     void ForwardNewMessages(CPopSession& pop, int count);
     // No check running, and POP3 server, user name and password all non-empty.
     bool IsCheckGateOpen() const;
+    // New mail is told by the messages' unique ids ("uidl" on, and the server has them).
+    bool IsCountingByIds() const { return m_bUidl != 0 && !m_bUidlRefused; }
+    // The new-mail icon shows: counting by ids, until the user has seen it; otherwise
+    // while the last count is not 0.
+    bool IsMailWaiting() const { return IsCountingByIds() ? m_nNewMail != 0 : m_nLastCount != 0; }
+    // The user has seen the new mail: the tray shows the idle icon and tooltip again.
+    void AcknowledgeNewMail();
     // Checks started and not yet over.
     int RunningChecks() const { return m_checks.Running(); }
     // A check that exit cancelled had not ended when the window went (it ends on its own;
@@ -150,6 +157,10 @@ public:
     // The notification state
     int m_bBusy = 0;
     int m_nLastCount = 0;
+    // Counting by unique ids: the messages that arrived since the user last saw the new
+    // mail (a left press on the icon), which the new-mail icon and tooltip show.
+    int m_nNewMail = 0;
+    bool m_bUidlRefused = false;  // the server refused UIDL and the journal has said so
     ui::IconHandle m_hMailIcon = 0;
     ui::NotifyIconData m_nid;
 

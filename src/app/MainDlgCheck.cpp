@@ -20,7 +20,12 @@ void SetTip(ui::NotifyIconData& record, const char* text)
 
 }  // namespace
 
-CMailboxCheck CMainDlg::NewCheck() const { return CMailboxCheck(*this, m_nLastCount, m_journal, m_services.check); }
+CMailboxCheck CMainDlg::NewCheck() const
+{
+    CheckServices services = m_services.check;
+    services.files = &m_services.files;
+    return CMailboxCheck(*this, MailboxState{m_nLastCount, m_bUidlRefused}, m_journal, services);
+}
 
 void CMainDlg::RunCheck()
 {
@@ -28,28 +33,46 @@ void CMainDlg::RunCheck()
     // The check works on a copy of the settings: a change saved meanwhile counts from the
     // next check on.
     m_checks.Start(std::make_shared<CMailboxCheck>(NewCheck()),
-                   {[this](int count) { OnCountChanged(count); },
+                   {[this](const CheckResult& soFar) { OnNewMail(soFar); },
                     [this](const CheckResult& result) { OnCheckDone(result); }});
 }
 
 void CMainDlg::ForwardNewMessages(CPopSession& pop, int count) { NewCheck().ForwardNewMessages(pop, count); }
 
-void CMainDlg::OnCountChanged(int count)
+void CMainDlg::OnNewMail(const CheckResult& soFar)
 {
-    // The tooltip shows the total count (the journal line the change).
+    // The tooltip shows the total count (the journal line the change); counting by ids,
+    // the messages that arrived since the user last looked.
+    if (soFar.byIds)
+        m_nNewMail += soFar.arrived;
+    const int shown = soFar.byIds ? m_nNewMail : soFar.count;
     char tip[64];
-    std::snprintf(tip, sizeof tip, "%s%d)  ", W1251("Получена новая почта (").c_str(), count);
+    std::snprintf(tip, sizeof tip, "%s%d)  ", W1251("Получена новая почта (").c_str(), shown);
     m_nid.hIcon = m_hMailIcon;
     SetTip(m_nid, tip);
     m_pWnd->NotifyIcon(ui::TrayMessage::Modify, m_nid);
 }
 
+void CMainDlg::AcknowledgeNewMail()
+{
+    m_nNewMail = 0;
+    m_nid.hIcon = m_pWnd->LoadIconResource(IDR_NORMAL_ICON);
+    SetTip(m_nid, W1251("Проверка почты (Писем нет) ").c_str());
+    m_pWnd->NotifyIcon(ui::TrayMessage::Modify, m_nid);
+}
+
 void CMainDlg::OnCheckDone(const CheckResult& result)
 {
+    m_bUidlRefused = result.uidlRefused;
     switch (result.outcome) {
     case CheckOutcome::NotConnected:
     case CheckOutcome::NotLoggedIn:
+    case CheckOutcome::NotTracked:
+        m_bBusy = 0;
+        return;
     case CheckOutcome::Unchanged:
+        if (result.byIds)
+            m_nLastCount = result.count;  // messages deleted elsewhere are no news
         m_bBusy = 0;
         return;
     case CheckOutcome::Empty:
@@ -58,6 +81,7 @@ void CMainDlg::OnCheckDone(const CheckResult& result)
         SetTip(m_nid, W1251("Проверка почты (Писем нет) ").c_str());
         m_pWnd->NotifyIcon(ui::TrayMessage::Modify, m_nid);
         m_nLastCount = 0;
+        m_nNewMail = 0;
         m_bBusy = 0;
         return;
     case CheckOutcome::Changed:

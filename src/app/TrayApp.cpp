@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "app/MainDlg.h"
+#include "base/Cp1251.h"
+#include "ui/Window.h"
 
 void CTrayApp::SetRegistryKey(const std::string& company)
 {
@@ -13,6 +15,16 @@ void CTrayApp::SetRegistryKey(const std::string& company)
 bool CTrayApp::InitInstance()
 {
     // The three-dimensional look of the dialogs is the toolkit's own today.
+    if (m_services.claimInstance) {
+        m_instance = m_services.claimInstance(m_services.applicationName);
+        if (!m_instance) {
+            // The running one goes on untouched: a second would check and forward the same
+            // mail again.
+            m_services.toolkit.MessageBox(W1251("Quillbox уже запущен."), "Quillbox",
+                                          ui::MSGBOX_OK | ui::MSGBOX_ICONINFORMATION);
+            return false;
+        }
+    }
     SetRegistryKey(PROFILE_COMPANY);
     if (!m_profile || !m_secrets)
         return false;

@@ -9,6 +9,7 @@
 #include "platform/Connection.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
+#include "platform/Instance.h"
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
@@ -31,6 +32,9 @@ struct TrayAppServices {
         openSecrets;
     // The program has no name of its own: the executable's base name stands for it.
     std::string applicationName;
+    // The user's one running instance of the program: nullptr when another holds it.
+    // Empty: no such test.
+    std::function<std::unique_ptr<platform::InstanceLock>(const std::string& application)> claimInstance = nullptr;
 };
 
 constexpr const char* PROFILE_COMPANY = "Ferrowind";
@@ -52,4 +56,5 @@ private:
     TrayAppServices m_services;
     std::unique_ptr<platform::Profile> m_profile;
     std::unique_ptr<platform::SecretProtector> m_secrets;
+    std::unique_ptr<platform::InstanceLock> m_instance;
 };

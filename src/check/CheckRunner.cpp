@@ -52,8 +52,8 @@ void CCheckRunner::Start(std::shared_ptr<CMailboxCheck> check, Reports reports)
         m_shared->checks.push_back(check);
     }
     auto body = [shared = m_shared, check, reports = std::move(reports), ended]() {
-        const CheckResult result = check->Run([&shared, &reports](int count) {
-            shared->Deliver([reports, count]() { reports.countChanged(count); }, shared);
+        const CheckResult result = check->Run([&shared, &reports](const CheckResult& soFar) {
+            shared->Deliver([reports, soFar]() { reports.newMail(soFar); }, shared);
         });
         shared->Deliver(
             [shared, reports, result]() {

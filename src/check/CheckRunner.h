@@ -18,7 +18,7 @@ public:
 
     // What a check reports, run on the UI thread.
     struct Reports {
-        std::function<void(int count)> countChanged;      // before the new-mail block and the pass
+        std::function<void(const CheckResult& soFar)> newMail;  // before the new-mail block and the pass
         std::function<void(const CheckResult&)> done;     // the check is over, its connections closed
     };
 

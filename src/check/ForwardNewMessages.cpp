@@ -53,7 +53,26 @@ private:
 
 void CMailboxCheck::ForwardNewMessages(CPopSession& pop, int count)
 {
+    // Counted wide, so that a count at the top of the int range still ends the pass.
+    long long number = static_cast<long long>(m_state.lastCount) + 1;
+    ForwardMessages(
+        pop,
+        [&number, count](ForwardItem& item) {
+            if (number > count)
+                return false;
+            item = ForwardItem{};
+            item.number = static_cast<int>(number++);
+            return true;
+        },
+        nullptr);
+}
+
+void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, const MessageForwarded& forwarded)
+{
     const MailSettings& s = m_settings;
+    // Counting by unique ids, a copy counts only once the SMTP server has it whole: a
+    // message that could not be retrieved is not sent empty but tried again next time.
+    const bool sendFailedRetrievals = s.m_bUidl == 0;
     // One SMTP connection for the whole pass, made even when no message is due.
     CSmtpSession smtp(NewConnection(), m_services.secure);
     smtp.SetSecurity(s.m_nSecuritySmtp, s.m_strFingerprintSmtp);
@@ -74,12 +93,15 @@ void CMailboxCheck::ForwardNewMessages(CPopSession& pop, int count)
     const std::string prefix = pager ? "Subject:" + s.m_strPagerId + "\r\n" : std::string();
 
     bool popInStep = true;  // false once the POP3 session has lost its place in the replies
-    // Counted wide, so that a count at the top of the int range still ends the loop.
-    for (long long number = static_cast<long long>(m_nLastCount) + 1; number <= count && popInStep; ++number) {
-        const int n = static_cast<int>(number);
+    ForwardItem item;
+    while (popInStep && next(item)) {
+        const int n = item.number;
         const int size = pop.GetSize(n);
-        if (!pager && !forward)
+        if (!pager && !forward) {
+            if (forwarded)
+                forwarded(item, true);  // nothing is asked for: nothing is left to send
             continue;
+        }
 
         // The size is the server's word: check it before it decides an allocation.
         if (size < 0 || static_cast<std::size_t>(size) > FORWARD_MAX_TEXT) {
@@ -105,9 +127,10 @@ void CMailboxCheck::ForwardNewMessages(CPopSession& pop, int count)
         // Each branch retrieves the message anew into the buffer from offset on, and sends
         // what arrived, at its real length: stuffed dots and a size that the server got
         // wrong change nothing. A failed retrieval sends nothing of the text (the pager
-        // still gets its prefix).
-        // Each branch's lines are one block.
+        // still gets its prefix). Each branch's lines are one block.
+        bool retrieved = true;
         auto retrieve = [&](CJournalBlock& block, std::size_t offset) -> std::size_t {
+            retrieved = true;
             auto grow = [&](std::size_t, std::size_t& room) -> char* {
                 const std::size_t larger = ForwardGrownRoom(room);
                 if (larger == room || !buffer.SetSize(offset + larger))
@@ -118,6 +141,7 @@ void CMailboxCheck::ForwardNewMessages(CPopSession& pop, int count)
             std::size_t length = 0;
             if (pop.Retrieve(n, buffer.Data() + offset, buffer.Size() - offset, &length, grow))
                 return length;
+            retrieved = false;
             block.Line(StrFormat("Command Retr %d is failed", n), true);
             block.Line(pop.GetError(), false);
             if (length + 1 >= buffer.Size() - offset) {
@@ -128,31 +152,39 @@ void CMailboxCheck::ForwardNewMessages(CPopSession& pop, int count)
             }
             return 0;
         };
+        // True when the server accepted the copy.
         auto send = [&](CJournalBlock& block, const std::string& to, std::size_t length, const std::string& sent) {
-            if (smtp.SendMail(FORWARD_SENDER, to, buffer.Data(), length))
-                block.Line(sent, true);
-            else {
-                block.Line(StrFormat("Forward message #%d is failed", n), true);
-                block.Line(smtp.GetError(), false);
+            bool accepted = false;
+            if (retrieved || sendFailedRetrievals) {
+                accepted = smtp.SendMail(FORWARD_SENDER, to, buffer.Data(), length);
+                if (accepted) {
+                    block.Line(sent, true);
+                } else {
+                    block.Line(StrFormat("Forward message #%d is failed", n), true);
+                    block.Line(smtp.GetError(), false);
+                }
             }
             block.Line("", false);
+            return accepted && retrieved;
         };
 
-        if (pager) {
+        if (pager && !item.pagerSent) {
             CJournalBlock block(*m_journal);
             std::memcpy(buffer.Data(), prefix.data(), prefix.size());
             const std::size_t length = retrieve(block, prefix.size());
-            send(block, s.m_strPagerAddress, prefix.size() + length,
-                 StrFormat("Message %d is sended to %s with Subject:%s", n, s.m_strPagerAddress.c_str(),
-                           s.m_strPagerId.c_str()));
+            item.pagerSent = send(block, s.m_strPagerAddress, prefix.size() + length,
+                                  StrFormat("Message %d is sended to %s with Subject:%s", n,
+                                            s.m_strPagerAddress.c_str(), s.m_strPagerId.c_str()));
         }
-        if (forward && popInStep) {
+        if (forward && !item.forwardSent && popInStep) {
             CJournalBlock block(*m_journal);
             if (pager)
                 buffer.Clear();
             const std::size_t length = retrieve(block, 0);
-            send(block, s.m_strForwardAddress, length,
-                 StrFormat("Message %d is forwarded to %s", n, s.m_strForwardAddress.c_str()));
+            item.forwardSent = send(block, s.m_strForwardAddress, length,
+                                    StrFormat("Message %d is forwarded to %s", n, s.m_strForwardAddress.c_str()));
         }
+        if (forwarded)
+            forwarded(item, (!pager || item.pagerSent) && (!forward || item.forwardSent));
     }
 }

@@ -5,11 +5,12 @@
 #include "base/Cp1251.h"
 #include "base/Format.h"
 #include "mail/PopSession.h"
+#include "check/SeenStore.h"
 
-CMailboxCheck::CMailboxCheck(MailSettings settings, int lastCount, std::shared_ptr<CJournal> journal,
+CMailboxCheck::CMailboxCheck(MailSettings settings, MailboxState state, std::shared_ptr<CJournal> journal,
                              CheckServices services)
     : m_settings(std::move(settings)),
-      m_nLastCount(lastCount),
+      m_state(state),
       m_journal(std::move(journal)),
       m_services(std::move(services)),
       m_connections(std::make_shared<CCancelSet>())
@@ -21,7 +22,7 @@ std::unique_ptr<platform::Connection> CMailboxCheck::NewConnection()
     return m_connections->Watch(m_services.connect ? m_services.connect() : nullptr);
 }
 
-CheckResult CMailboxCheck::Run(const CountChanged& countChanged)
+CheckResult CMailboxCheck::Run(const NewMail& newMail)
 {
     const MailSettings& s = m_settings;
     CheckResult result;
@@ -51,29 +52,171 @@ CheckResult CMailboxCheck::Run(const CountChanged& countChanged)
     }
 
     const int count = pop.m_nCount;
+    if (s.m_bUidl != 0) {
+        if (std::optional<CheckResult> byIds = RunByIds(pop, count, newMail))
+            return *byIds;
+        result.uidlRefused = true;
+    }
     result.count = count;
     if (count == 0) {
         result.outcome = CheckOutcome::Empty;
         return result;
     }
-    if (count == m_nLastCount) {
+    if (count == m_state.lastCount) {
         result.outcome = CheckOutcome::Unchanged;
         return result;
     }
 
     result.outcome = CheckOutcome::Changed;
-    if (countChanged)
-        countChanged(count);
+    result.arrived = count - m_state.lastCount;
+    if (newMail)
+        newMail(result);
     // The line carries the change since the last check. After a fall (messages removed
     // elsewhere) it is negative, and the line says so as it is: any positive number would
     // claim mail that may not exist.
     {
         CJournalBlock block(*m_journal);
-        block.Line(StrFormat("%s%d)", W1251("Получена новая почта (").c_str(), count - m_nLastCount), true);
+        block.Line(StrFormat("%s%d)", W1251("Получена новая почта (").c_str(), result.arrived), true);
         block.Line("", false);
     }
-    // Runs over messages m_nLastCount + 1 to count: none after a fall.
+    // Runs over messages lastCount + 1 to count: none after a fall.
     if (s.m_bForward || s.m_bPager)
         ForwardNewMessages(pop, count);
+    return result;
+}
+
+std::optional<CSeenStore> CMailboxCheck::ReadSeen(const std::string& mailbox)
+{
+    const platform::StateFile file = m_services.files->ReadStateFile(CSeenStore::FileName(mailbox), CSeenStore::MAX_FILE_SIZE);
+    std::string problem;
+    switch (file.status) {
+    case platform::StateFile::Status::Missing:
+        return std::nullopt;  // the first check of this mailbox
+    case platform::StateFile::Status::Read: {
+        CSeenStore store;
+        if (store.FromText(file.bytes, mailbox, problem))
+            return store;
+        problem = CSeenStore::FileName(mailbox) + ": " + problem;
+        break;
+    }
+    case platform::StateFile::Status::NotOwn:
+    case platform::StateFile::Status::Unreadable:
+        problem = file.failure;
+        break;
+    }
+    // What it held is not to be trusted for what was forwarded: the messages there now
+    // count as seen, so that none is forwarded twice on its word.
+    CJournalBlock block(*m_journal);
+    block.Line("The list of seen messages cannot be read: " + problem, true);
+    block.Line("The messages on the server are taken as seen; none of them is announced or forwarded", false);
+    block.Line("", false);
+    return std::nullopt;
+}
+
+bool CMailboxCheck::WriteSeen(const std::string& mailbox, const CSeenStore& store)
+{
+    std::string failure;
+    if (m_services.files->ReplaceStateFile(CSeenStore::FileName(mailbox), store.ToText(mailbox), failure))
+        return true;
+    CJournalBlock block(*m_journal);
+    block.Line("The list of seen messages cannot be written: " + failure, true);
+    block.Line("Nothing is announced or forwarded until it can be", false);
+    block.Line("", false);
+    return false;
+}
+
+std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, const NewMail& newMail)
+{
+    const MailSettings& s = m_settings;
+    CheckResult result;
+    result.count = count;
+    result.byIds = true;
+    result.outcome = CheckOutcome::NotTracked;
+
+    std::vector<std::string> lines;
+    if (!pop.ListUniqueIds(lines)) {
+        const bool refused = pop.GetError().compare(0, 4, "-ERR") == 0;
+        if (refused && m_state.uidlRefused)
+            return std::nullopt;  // said once already
+        CJournalBlock block(*m_journal);
+        block.Line(refused ? StrFormat("POP-server %s refuses UIDL: new mail is told by the count of messages",
+                                       s.m_strServer.c_str())
+                           : StrFormat("Unable to list the unique ids of the messages on POP-server %s",
+                                       s.m_strServer.c_str()),
+                   true);
+        block.Line(pop.GetError(), false);
+        block.Line("", false);
+        if (refused)
+            return std::nullopt;
+        return result;
+    }
+    const UidListing listing = ParseUidListing(lines, count);
+    if (!listing.problems.empty()) {
+        CJournalBlock block(*m_journal);
+        block.Line(StrFormat("The UIDL listing of POP-server %s is faulty", s.m_strServer.c_str()), true);
+        for (const std::string& problem : listing.problems)
+            block.Line(problem, false);
+        block.Line("", false);
+    }
+    if (m_services.files == nullptr) {
+        m_journal->WriteLine("The list of seen messages has no place to be kept", true);
+        m_journal->WriteLine("", false);
+        return result;
+    }
+
+    const std::string mailbox = CSeenStore::MailboxName(s.m_strServer, s.m_nPortPOP, s.m_strUser);
+    const std::optional<CSeenStore> seen = ReadSeen(mailbox);
+    const bool forwarding = s.m_bForward || s.m_bPager;
+    TrackedCheck tracked = TrackByUids(seen ? &*seen : nullptr, listing, forwarding);
+    if (tracked.kind == TrackedCheck::Kind::TooManyNew) {
+        CJournalBlock block(*m_journal);
+        block.Line(StrFormat("%d messages look new at once, more than %d", tracked.newIds, UIDL_NEW_AT_ONCE_LIMIT), true);
+        block.Line("The server may have given its messages new ids: they are taken as seen, not announced or forwarded",
+                   false);
+        block.Line("", false);
+    }
+    // What the check found is kept before it is announced or forwarded: a check that
+    // cannot keep it would find the same messages new again next time.
+    CSeenStore store = std::move(tracked.next);
+    const bool changed = !seen || seen->messages != store.messages;
+    if (changed && !WriteSeen(mailbox, store))
+        return result;
+
+    result.arrived = static_cast<int>(tracked.arrived.size());
+    result.outcome = count == 0 ? CheckOutcome::Empty
+                     : result.arrived > 0 ? CheckOutcome::Changed
+                                          : CheckOutcome::Unchanged;
+    if (result.arrived > 0) {
+        if (newMail)
+            newMail(result);
+        CJournalBlock block(*m_journal);
+        block.Line(StrFormat("%s%d)", W1251("Получена новая почта (").c_str(), result.arrived), true);
+        block.Line("", false);
+    }
+    if (!forwarding || tracked.due.empty())
+        return result;
+
+    // Due messages go out oldest first; each is marked, and the mark kept, as soon as every
+    // copy it needs is accepted, so that a pass cut short anywhere sends again at most the
+    // message it was sending.
+    std::size_t next = 0;
+    bool keeping = true;
+    ForwardMessages(
+        pop,
+        [&](ForwardItem& item) {
+            if (!keeping || next == tracked.due.size())
+                return false;
+            item = tracked.due[next++];
+            return true;
+        },
+        [&](const ForwardItem& item, bool whole) {
+            SeenMessage& message = store.messages[item.id];
+            const SeenMessage before = message;
+            message.pagerSent = item.pagerSent;
+            message.forwardSent = item.forwardSent;
+            message.due = !whole;
+            if (!(message == before))
+                keeping = WriteSeen(mailbox, store);
+        });
     return result;
 }

@@ -9,11 +9,14 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "check/CancelSet.h"
+#include "check/UidTracking.h"
 #include "journal/Journal.h"
 #include "platform/Connection.h"
+#include "platform/Files.h"
 #include "platform/Tls.h"
 #include "settings/MailSettings.h"
 
@@ -26,37 +29,62 @@ struct CheckServices {
     // std::realloc does it (released with std::free); std::realloc when empty. Tests put
     // one here that fails.
     std::function<void*(void*, std::size_t)> resizeMessage = nullptr;
+    // Where the seen messages of each mailbox are kept (counting by unique ids); without
+    // it a check that should count by ids fails, saying so.
+    platform::Files* files = nullptr;
 };
 
 enum class CheckOutcome {
     NotConnected,  // no connection or no positive greeting; nothing else changed
     NotLoggedIn,   // USER, PASS or STAT refused
+    NotTracked,    // counting by ids, the messages could not be told apart (the listing
+                   // failed, the seen messages could not be kept): nothing changed
     Empty,         // logged in, no message
-    Unchanged,     // the count of the last check
-    Changed,       // another count, not 0 (the forwarding pass has run when it was on)
+    Unchanged,     // the count of the last check; by ids: no message arrived
+    Changed,       // another count, not 0; by ids: messages arrived (the forwarding pass
+                   // has run when it was on)
+};
+
+// What a check takes from the one before it.
+struct MailboxState {
+    int lastCount = 0;          // the count the last check that logged in saw
+    bool uidlRefused = false;   // the server refused UIDL, and the journal has said so
 };
 
 struct CheckResult {
     CheckOutcome outcome = CheckOutcome::NotConnected;
-    int count = 0;        // the mailbox's count once logged in
-    std::string failure;  // the session's text when it could not connect or log in
+    int count = 0;             // the mailbox's count once logged in
+    int arrived = 0;           // the change of the count; by ids, the messages that arrived
+    bool byIds = false;        // told by unique ids (arrived counts new messages)
+    bool uidlRefused = false;  // counting by ids was asked for, and the server refused UIDL
+    std::string failure;       // the session's text when it could not connect or log in
 };
 
 class CMailboxCheck {
 public:
-    // What a running check reports before it ends, from its own thread.
-    using CountChanged = std::function<void(int count)>;
+    // What a running check reports before it ends, from its own thread: new mail, with
+    // the result as it stands (count, arrived, byIds).
+    using NewMail = std::function<void(const CheckResult& soFar)>;
 
-    CMailboxCheck(MailSettings settings, int lastCount, std::shared_ptr<CJournal> journal, CheckServices services);
+    CMailboxCheck(MailSettings settings, MailboxState state, std::shared_ptr<CJournal> journal, CheckServices services);
 
-    // The check, start to end: connect, log in, compare the count with the last one. On
-    // a change countChanged is told the new count before the journal's new-mail block and
+    // The check, start to end: connect, log in, and tell new mail, by the count or, with
+    // "uidl" on, by the messages' unique ids (falling back to the count when the server
+    // refuses UIDL). On new mail newMail is told before the journal's new-mail block and
     // the forwarding pass. The POP3 connection is closed, without QUIT, when Run returns.
-    CheckResult Run(const CountChanged& countChanged);
+    CheckResult Run(const NewMail& newMail);
 
     // The forwarding pass over messages lastCount + 1 to count, on the check's logged-in
     // POP3 session: one SMTP connection, a journal block for each message and branch.
     void ForwardNewMessages(CPopSession& pop, int count);
+
+    // The pass over the messages next gives, one at a time (false when there is none
+    // more); a copy already accepted (item.pagerSent, item.forwardSent) is not sent again.
+    // forwarded, when given, is told each message with the copies now accepted and
+    // whether every copy asked for is.
+    using NextMessage = std::function<bool(ForwardItem& item)>;
+    using MessageForwarded = std::function<void(const ForwardItem& item, bool whole)>;
+    void ForwardMessages(CPopSession& pop, const NextMessage& next, const MessageForwarded& forwarded);
 
     // From any thread: ends the check's waits at once and fails every later one, so Run
     // returns soon; what it then writes to the journal is whole blocks all the same.
@@ -64,9 +92,15 @@ public:
 
 private:
     std::unique_ptr<platform::Connection> NewConnection();
+    // Counting by unique ids, after the login; nullopt when the server refuses UIDL and
+    // the check goes on by the count.
+    std::optional<CheckResult> RunByIds(CPopSession& pop, int count, const NewMail& newMail);
+    // The mailbox's seen messages as stored; nullopt when there are none to go by.
+    std::optional<CSeenStore> ReadSeen(const std::string& mailbox);
+    bool WriteSeen(const std::string& mailbox, const CSeenStore& store);
 
     const MailSettings m_settings;
-    const int m_nLastCount;
+    const MailboxState m_state;
     std::shared_ptr<CJournal> m_journal;
     const CheckServices m_services;
     std::shared_ptr<CCancelSet> m_connections;

@@ -54,6 +54,46 @@ CLineReader::Result CLineReader::ReadLine(platform::Connection& connection, std:
     }
 }
 
+CLineReader::Result CLineReader::ReadLongLine(platform::Connection& connection, std::string& line, std::size_t longest,
+                                              bool& overlong, const Deadline& deadline)
+{
+    line.clear();
+    overlong = false;
+    const auto keep = [&](const char* bytes, std::size_t count) {
+        const std::size_t room = longest - std::min(longest, line.size());
+        line.append(bytes, std::min(room, count));
+        overlong = overlong || count > room;
+    };
+    std::size_t searched = 0;
+    for (;;) {
+        const std::size_t lineFeed = FindLineFeed(searched);
+        if (lineFeed < m_nPending) {
+            const bool crlf = lineFeed > 0 && m_buffer[lineFeed - 1] == '\r';
+            keep(m_buffer, crlf ? lineFeed - 1 : lineFeed);
+            Consume(lineFeed + 1);
+            return Result::Line;
+        }
+        searched = m_nPending;
+        if (m_nPending == m_size) {
+            // The buffer is full of this line: all but a final CR (whose LF may come
+            // next) goes into the line, and the buffer takes the rest.
+            const bool endsWithCr = m_buffer[m_size - 1] == '\r';
+            keep(m_buffer, endsWithCr ? m_size - 1 : m_size);
+            m_buffer[0] = '\r';
+            m_nPending = endsWithCr ? 1 : 0;
+            searched = 0;
+        }
+        const long got = connection.Receive(m_buffer + m_nPending, m_size - m_nPending, deadline.Left());
+        if (got <= 0) {
+            if (got == 0)
+                keep(m_buffer, m_nPending);
+            m_nPending = 0;
+            return got == 0 ? Result::Closed : Result::Failed;
+        }
+        m_nPending += static_cast<std::size_t>(got);
+    }
+}
+
 void CLineReader::Consume(std::size_t count)
 {
     count = std::min(count, m_nPending);

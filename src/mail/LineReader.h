@@ -28,6 +28,10 @@ public:
     // The next line, without its line end, in line. A line longer than the buffer gives
     // its first size - 2 bytes.
     Result ReadLine(platform::Connection& connection, std::string& line, const Deadline& deadline);
+    // The same for a line that may outgrow the buffer: line gets all of it up to longest
+    // bytes; overlong tells whether there was more (which is read past all the same).
+    Result ReadLongLine(platform::Connection& connection, std::string& line, std::size_t longest, bool& overlong,
+                        const Deadline& deadline);
 
     // The bytes that arrived after the last line read and are not taken yet.
     const char* Pending() const { return m_buffer; }

@@ -108,6 +108,44 @@ int CPopSession::GetSize(int n)
     return Field(m_strReply, 2, size) ? NumberOf(size) : 0;
 }
 
+bool CPopSession::ListUniqueIds(std::vector<std::string>& lines)
+{
+    lines.clear();
+    if (!SendCommand("UIDL") || !ReadReply())
+        return false;
+    const std::size_t maxLines = static_cast<std::size_t>(std::max(m_nCount, 0)) + UIDL_SPARE_LINES;
+    std::size_t bytes = 0;
+    std::string line;
+    for (;;) {
+        bool overlong = false;
+        const Deadline deadline(m_nTimeoutMs);
+        const CLineReader::Result result = m_reader.ReadLongLine(*m_socket, line, UIDL_MAX_LINE, overlong, deadline);
+        if (result == CLineReader::Result::Failed) {
+            m_strReply = StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
+            Close();
+            return false;
+        }
+        if (result == CLineReader::Result::Closed) {
+            m_strReply = "The UIDL listing was cut short: the server closed the connection before its end";
+            return false;
+        }
+        if (line == ".")
+            return true;
+        bytes += line.size();
+        if (overlong || lines.size() == maxLines || bytes > UIDL_MAX_BYTES) {
+            m_strReply = overlong ? StrFormat("The UIDL listing has a line longer than %s bytes",
+                                              std::to_string(UIDL_MAX_LINE).c_str())
+                                  : StrFormat("The UIDL listing goes on past %s lines and %s bytes",
+                                              std::to_string(lines.size()).c_str(), std::to_string(bytes).c_str());
+            Close();  // the rest of the listing would be read as later replies
+            return false;
+        }
+        if (!line.empty() && line[0] == '.')
+            line.erase(0, 1);  // RFC 1939 byte-stuffing
+        lines.push_back(line);
+    }
+}
+
 bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* length, const RoomGrower& grow)
 {
     if (length)

@@ -40,12 +40,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mail/LineReader.h"
 #include "mail/Security.h"
 #include "mail/Session.h"
 #include "platform/Connection.h"
 #include "platform/Tls.h"
+
+// Bounds on what a UIDL listing may hold: its ids are kept whole, but the server's bytes
+// are untrusted.
+constexpr std::size_t UIDL_MAX_LINE = 64 * 1024;
+constexpr std::size_t UIDL_SPARE_LINES = 1000;  // lines beyond the message count
+constexpr std::size_t UIDL_MAX_BYTES = std::size_t{64} * 1024 * 1024;
 
 class CPopSession {
 public:
@@ -64,6 +71,13 @@ public:
     bool Login(const std::string& user, const std::string& pass);
     // The size of message n from its LIST reply, 0 on any failure.
     int GetSize(int n);
+    // UIDL (RFC 1939): the lines of the listing of every message's unique id, each as the
+    // server sent it ("1 whqtswO00WBw418f9t5JxYwZ"; a leading dot unstuffed), without the
+    // status and end lines. False when the server refuses (GetError() has its reply) or
+    // the listing does not arrive whole: a line longer than UIDL_MAX_LINE, more lines than
+    // the count and UIDL_SPARE_LINES, or UIDL_MAX_BYTES in all fail it ("The UIDL listing
+    // ..."), as a close or time-out does.
+    bool ListUniqueIds(std::vector<std::string>& lines);
     // RETR n into buffer (at most room bytes, NUL-terminated), the status line removed,
     // dot-stuffing kept, the text ending with the CR LF of its last line. A close of the
     // connection before the end line ends the text where the bytes stopped. A status

@@ -54,4 +54,8 @@ void RemoveFile(const std::string& path);
 // opens on a fresh account.
 std::string DefaultJournalPath();
 
+// The state files of Files (texts of failures in Windows-1251).
+StateFile ReadStateFile(const std::string& name, std::size_t maxBytes);
+bool ReplaceStateFile(const std::string& name, const std::string& bytes, std::string& failure);
+
 }  // namespace platform

@@ -13,6 +13,7 @@ void CConncfgPage::ExchangeSettings(CSettingsExchange& x)
     x.Seconds("timeout", m_nInterval);
     x.Number("securityPOP", m_nPopSecurity);
     x.Text("fingerprintPOP", m_strPopFingerprint);
+    x.Flag("uidl", m_bPopUidl);
 }
 
 void CConncfgPage::DoDataExchange(ui::CDataExchange& dx)
@@ -26,6 +27,7 @@ void CConncfgPage::DoDataExchange(ui::CDataExchange& dx)
     ui::DDV_MinMaxUInt(dx, m_nPopPort, 1, 65535);
     DDX_Security(dx, IDC_POP_SECURITY, m_nPopSecurity);
     ui::DDX_Text(dx, IDC_POP_FINGERPRINT, m_strPopFingerprint);
+    ui::DDX_Check(dx, IDC_POP_UIDL, m_bPopUidl);
 }
 
 bool CConncfgPage::OnInitDialog()

@@ -1,6 +1,7 @@
 #pragma once
 // The sheet's first page, "Проверка": POP3 server, login, check interval and port, and
-// below them the connection's encryption and the server's certificate fingerprint.
+// below them the connection's encryption, the server's certificate fingerprint and
+// whether new mail is told by the messages' unique ids.
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,7 @@ constexpr int IDC_INTERVAL = 1014;
 constexpr int IDC_POP_PORT = 1016;
 constexpr int IDC_POP_SECURITY = 1017;
 constexpr int IDC_POP_FINGERPRINT = 1018;
+constexpr int IDC_POP_UIDL = 1019;
 
 // The longest interval the page takes: its milliseconds must fit the 32-bit check
 // timer, so seconds above 4294967 are refused like any other value out of range.
@@ -41,6 +43,7 @@ public:
     std::uint32_t m_nPopPort = 0;
     std::uint32_t m_nPopSecurity = 0;  // "securityPOP": 0 none, 1 STLS, 2 SSL/TLS
     std::string m_strPopFingerprint;
+    int m_bPopUidl = 0;  // "uidl": new mail told by the messages' unique ids
 
 private:
     ui::CComboBox m_security;

@@ -33,4 +33,7 @@ struct MailSettings {
     std::string m_strFingerprintSmtp;
     std::string m_strUserSmtp;         // the SMTP login, none when empty
     std::string m_strPassSmtp;         // stored protected
+    // New mail told by the messages' unique ids (UIDL) instead of their count, each new
+    // message forwarded once.
+    int m_bUidl = 0;
 };

@@ -47,7 +47,7 @@ void Add(ui::DialogTemplate& t, int id, ControlKind kind, const char* textUtf8, 
 
 ui::DialogTemplate MakeConncfgTemplate()
 {
-    ui::DialogTemplate t = Page(IDD_CONNCFG, "Проверка", 282, 116);
+    ui::DialogTemplate t = Page(IDD_CONNCFG, "Проверка", 282, 138);
     Add(t, IDC_POP_SERVER, ControlKind::Edit, "", 87, 7, 116, 14, kEdit);
     Add(t, IDC_POP_PORT, ControlKind::Edit, "", 245, 7, 30, 14, kEdit);
     Add(t, IDC_POP_USER, ControlKind::Edit, "", 87, 29, 103, 14, kEdit);
@@ -62,6 +62,8 @@ ui::DialogTemplate MakeConncfgTemplate()
     Add(t, IDC_POP_FINGERPRINT, ControlKind::Edit, "", 87, 95, 188, 14, kEdit);
     Add(t, ui::ID_STATIC, ControlKind::Static, "Шифрование:", 7, 73, 72, 14, kLabel);
     Add(t, ui::ID_STATIC, ControlKind::Static, "Отпечаток:", 7, 95, 72, 14, kLabel);
+    Add(t, IDC_POP_UIDL, ControlKind::Button, "Узнавать новые письма по UIDL (пересылать каждое один раз)", 7, 117, 268,
+        14, kCheckBox);
     return t;
 }
 

@@ -8,7 +8,7 @@ constexpr const char* kEmpty = "";
 
 }  // namespace
 
-const std::array<Setting, 23> SETTINGS = {{
+const std::array<Setting, 24> SETTINGS = {{
     {"server", &MailSettings::m_strServer, kEmpty, kPlain},
     {"user", &MailSettings::m_strUser, kEmpty, kPlain},
     {"pass", &MailSettings::m_strPass, kEmpty, kProtected},
@@ -32,6 +32,7 @@ const std::array<Setting, 23> SETTINGS = {{
     {"fingerprintSmtp", &MailSettings::m_strFingerprintSmtp, kEmpty, kPlain},
     {"userSmtp", &MailSettings::m_strUserSmtp, kEmpty, kPlain},
     {"passSmtp", &MailSettings::m_strPassSmtp, kEmpty, kProtected},
+    {"uidl", &MailSettings::m_bUidl, std::uint32_t{0}, kPlain},
 }};
 
 const Setting* FindSetting(const std::string& key)

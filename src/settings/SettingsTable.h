@@ -31,8 +31,9 @@ struct Setting {
 };
 
 // In the order a save writes them: the seventeen of the first release, then the
-// connections' security and the SMTP login, whose defaults keep plain connections.
-extern const std::array<Setting, 23> SETTINGS;
+// connections' security and the SMTP login, whose defaults keep plain connections, then
+// the tracking of messages by their unique ids (off by default).
+extern const std::array<Setting, 24> SETTINGS;
 
 // The row of key, or nullptr.
 const Setting* FindSetting(const std::string& key);

@@ -2,6 +2,7 @@
 // The toolkit's process-wide services: the drawing objects and cursors that controls
 // make and free, the active-window test, and running a dialog modally.
 #include <functional>
+#include <string>
 
 #include "ui/Types.h"
 
@@ -44,6 +45,9 @@ public:
     // Runs the property sheet modally, as PropertySheet.h describes, and returns ID_OK or
     // ID_CANCEL. A backend without sheets cancels.
     virtual int DoModalSheet(CPropertySheet& /*sheet*/, WindowHost* /*owner*/) { return ID_CANCEL; }
+
+    // A modal message box of the program owned by no window; returns the button pressed.
+    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
 
     // Runs call on the UI thread soon, from whichever event loop runs there (a menu, a
     // message box and a modal dialog deliver it too). Callable from any thread while the

@@ -18,6 +18,7 @@ namespace ui {
 constexpr unsigned MSGBOX_OK = 0x0;
 constexpr unsigned MSGBOX_ICONERROR = 0x10;
 constexpr unsigned MSGBOX_ICONWARNING = 0x30;
+constexpr unsigned MSGBOX_ICONINFORMATION = 0x40;
 constexpr unsigned MSGBOX_SYSTEMMODAL = 0x1000;
 
 class WindowHost : public DialogItems {

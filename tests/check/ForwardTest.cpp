@@ -134,7 +134,7 @@ protected:
         popBefore = pop.transcript;
         smtp.ReadLine();  // nothing more may follow: a command here shows in the wire
         smtp.Start();
-        CMailboxCheck(settings, oldCount, journal, services).ForwardNewMessages(session, count);
+        CMailboxCheck(settings, MailboxState{oldCount}, journal, services).ForwardNewMessages(session, count);
     }
 
     // The pass with its POP3 leg from a scripted server that logs in count messages.
@@ -487,8 +487,8 @@ TEST(ForwardFromACheck, RunsAfterTheNewMailLinesOverTheChecksSession)
 
     int changedTo = 0;
     const CheckResult result =
-        CMailboxCheck(settings, 1, journal, CheckServices{network.Factory(), {}}).Run([&](int count) {
-            changedTo = count;
+        CMailboxCheck(settings, MailboxState{1}, journal, CheckServices{network.Factory(), {}}).Run([&](const CheckResult& soFar) {
+            changedTo = soFar.count;
             journal->WriteLine("told", false);  // before the new-mail block
         });
 

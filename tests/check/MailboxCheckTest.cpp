@@ -34,9 +34,9 @@ protected:
 
     CheckResult Check(int lastCount, std::vector<int>* told = nullptr)
     {
-        return CMailboxCheck(settings, lastCount, journal, services).Run([told](int count) {
+        return CMailboxCheck(settings, MailboxState{lastCount}, journal, services).Run([told](const CheckResult& soFar) {
             if (told != nullptr)
-                told->push_back(count);
+                told->push_back(soFar.count);
         });
     }
 
@@ -139,7 +139,7 @@ TEST(MailboxCheckCancel, ACancelledCheckReturnsAtOnceFromASilentServer)
     settings.m_nPortPOP = silent.Port();
     settings.m_strUser = "user";
     settings.m_strPass = "secret";
-    CMailboxCheck check(settings, 0, journal, CheckServices{platform::CreateTcpConnection, {}});
+    CMailboxCheck check(settings, MailboxState{}, journal, CheckServices{platform::CreateTcpConnection, {}});
 
     std::thread canceller([&check] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -48,6 +48,18 @@ public:
     // Waits until a call is queued, at most timeoutMs; false when none came.
     bool WaitForPosted(int timeoutMs);
     bool runPostedAtOnce = true;
+    // Records the message box (in messageBoxes) and answers messageBoxAnswer.
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override
+    {
+        messageBoxes.push_back({text, caption, type});
+        return messageBoxAnswer;
+    }
+    struct MessageBoxCall {
+        std::string text, caption;
+        unsigned type = 0;
+    };
+    std::vector<MessageBoxCall> messageBoxes;
+    int messageBoxAnswer = ui::ID_OK;
 
     // What the toolkit answers.
     ui::LogFont defaultGuiFont = MakeDefaultGuiFont();

@@ -151,13 +151,17 @@ TEST_F(ConncfgPageTest, ThePasswordEditIsMaskedAndTheTemplateMatchesItsLayout)
     EXPECT_EQ(t.id, 137);
     EXPECT_EQ(t.caption, W1251("Проверка"));
     EXPECT_EQ(t.cx, 282);
-    EXPECT_EQ(t.cy, 116);
+    EXPECT_EQ(t.cy, 138);  // the first 116 units as they were, a row for the UIDL box below
     EXPECT_EQ(t.fontFace, "MS Sans Serif");
     EXPECT_EQ(t.fontPoints, 8);
     const int tabOrder[] = {1000, 1016, 1001, 1002, 1014};
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(t.controls[i].id, tabOrder[i]);
-    ASSERT_EQ(t.controls.size(), 14u);
+    ASSERT_EQ(t.controls.size(), 15u);
+    const ui::ControlTemplate& uidl = t.controls.back();
+    EXPECT_EQ(uidl.id, IDC_POP_UIDL);
+    EXPECT_EQ(uidl.kind, ui::ControlKind::Button);
+    EXPECT_GE(uidl.y, 116);
     EXPECT_NE(t.Find(IDC_POP_PASS)->style & ui::EDIT_PASSWORD, 0u);
     EXPECT_EQ(t.Find(IDC_POP_SERVER)->style & ui::EDIT_PASSWORD, 0u);
     const ui::ControlTemplate& pass = *t.Find(IDC_POP_PASS);

@@ -72,17 +72,6 @@ void MakeFolders(const std::string& path)
     }
 }
 
-// The user's state directory in UTF-8 ($XDG_STATE_HOME when absolute, else
-// ~/.local/state), or "" when the user has no home.
-std::string StateDirectory()
-{
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/')
-        return state;
-    const std::string home = UserHomeFolder();
-    return home.empty() ? "" : home + "/.local/state";
-}
-
 }  // namespace
 
 struct LocalJournalStream::Impl {
@@ -184,7 +173,7 @@ void RemoveFile(const std::string& path) { ::unlink(Cp1251ToUtf8(path).c_str());
 
 std::string DefaultJournalPath()
 {
-    const std::string state = StateDirectory();
+    const std::string state = UserStateFolder();
     if (state.empty())
         return "";  // no home: the journal stays off rather than landing somewhere odd
     const std::string folder = state + "/quillbox";

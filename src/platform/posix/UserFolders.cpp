@@ -44,6 +44,15 @@ std::string UserConfigFolder() { return FolderFromVariable("XDG_CONFIG_HOME", ".
 
 std::string UserDataFolder() { return FolderFromVariable("XDG_DATA_HOME", ".local/share"); }
 
+std::string UserStateFolder()
+{
+    const std::string state = AbsoluteVariable("XDG_STATE_HOME");
+    if (!state.empty())
+        return state;
+    const std::string home = UserHomeFolder();
+    return home.empty() ? "" : home + "/.local/state";
+}
+
 std::string PathPartOf(const std::string& name)
 {
     std::string part = name;

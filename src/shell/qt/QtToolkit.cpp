@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include "shell/qt/QtSheetWindow.h"
 #include "shell/qt/QtWindow.h"
 #include "ui/Dialog.h"
+#include "ui/Window.h"
 
 namespace shell_qt {
 
@@ -143,6 +145,32 @@ void QtToolkit::PostToUiThread(std::function<void()> call)
     // Queued to the application object, whose thread is the UI thread; every event loop
     // there runs it, and what the application has not run when it ends is dropped.
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+}
+
+int QtToolkit::MessageBox(const std::string& text, const std::string& caption, unsigned type)
+{
+    return RunMessageBox(nullptr, text, caption, type);
+}
+
+int QtToolkit::RunMessageBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned type)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type & 0xF0) {
+    case ui::MSGBOX_ICONERROR: icon = QMessageBox::Critical; break;
+    case ui::MSGBOX_ICONWARNING: icon = QMessageBox::Warning; break;
+    case 0x20: icon = QMessageBox::Question; break;  // MB_ICONQUESTION
+    case ui::MSGBOX_ICONINFORMATION: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    const bool okCancel = (type & 0xF) == 1;  // MB_OKCANCEL
+    const QString title = ToQt(caption.empty() ? m_applicationName : caption);
+    QMessageBox box(icon, title, ToQt(text), okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                    parent);
+    if (type & ui::MSGBOX_SYSTEMMODAL) {
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    return box.exec() == QMessageBox::Cancel ? ui::ID_CANCEL : ui::ID_OK;
 }
 
 bool QtToolkit::HasActiveWindow() { return QApplication::activeWindow() != nullptr; }

@@ -41,6 +41,10 @@ public:
     int DoModal(ui::Dialog& dialog, ui::WindowHost* owner) override;
     int DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner) override;
     void PostToUiThread(std::function<void()> call) override;
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
+    // A message box over parent (none for one of its own), with the styles' icon and
+    // buttons; a message without a caption carries the program's name.
+    int RunMessageBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned type);
 
     // What the handles stand for, for the windows of this toolkit. A brush that paints
     // nothing, or none at all, gives nullopt-like answers through the flags.

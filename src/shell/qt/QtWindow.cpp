@@ -311,25 +311,7 @@ void QtWindow::EndDialog(int result)
 
 int QtWindow::MessageBox(const std::string& text, const std::string& caption, unsigned type)
 {
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (type & 0xF0) {
-    case ui::MSGBOX_ICONERROR: icon = QMessageBox::Critical; break;
-    case ui::MSGBOX_ICONWARNING: icon = QMessageBox::Warning; break;
-    case 0x20: icon = QMessageBox::Question; break;     // MB_ICONQUESTION
-    case 0x40: icon = QMessageBox::Information; break;  // MB_ICONINFORMATION
-    default: break;
-    }
-    const bool okCancel = (type & 0xF) == 1;  // MB_OKCANCEL
-    // Without a caption the framework's messages carry the program's name.
-    const QString title = ToQt(caption.empty() ? m_toolkit.ApplicationName() : caption);
-    QWidget* parent = m_frame && m_frame->isVisible() ? m_frame.get() : nullptr;
-    QMessageBox box(icon, title, ToQt(text), okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
-                    parent);
-    if (type & ui::MSGBOX_SYSTEMMODAL) {
-        box.setWindowModality(Qt::ApplicationModal);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    }
-    return box.exec() == QMessageBox::Cancel ? ui::ID_CANCEL : ui::ID_OK;
+    return m_toolkit.RunMessageBox(m_frame && m_frame->isVisible() ? m_frame.get() : nullptr, text, caption, type);
 }
 
 bool QtWindow::NotifyIcon(ui::TrayMessage message, const ui::NotifyIconData& record)

@@ -10,6 +10,7 @@
 #include "platform/Connection.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
+#include "platform/Instance.h"
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
@@ -68,7 +69,7 @@ int main(int argc, char* argv[])
     CTrayApp app(TrayAppServices{platform::SystemClock(), platform::SystemDesktop(), platform::SystemSockets(),
                                  platform::SystemFiles(), platform::CreateTcpConnection,
                                  platform::CreateTlsConnection, toolkit, platform::OpenUserProfile,
-                                 platform::OpenUserSecretProtector, applicationName});
+                                 platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance});
     app.InitInstance();
     return 0;
 }

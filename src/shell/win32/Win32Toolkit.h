@@ -36,6 +36,7 @@ public:
     int DoModal(ui::Dialog& dialog, ui::WindowHost* owner) override;
     int DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner) override;  // PropertySheet.cpp
     void PostToUiThread(std::function<void()> call) override;
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;  // Win32Window.cpp
 
     HINSTANCE Instance() const { return m_instance; }
     const std::string& ApplicationName() const { return m_applicationName; }

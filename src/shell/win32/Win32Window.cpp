@@ -181,6 +181,12 @@ void Win32Window::EndDialog(int result)
     ::PostMessageW(m_hwnd, WM_NULL, 0, 0);
 }
 
+int Win32Toolkit::MessageBox(const std::string& text, const std::string& caption, unsigned type)
+{
+    return ::MessageBoxW(nullptr, Widen(text).c_str(), Widen(caption.empty() ? m_applicationName : caption).c_str(),
+                         type);
+}
+
 int Win32Window::MessageBox(const std::string& text, const std::string& caption, unsigned type)
 {
     // The framework's own messages carry the application's name.

@@ -1,0 +1,74 @@
+// The program's state files in the user's state folder, readable by the user alone.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/Cp1251.h"
+#include "platform/LocalFiles.h"
+#include "platform/posix/PrivateFiles.h"
+#include "platform/posix/UserFolders.h"
+
+namespace platform {
+
+namespace {
+
+// The folder in UTF-8, "" when the user has no home.
+std::string StateFolder()
+{
+    const std::string state = UserStateFolder();
+    return state.empty() ? "" : state + "/quillbox";
+}
+
+}  // namespace
+
+StateFile ReadStateFile(const std::string& name, std::size_t maxBytes)
+{
+    StateFile file;
+    const std::string folder = StateFolder();
+    if (folder.empty()) {
+        file.status = StateFile::Status::Unreadable;
+        file.failure = "the user has no home folder to keep it in";
+        return file;
+    }
+    const std::string path = folder + "/" + PathPartOf(name);
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && status.st_uid != ::geteuid()) {
+        // Only a file of this user may say what was forwarded already.
+        file.status = StateFile::Status::NotOwn;
+        file.failure = Utf8ToCp1251(path) + " belongs to another user";
+        return file;
+    }
+    FileFailure failure;
+    switch (ReadSmallFile(path, maxBytes, file.bytes, failure)) {
+    case SmallFile::Read:
+        file.status = StateFile::Status::Read;
+        break;
+    case SmallFile::Missing:
+        file.status = StateFile::Status::Missing;
+        break;
+    case SmallFile::Oversized:
+        file.status = StateFile::Status::Unreadable;
+        file.failure = Utf8ToCp1251(path) + " is larger than " + std::to_string(maxBytes) + " bytes";
+        break;
+    case SmallFile::Unreadable:
+        file.status = StateFile::Status::Unreadable;
+        file.failure = Utf8ToCp1251(failure);
+        break;
+    }
+    return file;
+}
+
+bool ReplaceStateFile(const std::string& name, const std::string& bytes, std::string& failure)
+{
+    const std::string folder = StateFolder();
+    if (folder.empty()) {
+        failure = "the user has no home folder to keep it in";
+        return false;
+    }
+    FileFailure why;
+    if (MakePrivateFolders(folder, why) && ReplaceFileAtomically(folder + "/" + PathPartOf(name), bytes, why))
+        return true;
+    failure = Utf8ToCp1251(why);
+    return false;
+}
+
+}  // namespace platform
