@@ -1,7 +1,6 @@
-// A whole check against real servers: Dovecot (scripts/servers/dovecot.sh) holds the
-// mailbox, RunCheck finds its messages new and forwards them to Postfix
-// (scripts/servers/postfix.sh), and what Postfix delivers is compared with the
-// message files.
+// A whole check against real servers: Dovecot (the test servers' pop3 set) holds the
+// mailbox, RunCheck finds its messages new and forwards them to Postfix (the smtp set),
+// and what Postfix delivers is compared with the message files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +29,7 @@
 #include "fakes/FakeWindowHost.h"
 #include "fakes/TempDir.h"
 #include "servers/Maildir.h"
+#include "servers/ServerVariables.h"
 
 namespace {
 
@@ -43,20 +43,10 @@ struct Servers {
     unsigned short popPort = 0, smtpPort = 0;
 };
 
-bool FromEnvironment(Servers& servers)
+Servers TheServers()
 {
-    const char* names[] = {"QUILLBOX_TEST_POP3_HOST", "QUILLBOX_TEST_POP3_PORT", "QUILLBOX_TEST_POP3_MAILDIR",
-                           "QUILLBOX_TEST_SMTP_HOST", "QUILLBOX_TEST_SMTP_PORT", "QUILLBOX_TEST_SMTP_MAILDIR"};
-    std::vector<std::string> values;
-    for (const char* name : names) {
-        const char* value = std::getenv(name);
-        if (value == nullptr)
-            return false;
-        values.push_back(value);
-    }
-    servers = {values[0], values[2], values[3], values[5], static_cast<unsigned short>(std::atoi(values[1].c_str())),
-               static_cast<unsigned short>(std::atoi(values[4].c_str()))};
-    return true;
+    return {Variable("QUILLBOX_TEST_POP3_HOST"), Variable("QUILLBOX_TEST_POP3_MAILDIR"), Variable("QUILLBOX_TEST_SMTP_HOST"),
+            Variable("QUILLBOX_TEST_SMTP_MAILDIR"), Port("QUILLBOX_TEST_POP3_PORT"), Port("QUILLBOX_TEST_SMTP_PORT")};
 }
 
 // A message file: header lines, an empty line, the body, every line ending in CR LF.
@@ -149,8 +139,10 @@ class ForwardReal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!FromEnvironment(servers))
-            GTEST_SKIP() << "no POP3 and SMTP test servers: start them with scripts/servers.sh start ROOT";
+        for (const char* set : {"POP3", "SMTP"})
+            if (const std::string missing = WhyNoServers(set); !missing.empty())
+                GTEST_SKIP() << missing;
+        servers = TheServers();
         if (!CanGiveFilesAway())
             GTEST_SKIP() << "preparing a mailbox for the POP3 server's mail user (nobody) needs root on a POSIX host";
         // A mailbox of this test's own beside the server's fixture user, so that tests of
