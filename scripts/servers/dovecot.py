@@ -58,7 +58,9 @@ auth_failure_delay = 0
 first_valid_uid = 1
 last_valid_uid = 0
 first_valid_gid = 1
-mail_location = maildir:{d}/mail/%u/Maildir
+# indexes and the uidlist out of the maildir, which the server then only reads: a test may
+# write a mailbox of its own without giving it to nobody
+mail_location = maildir:{d}/mail/%u/Maildir:INDEX={d}/index/%u:CONTROL={d}/index/%u
 namespace inbox {{
   inbox = yes
 }}
@@ -93,7 +95,7 @@ pop3_no_flag_updates = yes
         written straight into cur/ as the server would have filed them."""
         self.stop()
         shutil.rmtree(self.folder, ignore_errors=True)
-        for sub in ("run", "state", "log"):
+        for sub in ("run", "state", "log", "index"):
             (self.folder / sub).mkdir(parents=True)
         for user in self.users:
             for sub in ("cur", "new", "tmp"):
@@ -101,6 +103,7 @@ pop3_no_flag_updates = yes
         for n, text in enumerate(messages, 1):
             process.write_message(self.maildir() / "cur" / f"{1000000000 + n}.M{n}P1.quillbox:2,", text)
         process.give_to_mail_user(self.folder / "mail")
+        process.give_to_mail_user(self.folder / "index")
         users = self.folder / "users"
         users.write_text("".join(f"{user}:{{PLAIN}}{password}\n" for user, password in self.users.items()))
         users.chmod(0o644)

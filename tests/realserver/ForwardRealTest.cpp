@@ -15,10 +15,6 @@
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include "app/MainDlg.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
@@ -35,7 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kNobody = 65534;
 const std::string kPagerId = "5551234";
 
 struct Servers {
@@ -114,27 +109,6 @@ std::vector<std::string> DeliveredTo(const fs::path& maildirs, const std::string
     return files;
 }
 
-// The POP3 server's mail processes run as nobody: its mailbox files must be theirs.
-// Only root can give them away (and only on a POSIX host).
-bool CanGiveFilesAway()
-{
-#ifdef _WIN32
-    return false;
-#else
-    return ::geteuid() == 0;
-#endif
-}
-
-bool GiveToMailUser(const fs::path& path)
-{
-#ifdef _WIN32
-    (void)path;
-    return false;
-#else
-    return ::chown(path.c_str(), kNobody, kNobody) == 0;
-#endif
-}
-
 class ForwardReal : public ::testing::Test {
 protected:
     void SetUp() override
@@ -143,10 +117,9 @@ protected:
             if (const std::string missing = WhyNoServers(set); !missing.empty())
                 GTEST_SKIP() << missing;
         servers = TheServers();
-        if (!CanGiveFilesAway())
-            GTEST_SKIP() << "preparing a mailbox for the POP3 server's mail user (nobody) needs root on a POSIX host";
         // A mailbox of this test's own beside the server's fixture user, so that tests of
-        // that mailbox running at the same time see it unchanged.
+        // that mailbox running at the same time see it unchanged. The server keeps its
+        // indexes elsewhere and only reads the maildir, so the files may stay this test's.
         const fs::path base = fs::path(servers.popMaildir).parent_path().parent_path().parent_path();
         const fs::path users = base / "users";
         if (!fs::exists(users))
@@ -161,9 +134,6 @@ protected:
         messages = Fixtures();
         for (std::size_t i = 0; i < messages.size(); ++i)
             WriteFileBytes((maildir / "cur" / (std::to_string(1000000001 + i) + ".M1P1.forward:2,")).string(), messages[i]);
-        for (const auto& entry : fs::recursive_directory_iterator(home))
-            ASSERT_TRUE(GiveToMailUser(entry.path()));
-        ASSERT_TRUE(GiveToMailUser(home));
         std::ofstream(users, std::ios::app) << user << ":{PLAIN}secret\n";
         // Dovecot looks at its users file at most once a second, so a user added in the
         // second of its last look (other tests log in all the time) is unknown until the
