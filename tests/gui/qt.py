@@ -31,7 +31,7 @@ Queries besides wait-tooltip:
     profile-value NAME      NAME's value in the profile
     mode PATH               the file's mode bits, in octal
     sound-peak              ends the recording: its largest amplitude, 0 to 1
-    scripts/qt-gui-test.sh BUILD_DIR SHOTS [SCENARIO...] starts the session and runs this as
+Run by scripts/qt-gui-test.sh, which starts the session, as
     qt.py BUILD_DIR SHOTS WORK SCENARIO
 """
 import importlib.util

@@ -15,9 +15,11 @@ A step is a tuple:
 Texts in a step may name the run's variables in braces: {POP3_PORT} and the like for the
 servers' QUILLBOX_TEST_... variables, {WORK} for the scenario's own folder.
 
-To add a scenario: write its table in wine.py or qt.py under a name of its own, and add
-that name to the list of scenarios of tests/wine/CMakeLists.txt (one ctest test each) or of
-scripts/qt-gui-test.sh.
+To add a scenario: write its table under a name of its own in the SCENARIOS of wine.py or
+qt.py, from the steps their drivers list. scripts/qt-gui-test.sh runs every scenario of
+qt.py; a scenario of wine.py also needs its name in the list of tests/wine/CMakeLists.txt,
+which makes a ctest test of each. One runs alone with
+    scripts/wine-gui-test.sh build/windows build/windows/gui-shots NAME    (or qt-gui-test.sh)
 """
 import os
 import subprocess

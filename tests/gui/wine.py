@@ -8,11 +8,12 @@ steps it knows (tests/wine/Driver.cpp lists them); the steps below are done here
     start                   starts quillbox.exe
     open-menu ROWS          a right click on the tray icon, the pointer moved off it, and
                             the menu's rows read against ROWS
-    mouse-to ID DX DY       the pointer to DX, DY from the centre of the main window's control ID
-    mouse-click ID          a left click at the centre of control ID
+    mouse-to ID DX DY       the pointer to DX, DY from the centre of control ID of the main
+                            window
+    mouse-click ID          a left click at the centre of that control
     sleep SECONDS
     exited SECONDS          (a query) "yes" once the program has ended, "no" after SECONDS
-    scripts/wine-gui-test.sh BUILD_DIR SHOTS SCENARIO   starts the session and runs this as
+Run by scripts/wine-gui-test.sh, which starts the session, as
     wine.py BUILD_DIR SHOTS WORK SCENARIO
 """
 import os
