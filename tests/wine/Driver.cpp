@@ -2,7 +2,8 @@
 // what it sees, a step at a time, for the scenario runner (tests/gui/wine.py). It reads one
 // step a line from stdin, its name and arguments separated by tabs (UTF-8), and answers
 // each with one line: "ok" or "FAILED", a tab, and what it read or why not, its backslashes
-// and line ends written \\ and \n.
+// and line ends written \\ and \n. With a step on its command line instead, it does that one
+// step, writes "ok: ..." or "FAILED: ...", and exits with 0 or 1.
 //
 // Steps of the profile and of files (the tray's in TraySteps.cpp, the windows' in
 // SheetSteps.cpp):
@@ -117,10 +118,23 @@ std::string Escaped(const std::string& text)
     return out;
 }
 
+Answer Run(const Step& step)
+{
+    Answer answer;
+    if (!TrayStep(step, answer) && !SheetStep(step, answer) && !ProfileStep(step, answer))
+        answer = Report(false, "no step " + Utf8(step.Name()));
+    return answer;
+}
+
 }  // namespace
 
-int wmain()
+int wmain(int argc, wchar_t** argv)
 {
+    if (argc > 1) {
+        const Answer answer = Run(Step{std::vector<std::wstring>(argv + 1, argv + argc)});
+        std::printf("%s: %s\n", answer.ok ? "ok" : "FAILED", answer.text.c_str());
+        return answer.ok ? 0 : 1;
+    }
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     std::string line;
@@ -130,11 +144,8 @@ int wmain()
                 line += static_cast<char>(c);
             continue;
         }
-        const Step step = Parse(line);
+        const Answer answer = Run(Parse(line));
         line.clear();
-        Answer answer;
-        if (!TrayStep(step, answer) && !SheetStep(step, answer) && !ProfileStep(step, answer))
-            answer = Report(false, "no step " + Utf8(step.Name()));
         std::printf("%s\t%s\n", answer.ok ? "ok" : "FAILED", Escaped(answer.text).c_str());
         std::fflush(stdout);
     }
