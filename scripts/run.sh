@@ -77,7 +77,7 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   [ "$target" = linux ] || "$here/scripts/wine-env.sh" stop "$root" >/dev/null 2>&1 || true
-  "$here/scripts/servers/dovecot.sh" stop "$root" >/dev/null 2>&1 || true
+  "$here/scripts/servers.sh" stop "$root" pop3 >/dev/null 2>&1 || true
   rm -rf "$root"
   echo "run: demo stopped, everything removed" >&2
 }
@@ -97,7 +97,7 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "run: no display, so a virtual one: DISPLAY=$DISPLAY (look with: DISPLAY=$DISPLAY import -window root shot.png)" >&2
 fi
 
-eval "$("$here/scripts/servers/dovecot.sh" start "$root")"
+eval "$("$here/scripts/servers.sh" start "$root" pop3)"
 echo "run: POP3 server on $QUILLBOX_TEST_POP3_HOST:$QUILLBOX_TEST_POP3_PORT, user $QUILLBOX_TEST_POP3_USER" >&2
 
 if [ "$target" = linux ]; then

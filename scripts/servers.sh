@@ -1,17 +1,11 @@
-#!/usr/bin/env bash
-# Starts or stops every real test server (scripts/servers/*.sh) under one root directory.
-#   eval "$(scripts/servers.sh start ROOT)"   prints the export lines the tests read
-#   scripts/servers.sh stop ROOT
-# Each server script takes the same two commands and prints its own export lines.
-set -euo pipefail
+#!/bin/sh
+# Starts or stops the real test servers (the Python modules in scripts/servers/) under one
+# root directory, mode 0755 (the mail processes run as nobody).
+#   eval "$(scripts/servers.sh start ROOT [SET...])"   prints the export lines the tests read
+#   scripts/servers.sh stop ROOT [SET...]
+# The sets are pop3 (Dovecot), smtp (Postfix) and tls (Dovecot and Postfix with a test CA
+# and bad certificates, and a TLS 1.1 server), all three by default; scripts/servers/sets.py
+# describes them. A start exits 77 when a set cannot run on this machine (not root, a
+# server not installed), saying why.
 here=$(cd "$(dirname "$0")" && pwd)
-command=${1:?start or stop}
-root=${2:?root directory}
-shopt -s nullglob
-scripts=("$here"/servers/*.sh)
-if [ "$command" = stop ]; then
-  # Stop in reverse order: an SMTP server may hold the POP3 server's auth socket.
-  for ((i=${#scripts[@]}-1; i>=0; i--)); do "${scripts[i]}" stop "$root" || true; done
-else
-  for s in "${scripts[@]}"; do "$s" start "$root"; done
-fi
+PYTHONPATH="$here${PYTHONPATH:+:$PYTHONPATH}" exec /usr/bin/python3 -m servers "$@"

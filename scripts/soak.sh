@@ -38,8 +38,8 @@ fi
 
 root=$(mktemp -d /tmp/quillbox-soak.XXXXXX)
 chmod 755 "$root"
-trap '"$here/scripts/servers.sh" stop "$root" || true; rm -rf "$root"' EXIT
-eval "$("$here/scripts/servers.sh" start "$root")"
+trap '"$here/scripts/servers.sh" stop "$root" pop3 smtp || true; rm -rf "$root"' EXIT
+eval "$("$here/scripts/servers.sh" start "$root" pop3 smtp)"
 
 echo "soak: ${run[*]} ${args[*]}"
 "${run[@]}" "${args[@]}"

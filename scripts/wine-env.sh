@@ -3,6 +3,8 @@
 #   eval "$(scripts/wine-env.sh start ROOT)"   creates a prefix under ROOT, starts a persistent
 #                                             wineserver and prints the export lines to use
 #   scripts/wine-env.sh stop ROOT             stops that wineserver and removes the prefix
+#   scripts/wine-env.sh run ROOT PROGRAM...   runs a program in the environment under ROOT,
+#                                             started first if need be (ctest's emulator)
 # Run Windows programs through scripts/wine-run.sh (ctest does): it adds the Russian locale
 # that gives code page 1251, for Wine alone.
 # An initialised prefix and the locale are kept under ~/.cache/quillbox-wine
@@ -17,6 +19,21 @@ prefix="$root/wine-prefix"
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"  # no Mono/Gecko prompts
 
+if [ "$command" = run ]; then
+  shift 2
+  # The first program to come starts the environment; the others wait for it.
+  if [ ! -s "$root/env" ]; then
+    mkdir -p "$root"
+    (
+      flock 9
+      # Not handed on: the wineserver it leaves running would hold the lock.
+      [ -s "$root/env" ] || { "$0" start "$root" 9>&- >"$root/env.new" && mv "$root/env.new" "$root/env"; }
+    ) 9>"$root/lock"
+  fi
+  . "$root/env"
+  exec "$here/wine-run.sh" "$@"
+fi
+
 # Ends the wineserver of the prefix under ROOT, with every program of it, and removes it.
 remove_prefix() {
   if [ -d "$prefix" ]; then
@@ -28,6 +45,7 @@ remove_prefix() {
 
 if [ "$command" = stop ]; then
   remove_prefix
+  rm -f "$root/env"
   exit 0
 fi
 [ "$command" = start ] || { echo "wine-env: start or stop, not $command" >&2; exit 2; }

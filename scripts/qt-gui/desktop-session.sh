@@ -31,15 +31,11 @@ start_desktop_session() {
   local here_session
   here_session=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-  local display= n
-  for n in $(seq 91 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=:$n; break; fi
-  done
-  [ -n "$display" ] || { echo "desktop-session: no free X display" >&2; return 1; }
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.out" 2>&1 &
+  # A display numbered by the server itself, so that sessions started at once never meet.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$root/display" >"$root/xvfb.out" 2>&1 &
   session_pids+=($!)
-  export DISPLAY=$display
-  session_wait_for 10 xdpyinfo || { echo "desktop-session: Xvfb did not start" >&2; return 1; }
+  session_wait_for 10 test -s "$root/display" || { echo "desktop-session: Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$(cat "$root/display")"
 
   dbus-daemon --session --fork --nopidfile --address="unix:path=$root/bus" --print-pid=1 >"$root/dbus.pid"
   session_pids+=("$(cat "$root/dbus.pid")")

@@ -1,7 +1,6 @@
-// A whole check against real servers: Dovecot (scripts/servers/dovecot.sh) holds the
-// mailbox, RunCheck finds its messages new and forwards them to Postfix
-// (scripts/servers/postfix.sh), and what Postfix delivers is compared with the
-// message files.
+// A whole check against real servers: Dovecot (the test servers' pop3 set) holds the
+// mailbox, RunCheck finds its messages new and forwards them to Postfix (the smtp set),
+// and what Postfix delivers is compared with the message files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,10 +15,6 @@
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include "app/MainDlg.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
@@ -30,12 +25,12 @@
 #include "fakes/FakeWindowHost.h"
 #include "fakes/TempDir.h"
 #include "servers/Maildir.h"
+#include "servers/ServerVariables.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kNobody = 65534;
 const std::string kPagerId = "5551234";
 
 struct Servers {
@@ -43,20 +38,10 @@ struct Servers {
     unsigned short popPort = 0, smtpPort = 0;
 };
 
-bool FromEnvironment(Servers& servers)
+Servers TheServers()
 {
-    const char* names[] = {"QUILLBOX_TEST_POP3_HOST", "QUILLBOX_TEST_POP3_PORT", "QUILLBOX_TEST_POP3_MAILDIR",
-                           "QUILLBOX_TEST_SMTP_HOST", "QUILLBOX_TEST_SMTP_PORT", "QUILLBOX_TEST_SMTP_MAILDIR"};
-    std::vector<std::string> values;
-    for (const char* name : names) {
-        const char* value = std::getenv(name);
-        if (value == nullptr)
-            return false;
-        values.push_back(value);
-    }
-    servers = {values[0], values[2], values[3], values[5], static_cast<unsigned short>(std::atoi(values[1].c_str())),
-               static_cast<unsigned short>(std::atoi(values[4].c_str()))};
-    return true;
+    return {Variable("QUILLBOX_TEST_POP3_HOST"), Variable("QUILLBOX_TEST_POP3_MAILDIR"), Variable("QUILLBOX_TEST_SMTP_HOST"),
+            Variable("QUILLBOX_TEST_SMTP_MAILDIR"), Port("QUILLBOX_TEST_POP3_PORT"), Port("QUILLBOX_TEST_SMTP_PORT")};
 }
 
 // A message file: header lines, an empty line, the body, every line ending in CR LF.
@@ -124,37 +109,17 @@ std::vector<std::string> DeliveredTo(const fs::path& maildirs, const std::string
     return files;
 }
 
-// The POP3 server's mail processes run as nobody: its mailbox files must be theirs.
-// Only root can give them away (and only on a POSIX host).
-bool CanGiveFilesAway()
-{
-#ifdef _WIN32
-    return false;
-#else
-    return ::geteuid() == 0;
-#endif
-}
-
-bool GiveToMailUser(const fs::path& path)
-{
-#ifdef _WIN32
-    (void)path;
-    return false;
-#else
-    return ::chown(path.c_str(), kNobody, kNobody) == 0;
-#endif
-}
-
 class ForwardReal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!FromEnvironment(servers))
-            GTEST_SKIP() << "no POP3 and SMTP test servers: start them with scripts/servers.sh start ROOT";
-        if (!CanGiveFilesAway())
-            GTEST_SKIP() << "preparing a mailbox for the POP3 server's mail user (nobody) needs root on a POSIX host";
+        for (const char* set : {"POP3", "SMTP"})
+            if (const std::string missing = WhyNoServers(set); !missing.empty())
+                GTEST_SKIP() << missing;
+        servers = TheServers();
         // A mailbox of this test's own beside the server's fixture user, so that tests of
-        // that mailbox running at the same time see it unchanged.
+        // that mailbox running at the same time see it unchanged. The server keeps its
+        // indexes elsewhere and only reads the maildir, so the files may stay this test's.
         const fs::path base = fs::path(servers.popMaildir).parent_path().parent_path().parent_path();
         const fs::path users = base / "users";
         if (!fs::exists(users))
@@ -169,9 +134,6 @@ protected:
         messages = Fixtures();
         for (std::size_t i = 0; i < messages.size(); ++i)
             WriteFileBytes((maildir / "cur" / (std::to_string(1000000001 + i) + ".M1P1.forward:2,")).string(), messages[i]);
-        for (const auto& entry : fs::recursive_directory_iterator(home))
-            ASSERT_TRUE(GiveToMailUser(entry.path()));
-        ASSERT_TRUE(GiveToMailUser(home));
         std::ofstream(users, std::ios::app) << user << ":{PLAIN}secret\n";
         // Dovecot looks at its users file at most once a second, so a user added in the
         // second of its last look (other tests log in all the time) is unknown until the

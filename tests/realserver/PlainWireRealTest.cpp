@@ -1,6 +1,6 @@
 // With the security settings left at their defaults, a whole check with its forwarding
 // pass sends exactly the bytes it sent before encryption existed, even to servers that
-// offer STLS and STARTTLS (scripts/servers/tls.sh): the client's side of both sessions,
+// offer STLS and STARTTLS (the tls set of scripts/servers): the client's side of both sessions,
 // through relays that record it, against the session recorded then.
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "fakes/FakeWindowHost.h"
 #include "fakes/TempDir.h"
 #include "realserver/RecordingRelay.h"
-#include "realserver/ServerVariables.h"
+#include "servers/ServerVariables.h"
 
 namespace {
 
@@ -56,8 +56,8 @@ const char kRecordedSmtp[] =
 
 TEST(PlainWireReal, DefaultSettingsSendTheRecordedBytes)
 {
-    if (Variable("QUILLBOX_TEST_TLS_CA").empty())
-        GTEST_SKIP() << "no TLS test servers: start them with scripts/servers.sh start ROOT";
+    if (const std::string missing = WhyNoServers("TLS"); !missing.empty())
+        GTEST_SKIP() << missing;
     RecordingRelay pop3(Port("QUILLBOX_TEST_TLS_POP3_STLS_PORT"));
     RecordingRelay smtp(Port("QUILLBOX_TEST_TLS_SMTP_STARTTLS_PORT"));
     ASSERT_NE(pop3.Port(), 0);

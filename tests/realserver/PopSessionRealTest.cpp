@@ -1,4 +1,4 @@
-// CPopSession against a real POP3 server (Dovecot, started by scripts/servers/dovecot.sh),
+// CPopSession against a real POP3 server (Dovecot, the test servers' pop3 set),
 // compared with the message files of its maildir.
 #include "mail/PopSession.h"
 #include "platform/Tls.h"
@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "servers/DotStuffed.h"
 #include "servers/Maildir.h"
+#include "servers/ServerVariables.h"
 
 namespace {
 
@@ -25,17 +25,10 @@ struct Pop3Server {
     fs::path maildir;
 };
 
-bool FromEnvironment(Pop3Server& server)
+Pop3Server TheServer()
 {
-    const char* host = std::getenv("QUILLBOX_TEST_POP3_HOST");
-    const char* port = std::getenv("QUILLBOX_TEST_POP3_PORT");
-    const char* user = std::getenv("QUILLBOX_TEST_POP3_USER");
-    const char* pass = std::getenv("QUILLBOX_TEST_POP3_PASS");
-    const char* maildir = std::getenv("QUILLBOX_TEST_POP3_MAILDIR");
-    if (!host || !port || !user || !pass || !maildir)
-        return false;
-    server = {host, user, pass, static_cast<unsigned short>(std::atoi(port)), maildir};
-    return true;
+    return {Variable("QUILLBOX_TEST_POP3_HOST"), Variable("QUILLBOX_TEST_POP3_USER"), Variable("QUILLBOX_TEST_POP3_PASS"),
+            Port("QUILLBOX_TEST_POP3_PORT"), Variable("QUILLBOX_TEST_POP3_MAILDIR")};
 }
 
 // The messages in the order the server numbers them: by file name, as it found them.
@@ -52,8 +45,9 @@ class PopSessionReal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!FromEnvironment(server))
-            GTEST_SKIP() << "no POP3 test server: start one with scripts/servers.sh start ROOT";
+        if (const std::string missing = WhyNoServers("POP3"); !missing.empty())
+            GTEST_SKIP() << missing;
+        server = TheServer();
         messages = Messages(server.maildir);
         ASSERT_FALSE(messages.empty()) << "no fixture messages in " << server.maildir;
     }

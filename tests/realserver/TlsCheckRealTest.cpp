@@ -1,5 +1,5 @@
 // Whole checks with the security settings on, against the TLS test servers
-// (scripts/servers/tls.sh): RunCheck over TLS to Dovecot, its forwarding pass over TLS
+// (the tls set of scripts/servers): RunCheck over TLS to Dovecot, its forwarding pass over TLS
 // with the SMTP login to Postfix, and the journal block of a refused certificate.
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include "fakes/TempDir.h"
 #include "mail/Security.h"
 #include "platform/TlsFailure.h"
-#include "realserver/ServerVariables.h"
 #include "realserver/TestCaTrust.h"
+#include "servers/ServerVariables.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ class TlsCheckReal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Variable("QUILLBOX_TEST_TLS_CA").empty())
-            GTEST_SKIP() << "no TLS test servers: start them with scripts/servers.sh start ROOT";
+        if (const std::string missing = WhyNoServers("TLS"); !missing.empty())
+            GTEST_SKIP() << missing;
         std::string why;
         if (!TrustTestCa(Variable("QUILLBOX_TEST_TLS_CA"), why))
             GTEST_SKIP() << why;

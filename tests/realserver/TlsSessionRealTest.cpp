@@ -1,5 +1,5 @@
 // Both sessions over TLS against real servers: Dovecot and Postfix with a test CA, bad
-// certificates and each security mode (scripts/servers/tls.sh).
+// certificates and each security mode (the tls set of scripts/servers).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,8 +16,8 @@
 #include "mail/Security.h"
 #include "mail/SmtpSession.h"
 #include "platform/TlsFailure.h"
-#include "realserver/ServerVariables.h"
 #include "realserver/TestCaTrust.h"
+#include "servers/ServerVariables.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ class TlsReal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Variable("QUILLBOX_TEST_TLS_CA").empty())
-            GTEST_SKIP() << "no TLS test servers: start them with scripts/servers.sh start ROOT";
+        if (const std::string missing = WhyNoServers("TLS"); !missing.empty())
+            GTEST_SKIP() << missing;
         static std::string why;
         static const bool trusted = TrustTestCa(Variable("QUILLBOX_TEST_TLS_CA"), why);
         m_bTrusted = trusted;

@@ -19,8 +19,9 @@
 // each send going ahead empty: thousands of sends, and a check that runs for hours when
 // the SMTP connection stalls too. Off by default until the pass bounds that.
 //
-// Reads the servers from the environment that scripts/servers.sh prints; exits 77 (a
-// skip for ctest) without them or without root (the mailbox belongs to nobody).
+// Reads the servers from the file ctest's fixtures write, or from the environment that
+// scripts/servers.sh prints; exits 77 (a skip for ctest) where they cannot run or without
+// root (the mailbox belongs to nobody).
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,7 @@
 #include "fakes/TempDir.h"
 #include "servers/FaultProxy.h"
 #include "servers/Maildir.h"
+#include "servers/ServerVariables.h"
 
 namespace {
 
@@ -581,12 +583,6 @@ private:
     long m_reportedSent = 0, m_delivered = 0, m_whole = 0;
 };
 
-const char* Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -598,16 +594,13 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
-    const char* popHost = Env("QUILLBOX_TEST_POP3_HOST");
-    const char* popPort = Env("QUILLBOX_TEST_POP3_PORT");
-    const char* popMaildir = Env("QUILLBOX_TEST_POP3_MAILDIR");
-    const char* smtpHost = Env("QUILLBOX_TEST_SMTP_HOST");
-    const char* smtpPort = Env("QUILLBOX_TEST_SMTP_PORT");
-    const char* smtpMaildir = Env("QUILLBOX_TEST_SMTP_MAILDIR");
-    if (!popHost || !popPort || !popMaildir || !smtpHost || !smtpPort || !smtpMaildir) {
-        std::printf("soak: skipped: no POP3 and SMTP test servers (start them with scripts/servers.sh start ROOT)\n");
-        return kSkip;
-    }
+    for (const char* set : {"POP3", "SMTP"})
+        if (const std::string missing = WhyNoServers(set); !missing.empty()) {
+            std::printf("soak: skipped: %s\n", missing.c_str());
+            return kSkip;
+        }
+    const std::string popMaildir = Variable("QUILLBOX_TEST_POP3_MAILDIR");
+    const std::string smtpMaildir = Variable("QUILLBOX_TEST_SMTP_MAILDIR");
     if (::geteuid() != 0) {
         std::printf("soak: skipped: preparing a mailbox for the POP3 server's mail user (nobody) needs root\n");
         return kSkip;
@@ -640,8 +633,8 @@ int main(int argc, char** argv)
     const auto before = MaildirFiles(maildir);
     bool passed;
     {
-        Soak soak(options, maildir, popHost, static_cast<std::uint16_t>(std::atoi(popPort)), smtpHost,
-                  static_cast<std::uint16_t>(std::atoi(smtpPort)), smtpMaildir);
+        Soak soak(options, maildir, Variable("QUILLBOX_TEST_POP3_HOST"), Port("QUILLBOX_TEST_POP3_PORT"),
+                  Variable("QUILLBOX_TEST_SMTP_HOST"), Port("QUILLBOX_TEST_SMTP_PORT"), smtpMaildir);
         passed = soak.Run(user, messages.size());
     }
     const auto after = MaildirFiles(maildir);

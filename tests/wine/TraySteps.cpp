@@ -1,24 +1,22 @@
-// Drives a running quillbox.exe from outside, the way a user would, and reports what it
-// sees; scripts/wine-gui-test.sh runs it one step at a time between its screenshots.
+// The driver's steps for the tray icon, its menu and the About window of a running
+// quillbox.exe, seen from outside as a user sees them:
 //
-//   quillbox_gui_driver wait-hidden MS        the main window exists and hides itself
-//   quillbox_gui_driver wait-visible MS       the About window shows
-//   quillbox_gui_driver wait-tip PREFIX MS    a tray tooltip begins with PREFIX (UTF-8)
-//   quillbox_gui_driver post-right-click      the tray icon's callback: right button down
-//   quillbox_gui_driver menu MS PATTERN       the popup menu is open and its rows read PATTERN:
-//                                             one letter per row, N enabled, G grayed, S separator
-//   quillbox_gui_driver choose-from-bottom N  picks the Nth enabled item from the bottom (1 = last)
-//   quillbox_gui_driver rect ID               the screen rectangle of control ID: "x y width height"
-//   quillbox_gui_driver pixel ID DX DY        the colour "r g b" on screen at DX, DY from the
-//                                             centre of control ID's client area
-//   quillbox_gui_driver gradient              the About window's right-hand column, where no
-//                                             control sits, holds the gradient's row colours
-//   quillbox_gui_driver tray-forget           the tray forgets the icon, as a restarted shell does
-//   quillbox_gui_driver announce-taskbar      broadcasts "TaskbarCreated"
-//   quillbox_gui_driver tray-shows-new-mail [no] [MS]  the new-mail icon is (not) in the tray
-//   quillbox_gui_driver wait-gone MS          the main window has been destroyed
-//
-// Exit code 0 when the step saw what it waited for, 1 otherwise, with a line saying why.
+//   wait-hidden MS        the main window exists and hides itself
+//   wait-visible MS       the About window shows
+//   wait-tip PREFIX MS    a tray tooltip begins with PREFIX
+//   post-right-click      the tray icon's callback: right button down
+//   menu MS PATTERN       the popup menu is open and its rows read PATTERN: one letter per
+//                         row, N enabled, G grayed, S separator
+//   choose-from-bottom N  picks the Nth enabled item from the bottom (1 = last)
+//   rect ID               the screen rectangle of control ID: "x y width height"
+//   pixel ID DX DY        the colour "r g b" on screen at DX, DY from the centre of control
+//                         ID's client area
+//   gradient              the About window's right-hand column, where no control sits,
+//                         holds the gradient's row colours
+//   tray-forget           the tray forgets the icon, as a restarted shell does
+//   announce-taskbar      broadcasts "TaskbarCreated"
+//   tray-shows-new-mail [no] [MS]  the new-mail icon is (not) in the tray
+//   wait-gone MS          the main window has been destroyed
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -194,31 +192,25 @@ void PressKey(WORD key)
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv)
+bool TrayStep(const Step& step, Answer& answer)
 {
-    if (argc < 2)
-        return Report(false, "no command");
-    const std::wstring command = argv[1];
-    auto number = [&](int index, int fallback) { return argc > index ? _wtoi(argv[index]) : fallback; };
-
-    if (command == L"wait-hidden") {
-        const bool ok = WaitFor(number(2, 10000), [] {
+    const std::wstring& name = step.Name();
+    if (name == L"wait-hidden") {
+        const bool ok = WaitFor(step.Number(1, 10000), [] {
             HWND main = MainWindow();
             return main != nullptr && !IsWindowVisible(main);
         });
-        return Report(ok, "the main window exists and is hidden");
-    }
-    if (command == L"wait-visible") {
-        const bool ok = WaitFor(number(2, 5000), [] {
+        answer = Report(ok, "the main window exists and is hidden");
+    } else if (name == L"wait-visible") {
+        const bool ok = WaitFor(step.Number(1, 5000), [] {
             HWND main = MainWindow();
             return main != nullptr && IsWindowVisible(main);
         });
-        return Report(ok, "the About window is visible");
-    }
-    if (command == L"wait-tip" && argc > 2) {
-        const std::wstring prefix = argv[2];
+        answer = Report(ok, "the About window is visible");
+    } else if (name == L"wait-tip") {
+        const std::wstring prefix = step.Text(1);
         std::wstring last;
-        const bool ok = WaitFor(number(3, 10000), [&] {
+        const bool ok = WaitFor(step.Number(2, 10000), [&] {
             for (const std::wstring& tip : TrayTips()) {
                 last = tip;
                 if (tip.compare(0, prefix.size(), prefix) == 0)
@@ -226,60 +218,53 @@ int wmain(int argc, wchar_t** argv)
             }
             return false;
         });
-        return Report(ok, "tray tooltip [" + Utf8(last) + "]");
-    }
-    if (command == L"post-right-click") {
+        answer = Report(ok, "tray tooltip [" + Utf8(last) + "]");
+    } else if (name == L"post-right-click") {
         HWND main = MainWindow();
         const bool ok = main != nullptr && PostMessageW(main, kTrayNotify, kTrayIconId, WM_RBUTTONDOWN);
-        return Report(ok, "posted the tray icon's right button");
-    }
-    if (command == L"menu" && argc > 3) {
+        answer = Report(ok, "posted the tray icon's right button");
+    } else if (name == L"menu") {
         HWND menu = nullptr;
-        const bool open = WaitFor(number(2, 5000), [&] { return (menu = OpenMenu()) != nullptr; });
-        if (!open)
-            return Report(false, "no popup menu opened");
-        Sleep(300);  // let it finish drawing
-        const std::string rows = ReadMenuRows(menu);
-        const std::string expected = Utf8(argv[3]);
-        return Report(rows == expected, "menu rows " + rows + ", expected " + expected);
-    }
-    if (command == L"choose-from-bottom" && argc > 2) {
-        if (OpenMenu() == nullptr)
-            return Report(false, "no popup menu is open");
-        for (int i = 0; i < number(2, 1); ++i)
-            PressKey(VK_UP);
-        PressKey(VK_RETURN);
-        const bool closed = WaitFor(3000, [] { return OpenMenu() == nullptr; });
-        return Report(closed, "chose an item and the menu closed");
-    }
-    if (command == L"rect" && argc > 2) {
+        if (!WaitFor(step.Number(1, 5000), [&] { return (menu = OpenMenu()) != nullptr; })) {
+            answer = Report(false, "no popup menu opened");
+        } else {
+            Sleep(300);  // let it finish drawing
+            const std::string rows = ReadMenuRows(menu);
+            const std::string expected = Utf8(step.Text(2));
+            answer = Report(rows == expected, "menu rows " + rows + ", expected " + expected);
+        }
+    } else if (name == L"choose-from-bottom") {
+        if (OpenMenu() == nullptr) {
+            answer = Report(false, "no popup menu is open");
+        } else {
+            for (int i = 0; i < step.Number(1, 1); ++i)
+                PressKey(VK_UP);
+            PressKey(VK_RETURN);
+            const bool closed = WaitFor(3000, [] { return OpenMenu() == nullptr; });
+            answer = Report(closed, "chose an item and the menu closed");
+        }
+    } else if (name == L"rect" || name == L"pixel") {
         HWND main = MainWindow();
-        HWND control = main != nullptr ? GetDlgItem(main, number(2, 0)) : nullptr;
+        HWND control = main != nullptr ? GetDlgItem(main, step.Number(1, 0)) : nullptr;
         RECT r{};
-        if (control == nullptr || !GetWindowRect(control, &r))
-            return Report(false, "no such control");
-        std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
-        return 0;
-    }
-    if (command == L"pixel" && argc > 4) {
-        HWND main = MainWindow();
-        HWND control = main != nullptr ? GetDlgItem(main, number(2, 0)) : nullptr;
-        RECT r{};
-        if (control == nullptr || !GetClientRect(control, &r))
-            return Report(false, "no such control");
-        POINT p{r.right / 2 + number(3, 0), r.bottom / 2 + number(4, 0)};
-        ClientToScreen(control, &p);
-        const COLORREF colour = ScreenPixel(p.x, p.y);
-        std::printf("%d %d %d\n", GetRValue(colour), GetGValue(colour), GetBValue(colour));
-        return 0;
-    }
-    if (command == L"gradient") {
+        if (control == nullptr || !(name == L"rect" ? GetWindowRect(control, &r) : GetClientRect(control, &r))) {
+            answer = Report(false, "no such control");
+        } else if (name == L"rect") {
+            answer = Value(std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) +
+                           " " + std::to_string(r.bottom - r.top));
+        } else {
+            POINT p{r.right / 2 + step.Number(2, 0), r.bottom / 2 + step.Number(3, 0)};
+            ClientToScreen(control, &p);
+            const COLORREF colour = ScreenPixel(p.x, p.y);
+            answer = Value(std::to_string(GetRValue(colour)) + " " + std::to_string(GetGValue(colour)) + " " +
+                           std::to_string(GetBValue(colour)));
+        }
+    } else if (name == L"gradient") {
         HWND main = MainWindow();
         std::string detail;
         const bool ok = main != nullptr ? GradientMatches(main, detail) : (detail = "no main window", false);
-        return Report(ok, "gradient: " + detail);
-    }
-    if (command == L"tray-forget") {
+        answer = Report(ok, "gradient: " + detail);
+    } else if (name == L"tray-forget") {
         HWND main = MainWindow();
         // The shell knows an icon by its window and id, whoever asks.
         NOTIFYICONDATAW icon{};
@@ -287,18 +272,16 @@ int wmain(int argc, wchar_t** argv)
         icon.hWnd = main;
         icon.uID = kTrayIconId;
         const bool removed = main != nullptr && Shell_NotifyIconW(NIM_DELETE, &icon) != FALSE;
-        return Report(removed, "the tray forgot the icon, as a restarted shell does");
-    }
-    if (command == L"announce-taskbar") {
+        answer = Report(removed, "the tray forgot the icon, as a restarted shell does");
+    } else if (name == L"announce-taskbar") {
         const UINT created = RegisterWindowMessageW(L"TaskbarCreated");
         const bool posted = PostMessageW(HWND_BROADCAST, created, 0, 0) != FALSE;
-        return Report(posted, "broadcast TaskbarCreated");
-    }
-    if (command == L"tray-shows-new-mail") {
+        answer = Report(posted, "broadcast TaskbarCreated");
+    } else if (name == L"tray-shows-new-mail") {
         // The yellow of the new-mail envelope in the tray's corner of the screen.
-        const bool expected = argc <= 2 || std::wstring(argv[2]) != L"no";
+        const bool expected = step.Text(1) != L"no";
         int yellow = 0;
-        const bool ok = WaitFor(number(3, 3000), [&] {
+        const bool ok = WaitFor(step.Number(2, 3000), [&] {
             yellow = 0;
             const int right = GetSystemMetrics(SM_CXSCREEN), bottom = GetSystemMetrics(SM_CYSCREEN);
             for (int y = bottom - 24; y < bottom; ++y)
@@ -308,11 +291,12 @@ int wmain(int argc, wchar_t** argv)
                 }
             return (yellow > 0) == expected;
         });
-        return Report(ok, std::to_string(yellow) + " yellow pixels in the tray's corner");
+        answer = Report(ok, std::to_string(yellow) + " yellow pixels in the tray's corner");
+    } else if (name == L"wait-gone") {
+        const bool ok = WaitFor(step.Number(1, 10000), [] { return MainWindow() == nullptr; });
+        answer = Report(ok, "the main window is gone");
+    } else {
+        return false;
     }
-    if (command == L"wait-gone") {
-        const bool ok = WaitFor(number(2, 10000), [] { return MainWindow() == nullptr; });
-        return Report(ok, "the main window is gone");
-    }
-    return Report(false, "unknown command " + Utf8(command));
+    return true;
 }

@@ -1,0 +1,139 @@
+"""A private Dovecot POP3 instance, all its state under one folder: a users file, one
+maildir per user under mail/, run/, state/ and log/. One description gives the plain
+server and each TLS variant: which addresses it listens on, its plain-text port (which
+offers STLS unless ssl is "no"), its implicit-TLS port, the ssl mode and certificate, and
+whether Postfix may ask it to check logins. The server never changes the message files
+(no flag updates), so tests can compare them byte for byte after any number of sessions.
+The folder's parents must be searchable by others: the mail processes run as nobody."""
+import shutil
+from dataclasses import dataclass, field
+from pathlib import Path
+
+from . import process
+
+
+@dataclass
+class Dovecot:
+    folder: Path
+    pop3_port: int = 0           # plain text (STLS unless ssl is "no"); 0 for none
+    pop3s_port: int = 0          # implicit TLS; 0 for none
+    listen: str = "127.0.0.1"
+    ssl: str = "no"              # no, yes or required
+    cert: Path = None            # CERT.crt and CERT.key
+    auth_for_postfix: bool = False
+    users: dict = field(default_factory=lambda: {"test": "secret"})
+
+    def maildir(self, user="test"):
+        return self.folder / "mail" / user / "Maildir"
+
+    @property
+    def config_file(self):
+        return self.folder / "dovecot.conf"
+
+    @property
+    def pidfile(self):
+        return self.folder / "run" / "master.pid"
+
+    def config(self):
+        d = self.folder
+        tls = ""
+        if self.cert is not None:
+            tls = f"ssl_cert = <{self.cert}.crt\nssl_key = <{self.cert}.key\nssl_min_protocol = TLSv1.2\n"
+        pop3s = f"port = {self.pop3s_port}\n    ssl = yes" if self.pop3s_port else "port = 0"
+        auth = ""
+        if self.auth_for_postfix:
+            auth = ("service auth {\n  unix_listener auth-postfix {\n    mode = 0660\n    user = postfix\n"
+                    "    group = postfix\n  }\n}\n")
+        return f"""protocols = pop3
+listen = {self.listen}
+base_dir = {d}/run
+state_dir = {d}/state
+instance_name = quillbox-test-{d.name}-{self.pop3_port or self.pop3s_port}
+log_path = {d}/log/dovecot.log
+ssl = {self.ssl}
+{tls}disable_plaintext_auth = no
+auth_mechanisms = plain login
+auth_failure_delay = 0
+# mail processes may not run as root; every user maps to nobody:nogroup
+first_valid_uid = 1
+last_valid_uid = 0
+first_valid_gid = 1
+# indexes and the uidlist out of the maildir, which the server then only reads: a test may
+# write a mailbox of its own without giving it to nobody
+mail_location = maildir:{d}/mail/%u/Maildir:INDEX={d}/index/%u:CONTROL={d}/index/%u
+namespace inbox {{
+  inbox = yes
+}}
+passdb {{
+  driver = passwd-file
+  args = scheme=PLAIN username_format=%u {d}/users
+}}
+userdb {{
+  driver = static
+  args = uid={process.MAIL_USER} gid={process.MAIL_USER} home={d}/mail/%u
+}}
+service pop3-login {{
+  inet_listener pop3 {{
+    port = {self.pop3_port}
+  }}
+  inet_listener pop3s {{
+    {pop3s}
+  }}
+}}
+service anvil {{
+  unix_listener anvil-auth-penalty {{
+    mode = 0
+  }}
+}}
+{auth}pop3_uidl_format = %08Xu%08Xv
+# keep the message files byte-identical: no flags written back after RETR
+pop3_no_flag_updates = yes
+"""
+
+    def start(self, messages):
+        """A fresh instance whose user "test" holds messages (texts with LF line ends),
+        written straight into cur/ as the server would have filed them."""
+        self.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+        for sub in ("run", "state", "log", "index"):
+            (self.folder / sub).mkdir(parents=True)
+        for user in self.users:
+            for sub in ("cur", "new", "tmp"):
+                (self.maildir(user) / sub).mkdir(parents=True)
+        for n, text in enumerate(messages, 1):
+            process.write_message(self.maildir() / "cur" / f"{1000000000 + n}.M{n}P1.quillbox:2,", text)
+        process.give_to_mail_user(self.folder / "mail")
+        process.give_to_mail_user(self.folder / "index")
+        users = self.folder / "users"
+        users.write_text("".join(f"{user}:{{PLAIN}}{password}\n" for user, password in self.users.items()))
+        users.chmod(0o644)
+        self.config_file.write_text(self.config())
+        try:
+            process.run_daemon(["dovecot", "-c", self.config_file], self.folder / "log" / "start.log")
+        except process.ServerError as error:
+            raise process.ServerError(f"{error}\n{process.tail(self.folder / 'log' / 'dovecot.log')}")
+
+    def addresses(self):
+        return [a.strip() for a in self.listen.split(",")]
+
+    def targets(self):
+        """Every (address, port) it listens on, for waiting until it is ready."""
+        return [(a, p) for a in self.addresses() for p in (self.pop3_port, self.pop3s_port) if p]
+
+    def stop(self):
+        stop_all([self.folder])
+
+
+def stop_all(folders):
+    """Stops the instances under folders, all at once: their shut-downs overlap."""
+    pids = []
+    for folder in folders:
+        pidfile = Path(folder) / "run" / "master.pid"
+        pid = process.read_pid(pidfile)
+        if pid is not None:
+            process.signal_pid(pid)
+            pids.append((pid, pidfile))
+    for pid, pidfile in pids:
+        # The master removes its pid file on the way out; its children linger a moment.
+        process.wait_until(lambda: not pidfile.exists(), 5, 0.05)
+        process.wait_until(lambda: not process.alive(pid), 5, 0.05)

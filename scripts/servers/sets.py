@@ -1,0 +1,236 @@
+"""The sets of test servers the tests use, each started under a root folder (mode 0755:
+the mail processes run as nobody) and described to the tests by variables named
+QUILLBOX_TEST_<SET>_...:
+
+pop3  Dovecot on 127.0.0.1 (ROOT/dovecot); user "test", password "secret", whose
+      mailbox holds a short message, one whose lines begin with dots, one of about 1 MB
+      and a header-only one. Tests may add users of their own to its users file.
+smtp  Postfix on 127.0.0.1 (ROOT/postfix), delivering mail for @mail.test into
+      QUILLBOX_TEST_SMTP_MAILDIR/catchall/Maildir.
+tls   under ROOT/tls, with the certificates of certs.py:
+      Dovecot POP3, user "test", password "secret", two short messages, each instance on
+      ports of its own:
+        good       ssl = yes on 127.0.0.1 and ::1: a plain port that offers STLS and an
+                   implicit-TLS port; its auth socket checks Postfix's SMTP logins
+        required   ssl = required on 127.0.0.2 (a client from 127.0.0.1 is not "local"
+                   there, so USER and PASS are refused until STLS)
+        plain      ssl = no: STLS is refused
+        expired, wrongname, selfsigned, otherca: implicit TLS with a bad certificate
+        chained    implicit TLS, a leaf of an intermediate CA sent with the intermediate
+        unchained  the same leaf sent alone: no client can tie it to the test CA
+      Postfix SMTP on 127.0.0.1 and ::1, logins (PLAIN, LOGIN) through Dovecot, relaying
+      for clients that logged in:
+        starttls   STARTTLS offered, AUTH only inside it
+        required   STARTTLS required before MAIL or AUTH
+        plain      no TLS (STARTTLS refused), AUTH over plain text
+        smtps      implicit TLS (wrapper mode), like 465
+        expired, wrongname, selfsigned: implicit TLS with a bad certificate
+        loginonly  like starttls, AUTH offers LOGIN alone
+      openssl s_server on 127.0.0.1 speaking TLS 1.1 at most (the good certificate):
+        oldtls     a server too old for the clients
+"""
+import os
+import shutil
+import socket
+from pathlib import Path
+
+from . import certs, dovecot, postfix, process, scripted
+
+PLAIN_MESSAGES = [
+    "From: Sender <sender@mail.test>\nTo: test@mail.test\nSubject: short\nDate: Mon, 21 Dec 2026 10:00:00 +0000\n\n"
+    "A short message.\n",
+    "From: Sender <sender@mail.test>\nTo: test@mail.test\nSubject: dots\n\n.\n..\n.leading dot\n...three\n"
+    "middle . dot\n.\n",
+    "From: Sender <sender@mail.test>\nTo: test@mail.test\nSubject: large\n\n" + "".join(
+        f"{'.' if i % 50 == 0 else ''}{i:06d} the quick brown fox jumps over the lazy dog, line of a large message\n"
+        for i in range(14000)),
+    "From: Sender <sender@mail.test>\nTo: test@mail.test\nSubject: headers only\n",
+]
+
+TLS_MESSAGES = [
+    "From: Sender <sender@mail.test>\nTo: test@mail.test\nSubject: over TLS\n\nThe first message.\n",
+    "From: Sender <sender@mail.test>\nTo: test@mail.test\nSubject: dots\n\n.leading dot\nThe second message.\n",
+]
+
+
+def _ipv6_loopback():
+    try:
+        with socket.socket(socket.AF_INET6) as s:
+            s.bind(("::1", 0))
+        return True
+    except OSError:
+        return False
+
+
+class ServerSet:
+    name = ""
+    programs = ()
+
+    def __init__(self, root, ports):
+        self.root = Path(root)
+        self.ports = ports
+
+    def why_not(self):
+        """Why this set cannot run on this machine, or None."""
+        if os.geteuid() != 0:
+            return "the test servers need root: their mail processes run as nobody"
+        for program in self.programs:
+            if shutil.which(program) is None and not Path("/usr/sbin", program).exists():
+                return f"{program} is not installed (scripts/install-deps.sh)"
+        return None
+
+    def take_ports(self, count, addresses=("127.0.0.1",)):
+        return self.ports.take(f"{self.name} {self.root}", count, addresses)
+
+    def release_ports(self):
+        self.ports.release(f"{self.name} {self.root}")
+
+
+class Pop3(ServerSet):
+    name = "pop3"
+    programs = ("dovecot",)
+
+    def server(self, port=0):
+        return dovecot.Dovecot(self.root / "dovecot", pop3_port=port)
+
+    def start(self):
+        (port,) = self.take_ports(1)
+        server = self.server(port)
+        server.start(PLAIN_MESSAGES)
+        process.wait_listening(server.targets())
+        return {
+            "QUILLBOX_TEST_POP3_HOST": "127.0.0.1",
+            "QUILLBOX_TEST_POP3_PORT": port,
+            "QUILLBOX_TEST_POP3_USER": "test",
+            "QUILLBOX_TEST_POP3_PASS": "secret",
+            "QUILLBOX_TEST_POP3_MAILDIR": server.maildir(),
+        }
+
+    def stop(self):
+        self.server().stop()
+        self.release_ports()
+
+
+class Smtp(ServerSet):
+    name = "smtp"
+    programs = ("postfix",)
+
+    def server(self, port=0):
+        return postfix.Postfix(self.root / "postfix", [postfix.Smtpd(port)])
+
+    def start(self):
+        (port,) = self.take_ports(1)
+        server = self.server(port)
+        server.start()
+        process.wait_listening(server.targets())
+        return {
+            "QUILLBOX_TEST_SMTP_HOST": "127.0.0.1",
+            "QUILLBOX_TEST_SMTP_PORT": port,
+            "QUILLBOX_TEST_SMTP_MAILDIR": server.mail,
+        }
+
+    def stop(self):
+        self.server().stop()
+        self.release_ports()
+
+
+class Tls(ServerSet):
+    name = "tls"
+    programs = ("dovecot", "postfix", "openssl")
+    SMTPDS = ("starttls", "required", "plain", "smtps", "expired", "loginonly", "wrongname", "selfsigned")
+    PORTS = ("good", "goods", "required", "plain", "expired", "wrongname", "selfsigned", "otherca", "chained",
+             "unchained", *(f"smtp-{name}" for name in SMTPDS), "oldtls")
+
+    def why_not(self):
+        return super().why_not() or (None if _ipv6_loopback() else "this machine has no IPv6 loopback (::1)")
+
+    @property
+    def base(self):
+        return self.root / "tls"
+
+    def dovecots(self, cert, ports):
+        def port(name):
+            return ports.get(name, 0)
+
+        good = dict(ssl="yes", cert=cert["good"])
+        variants = {
+            "good": dict(good, listen="127.0.0.1, ::1", pop3_port=port("good"), pop3s_port=port("goods"),
+                         auth_for_postfix=True),
+            "required": dict(good, ssl="required", listen="127.0.0.2", pop3_port=port("required")),
+            "plain": dict(good, ssl="no", pop3_port=port("plain")),
+            **{name: dict(ssl="yes", cert=cert[name], pop3s_port=port(name))
+               for name in ("expired", "wrongname", "selfsigned", "otherca", "chained", "unchained")},
+        }
+        return {name: dovecot.Dovecot(self.base / f"dovecot-{name}", **options) for name, options in variants.items()}
+
+    def postfix(self, cert, ports):
+        def wrapped(name):  # implicit TLS with certificate NAME
+            return {"smtpd_tls_wrappermode": "yes", "smtpd_tls_chain_files": f"{cert[name]}.key,{cert[name]}.crt"}
+
+        options = {  # what makes each smtpd service differ from the STARTTLS one
+            "starttls": {},
+            "required": {"smtpd_tls_security_level": "encrypt"},
+            "plain": {"smtpd_tls_security_level": "none", "smtpd_tls_auth_only": "no"},
+            "smtps": {"smtpd_tls_wrappermode": "yes"},
+            "expired": wrapped("expired"),
+            "loginonly": {"smtpd_sasl_mechanism_filter": "login"},
+            "wrongname": wrapped("wrongname"),
+            "selfsigned": wrapped("selfsigned"),
+        }
+        services = [postfix.Smtpd(ports.get(f"smtp-{name}", 0), options[name]) for name in self.SMTPDS]
+        return postfix.Postfix(self.base / "postfix", services, log_dir=self.base / "log", ipv6=True,
+                               cert=cert["good"], sasl_path=self.base / "dovecot-good" / "run" / "auth-postfix")
+
+    def start(self):
+        ports = dict(zip(self.PORTS, self.take_ports(len(self.PORTS), ("127.0.0.1", "::1", "127.0.0.2"))))
+        shutil.rmtree(self.base, ignore_errors=True)
+        (self.base / "log").mkdir(parents=True)
+        process.chmod_searchable(self.base)
+        cert = certs.Certificates(self.base / "certs").make(self.base / "log" / "certs.log")
+        dovecots = self.dovecots(cert, ports)
+        for server in dovecots.values():
+            server.start(TLS_MESSAGES)
+        # Postfix checks logins through the good instance's auth socket.
+        process.wait_listening(dovecots["good"].targets()[:1])
+        smtp = self.postfix(cert, ports)
+        smtp.start()
+        old = scripted.OldTlsServer(self.base, ports["oldtls"], cert["good"])
+        old.start()
+        process.wait_listening([t for server in [*dovecots.values(), smtp, old] for t in server.targets()])
+        v = {
+            "CA": cert.folder / "ca.crt",
+            "FINGERPRINT_GOOD": cert.fingerprint("good"),
+            "FINGERPRINT_SELFSIGNED": cert.fingerprint("selfsigned"),
+            "USER": "test",
+            "PASS": "secret",
+            "POP3_MAILDIR": dovecots["good"].maildir(),
+            "POP3_STLS_PORT": ports["good"],
+            "POP3S_PORT": ports["goods"],
+            "POP3_REQUIRED_HOST": "127.0.0.2",
+            "POP3_REQUIRED_PORT": ports["required"],
+            "POP3_PLAIN_PORT": ports["plain"],
+            **{f"POP3S_{name.upper()}_PORT": ports[name]
+               for name in ("expired", "wrongname", "selfsigned", "otherca", "chained", "unchained")},
+            "SMTP_STARTTLS_PORT": ports["smtp-starttls"],
+            "SMTP_REQUIRED_PORT": ports["smtp-required"],
+            "SMTP_PLAIN_PORT": ports["smtp-plain"],
+            "SMTPS_PORT": ports["smtp-smtps"],
+            "SMTPS_EXPIRED_PORT": ports["smtp-expired"],
+            "SMTP_LOGINONLY_PORT": ports["smtp-loginonly"],
+            "SMTPS_WRONGNAME_PORT": ports["smtp-wrongname"],
+            "SMTPS_SELFSIGNED_PORT": ports["smtp-selfsigned"],
+            "OLD_PORT": ports["oldtls"],
+            "SMTP_MAILDIR": smtp.mail / "catchall" / "Maildir",
+        }
+        return {f"QUILLBOX_TEST_TLS_{name}": value for name, value in v.items()}
+
+    def stop(self):
+        cert = certs.Certificates(self.base / "certs")
+        scripted.OldTlsServer(self.base, 0, cert["good"]).stop()
+        # Postfix first: its smtpd hold Dovecot's auth socket.
+        self.postfix(cert, {}).stop()
+        dovecot.stop_all([server.folder for server in self.dovecots(cert, {}).values()])
+        self.release_ports()
+
+
+SETS = {s.name: s for s in (Pop3, Smtp, Tls)}

@@ -1,0 +1,400 @@
+#!/usr/bin/python3
+"""The Linux program's GUI scenarios, and their driver: quillbox in the calling script's
+desktop session (scripts/qt-gui/desktop-session.sh: an X display, a session bus with the
+stand-in tray host, a keyring, a PulseAudio null sink "test"), driven through its tray
+icon over D-Bus or docked in an XEmbed tray, and through its windows with xdotool. Steps:
+    fake-programs           a fake xdg-open and new-mail program first on the program's
+                            PATH, that record their runs in {WORK}/opened and
+                            {WORK}/new-mail.ran
+    sound                   a new-mail sound, {WORK}/new-mail.wav
+    record-sound            records what the null sink plays from now on
+    profile {NAME: VALUE}   the program's profile, {WORK}/config/Ferrowind/quillbox.conf
+    start [without-bus]     starts quillbox (without the session bus: no tray host to find)
+    trayer                  starts an XEmbed tray at the bottom right
+    wait-item SECONDS       the program's tray icon has registered on the bus
+    wait-tooltip TEXT SECONDS  the icon's tooltip holds TEXT (as a query: the tooltip)
+    activate X Y, context X Y  a left or right press on the icon at X, Y, over D-Bus
+    menu SHOT KEYS          a right press on the icon over D-Bus, the menu it opens (and a
+                            screenshot named SHOT, unless ""), then the keys
+    wait-window TITLE SECONDS, wait-no-window TITLE SECONDS
+    click-in TITLE FX FY    a left click at FX, FY (fractions of its size) in window TITLE
+    mouse X Y, click BUTTON, keys KEYS, type TEXT, sleep SECONDS
+    wait-line FILE LINE SECONDS  the file has the line LINE
+    wait-lines FILE N SECONDS    the file has N lines or more
+    wait-exit SECONDS       the program has ended
+    wait-docked SECONDS     the icon shows in the XEmbed tray
+    hover-icon              the pointer over the docked icon
+    wait-docked-menu SECONDS  a menu of the program shows above the docked icon
+Queries besides wait-tooltip:
+    file PATH               "present" or "absent"
+    text PATH               the file's text (UTF-8, line ends as they are)
+    profile-value NAME      NAME's value in the profile
+    mode PATH               the file's mode bits, in octal
+    sound-peak              ends the recording: its largest amplitude, 0 to 1
+Run by scripts/qt-gui-test.sh, which starts the session, as
+    qt.py BUILD_DIR SHOTS WORK SCENARIO
+"""
+import importlib.util
+import os
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+import dbus
+
+from scenario import above, containing, main, other_than
+
+HERE = Path(__file__).resolve().parent
+_spec = importlib.util.spec_from_file_location("sni_host", HERE.parent.parent / "scripts" / "qt-gui" / "sni-host.py")
+sni = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(sni)
+
+
+def wait_until(test, seconds):
+    deadline = time.monotonic() + float(seconds)
+    while True:
+        value = test()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            return value
+        time.sleep(0.1)
+
+
+def run(*command):
+    result = subprocess.run([str(c) for c in command], capture_output=True, text=True)
+    return result.returncode == 0, result.stdout.strip() or result.stderr.strip()
+
+
+class QtDriver:
+    def __init__(self, build, work):
+        self.build, self.work = build, work
+        self.program = None
+        self.helpers = []  # trayer and the recorder, ended with the driver
+        self.recorder = None
+        self.docked = None
+        self.bus = dbus.SessionBus()
+        self.profile = work / "config" / "Ferrowind" / "quillbox.conf"
+
+    def windows(self, *search):
+        ok, out = run("xdotool", "search", "--onlyvisible", *search)
+        return out.split() if ok else []
+
+    def program_windows(self):
+        return self.windows("--pid", self.program.pid) if self.program else []
+
+    def geometry(self, window):
+        ok, out = run("xdotool", "getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return {k: int(v) for k, v in values.items() if k in ("X", "Y", "WIDTH", "HEIGHT")}
+
+    def titled(self, title):
+        return self.windows("--name", f"^{title}$")
+
+    def docked_icon(self):
+        """The centre of the program's window in the tray's panel at the bottom."""
+        for window in self.program_windows():
+            g = self.geometry(window)
+            if g and g["Y"] >= 700:
+                return g["X"] + g["WIDTH"] // 2, g["Y"] + g["HEIGHT"] // 2
+        return None
+
+    def docked_menu(self):
+        """A window of the program taller than a tooltip, above the docked icon, and not
+        the About window (which shows for a moment at start)."""
+        for window in self.program_windows():
+            if run("xdotool", "getwindowname", window)[1] == "Quillbox 2.0":
+                continue
+            g = self.geometry(window)
+            if g and g["HEIGHT"] > 80 and g["Y"] + g["HEIGHT"] <= self.docked[1]:
+                return True
+        return False
+
+    def item(self):
+        return sni.item_object(self.bus)
+
+    def tooltip(self):
+        try:
+            return sni.tooltip(self.bus)
+        except (dbus.DBusException, SystemExit):
+            return ""
+
+    def drive(self, name, *args):
+        step = getattr(self, "drive_" + name.replace("-", "_"), None)
+        if step is None:
+            return False, f"no step {name}"
+        try:
+            return step(*args)
+        except dbus.DBusException as error:
+            return False, str(error)
+
+    def drive_fake_programs(self):
+        (self.work / "bin").mkdir(exist_ok=True)
+        for name, record, line in (("xdg-open", "opened", '"$1"'), ("new-mail", "new-mail.ran", "started")):
+            path = self.work / "bin" / name
+            path.write_text(f'#!/bin/sh\necho {line} >> "{self.work / record}"\n')
+            path.chmod(0o755)
+        return True, ""
+
+    def drive_sound(self):
+        return run("sox", "-n", "-r", "44100", "-c", "1", "-b", "16", self.work / "new-mail.wav", "synth", "0.5",
+                   "sine", "880", "vol", "0.8")
+
+    def drive_record_sound(self):
+        self.recorder = subprocess.Popen(["parecord", "--device=test.monitor", "--file-format=wav",
+                                          self.work / "played.wav"], stderr=subprocess.DEVNULL)
+        self.helpers.append(self.recorder)
+        return True, ""
+
+    def drive_profile(self, values):
+        self.profile.parent.mkdir(parents=True, exist_ok=True)
+        self.profile.write_text("[Setting]\n" + "".join(f"{k}={v}\n" for k, v in values.items()))
+        self.profile.chmod(0o600)
+        return True, ""
+
+    def drive_start(self, how="with-bus"):
+        env = dict(os.environ, XDG_CONFIG_HOME=str(self.work / "config"), XDG_STATE_HOME=str(self.work / "state"),
+                   XDG_RUNTIME_DIR=str(self.work / "runtime"), PATH=f"{self.work / 'bin'}:{os.environ['PATH']}")
+        if how == "without-bus":
+            del env["DBUS_SESSION_BUS_ADDRESS"]
+        (self.work / "runtime").mkdir(mode=0o700, exist_ok=True)
+        with open(self.work / "quillbox.out", "ab") as out:
+            self.program = subprocess.Popen([self.build / "quillbox"], env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                            stderr=subprocess.STDOUT)
+        return True, ""
+
+    def drive_trayer(self):
+        with open(self.work / "trayer.out", "ab") as out:
+            self.helpers.append(subprocess.Popen(
+                ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",
+                 "--SetDockType", "true", "--transparent", "false"], stdout=out, stderr=subprocess.STDOUT))
+        return True, ""
+
+    def drive_wait_item(self, seconds):
+        found = wait_until(lambda: self.try_dbus(lambda: sni.items(self.bus)), seconds)
+        return bool(found), f"tray icon {found[0]}: {self.tooltip()!r}" if found else "no tray icon registered"
+
+    def try_dbus(self, call):
+        try:
+            return call()
+        except dbus.DBusException:
+            return None
+
+    def drive_wait_tooltip(self, text, seconds):
+        found = wait_until(lambda: text in self.tooltip(), seconds)
+        return found, f"tooltip {self.tooltip()!r}"
+
+    def drive_activate(self, x, y):
+        self.item().Activate(dbus.Int32(x), dbus.Int32(y), dbus_interface=sni.ITEM)
+        return True, ""
+
+    def drive_context(self, x, y):
+        self.item().ContextMenu(dbus.Int32(x), dbus.Int32(y), dbus_interface=sni.ITEM)
+        return True, ""
+
+    def drive_menu(self, shot, keys):
+        # The program's windows that show now: the menu is one more while it is open.
+        run("xdotool", "mousemove", 900, 700)
+        before = len(self.program_windows())
+        self.drive_context(900, 700)
+        if not wait_until(lambda: len(self.program_windows()) > before, 5):
+            return False, "the right press opened no menu"
+        time.sleep(0.2)  # painted
+        taken = f"screenshot {self.shot(shot)}" if shot else ""
+        ok, text = self.drive_keys(keys, 60)
+        return ok, text or taken
+
+    def drive_wait_window(self, title, seconds):
+        return bool(wait_until(lambda: self.titled(title), seconds)), f"window [{title}]"
+
+    def drive_wait_no_window(self, title, seconds):
+        return bool(wait_until(lambda: not self.titled(title), seconds)), f"no window [{title}]"
+
+    def drive_click_in(self, title, fx, fy):
+        windows = self.titled(title)
+        if not windows:
+            return False, f"no window [{title}]"
+        g = self.geometry(windows[0])
+        return run("xdotool", "mousemove", g["X"] + int(g["WIDTH"] * fx), g["Y"] + int(g["HEIGHT"] * fy), "click", 1)
+
+    def drive_mouse(self, x, y):
+        return run("xdotool", "mousemove", x, y)
+
+    def drive_click(self, button):
+        return run("xdotool", "click", button)
+
+    def drive_keys(self, keys, delay=40):
+        return run("xdotool", "key", "--delay", delay, *keys.split())
+
+    def drive_type(self, text):
+        return run("xdotool", "type", "--delay", 40, text)
+
+    def drive_sleep(self, seconds):
+        time.sleep(float(seconds))
+        return True, ""
+
+    def lines(self, path):
+        try:
+            return Path(path).read_text(errors="replace").splitlines()
+        except OSError:
+            return []
+
+    def drive_wait_line(self, path, line, seconds):
+        return bool(wait_until(lambda: line in self.lines(path), seconds)), f"{path}: {self.lines(path)[-3:]}"
+
+    def drive_wait_lines(self, path, count, seconds):
+        return bool(wait_until(lambda: len(self.lines(path)) >= count, seconds)), f"{len(self.lines(path))} lines"
+
+    def drive_wait_exit(self, seconds):
+        try:
+            return True, f"ended with {self.program.wait(float(seconds))}"
+        except subprocess.TimeoutExpired:
+            return False, "still running"
+
+    def drive_wait_docked(self, seconds):
+        self.docked = wait_until(self.docked_icon, seconds)
+        return bool(self.docked), f"docked at {self.docked[0]}, {self.docked[1]}" if self.docked else "not docked"
+
+    def drive_hover_icon(self):
+        return run("xdotool", "mousemove", *self.docked)
+
+    def drive_wait_docked_menu(self, seconds):
+        return bool(wait_until(self.docked_menu, seconds)), "a menu above the docked icon"
+
+    def ask(self, name, *args):
+        if name == "wait-tooltip":
+            return self.drive_wait_tooltip(*args)[0], self.tooltip()
+        path = Path(args[0]) if args else None
+        if name == "file":
+            return True, "present" if path.exists() else "absent"
+        if name == "text":
+            try:
+                return True, path.read_bytes().decode(errors="replace")
+            except OSError as error:
+                return False, str(error)
+        if name == "mode":
+            return True, f"{path.stat().st_mode & 0o777:o}"
+        if name == "profile-value":
+            for line in self.lines(self.profile):
+                if line.startswith(args[0] + "="):
+                    return True, line.split("=", 1)[1]
+            return False, f"no {args[0]} in the profile"
+        if name == "sound-peak":
+            self.recorder.send_signal(signal.SIGINT)
+            self.recorder.wait(10)
+            ok, out = run("sox", self.work / "played.wav", "-n", "stat")
+            for line in out.splitlines():
+                if line.startswith("Maximum amplitude"):
+                    return True, line.split()[-1]
+            return False, out
+        return False, f"no query {name}"
+
+    def output(self):
+        return self.lines(self.work / "quillbox.out")[-20:]
+
+    def close(self):
+        for process in [self.program, *reversed(self.helpers)]:
+            if process is not None and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+
+
+PROFILE = {  # the mailbox of the servers' pop3 set, 4 messages; interval 1 s
+    "server": "{POP3_HOST}",
+    "portPOP": "{POP3_PORT}",
+    "user": "{POP3_USER}",
+    "pass": "{POP3_PASS}",  # plain text is read as the password; a save stores it protected
+    "timeout": 1000,
+    "sound": "{WORK}/new-mail.wav",
+    "command": "https://quillbox.example/webmail",
+    "shedprog": "{WORK}/bin/new-mail",
+    "writelog": 1,
+    "log-file": "{WORK}/journal.log",
+}
+NEW_MAIL = "Получена новая почта (4)"
+
+SCENARIOS = {
+    # The icon on the session bus: new mail found, the mail program opened by a left press,
+    # the About window, the settings sheet saved, the journal viewer, the sound, Выход.
+    "TrayIconOnTheBus": [
+        ("drive", "fake-programs"),
+        ("drive", "sound"),
+        ("drive", "record-sound"),
+        ("drive", "profile", PROFILE),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("expect", "the tooltip tells of the new mail", ("wait-tooltip", NEW_MAIL, 15), NEW_MAIL + "  "),
+        ("drive", "wait-lines", "{WORK}/new-mail.ran", 1, 10),  # the new-mail program ran
+        # A left press while mail waits opens the mail program (here a web address, through the opener).
+        ("drive", "activate", 500, 400),
+        ("drive", "wait-line", "{WORK}/opened", "https://quillbox.example/webmail", 5),
+        ("drive", "menu", "menu", "Down Down Down Down Return"),  # "О программе"
+        ("drive", "wait-window", "Quillbox 2.0", 5),
+        ("drive", "mouse", 10, 750),
+        ("drive", "sleep", 0.4),
+        ("shot", "about"),
+        # "Закрыть" sits at 172, 98 (55 x 19) of the window's 234 x 124 dialog units.
+        ("drive", "click-in", "Quillbox 2.0", 199 / 234, 107 / 124),
+        ("drive", "wait-no-window", "Quillbox 2.0", 5),
+        ("drive", "menu", "", "Down Return"),  # "Настройки"
+        ("drive", "wait-window", "Настройки", 5),
+        ("drive", "sleep", 0.3),
+        # The first page has the focus in its first edit; the interval is the fifth tab stop.
+        ("drive", "keys", "Tab Tab Tab Tab ctrl+a"),
+        ("drive", "type", "2"),
+        ("drive", "sleep", 0.2),
+        ("shot", "settings-1"),
+        ("drive", "keys", "ctrl+Tab"),
+        ("drive", "sleep", 0.4),
+        ("shot", "settings-2"),
+        ("drive", "keys", "ctrl+Tab"),
+        ("drive", "sleep", 0.4),
+        ("shot", "settings-3"),
+        ("drive", "keys", "Return"),  # "Сохранить"
+        ("drive", "wait-no-window", "Настройки", 5),
+        ("drive", "wait-line", "{WORK}/config/Ferrowind/quillbox.conf", "timeout=2000", 5),
+        # The password is kept protected from the first save on, and the file is the user's alone.
+        ("expect", "the saved password is stored protected", ("profile-value", "pass"), other_than("{POP3_PASS}")),
+        ("expect", "the profile is the user's alone", ("mode", "{WORK}/config/Ferrowind/quillbox.conf"), "600"),
+        ("drive", "menu", "", "Down Down Down Return"),  # "Смотреть журнал"
+        ("drive", "wait-window", "Журнал", 5),
+        # The journal is closed (and so on disk) while the viewer shows it: UTF-8, CR LF.
+        ("expect", "the journal holds the new-mail line", ("text", "{WORK}/journal.log"), containing(NEW_MAIL + "\r\n")),
+        ("drive", "sleep", 0.4),
+        ("shot", "journal"),
+        ("drive", "keys", "Return"),  # "Закрыть"
+        ("drive", "wait-no-window", "Журнал", 5),
+        ("drive", "menu", "", "Down Down Down Down Down Return"),  # "Выход"
+        ("drive", "wait-exit", 10),
+        ("expect", "the journal is deleted at exit", ("file", "{WORK}/journal.log"), "absent"),
+        ("expect", "the new-mail sound was played", ("sound-peak",), above(0.3)),
+    ],
+    # The same program docked in an XEmbed tray (trayer), with no tray host on a bus: the
+    # check finds the mail, the icon's tooltip on hover and its menu at a right click.
+    "DockedInAnXembedTray": [
+        ("drive", "fake-programs"),
+        ("drive", "sound"),
+        ("drive", "profile", PROFILE),
+        ("drive", "trayer"),
+        ("drive", "start", "without-bus"),
+        ("drive", "wait-docked", 10),
+        ("drive", "wait-lines", "{WORK}/new-mail.ran", 1, 15),  # the check found the mail
+        ("drive", "hover-icon"),
+        ("drive", "sleep", 2),
+        ("shot", "xembed-tooltip", "424x168+600+600"),
+        ("drive", "click", 3),
+        ("drive", "wait-docked-menu", 5),
+        ("drive", "sleep", 0.2),
+        ("shot", "xembed-menu", "424x268+600+500"),
+        ("drive", "keys", "Down Down Down Down Down Return"),  # "Выход"
+        ("drive", "wait-exit", 10),
+    ],
+}
+
+if __name__ == "__main__":
+    main(SCENARIOS, QtDriver, sys.argv)

@@ -1,0 +1,376 @@
+#!/usr/bin/python3
+"""The Windows program's GUI scenarios under Wine, and their driver: quillbox.exe under
+Wine's virtual desktop (1280 x 800, its tray at the bottom right) in the calling script's
+X display and Wine prefix, with one quillbox_gui_driver.exe beside it that answers the
+steps it knows (tests/wine/Driver.cpp lists them); the steps below are done here:
+    profile {NAME: VALUE}   the program's profile in the registry holds exactly these
+                            values (a number as REG_DWORD, a text as REG_SZ)
+    start                   starts quillbox.exe
+    open-menu ROWS          a right click on the tray icon, the pointer moved off it, and
+                            the menu's rows read against ROWS
+    mouse-to ID DX DY       the pointer to DX, DY from the centre of control ID of the main
+                            window
+    mouse-click ID          a left click at the centre of that control
+    sleep SECONDS
+    exited SECONDS          (a query) "yes" once the program has ended, "no" after SECONDS
+Run by scripts/wine-gui-test.sh, which starts the session, as
+    wine.py BUILD_DIR SHOTS WORK SCENARIO
+"""
+import os
+import select
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+from scenario import Check, answer_of, bits, colour, containing, ignoring_case, last_line, main, not_containing
+
+HERE = Path(__file__).resolve().parent
+WINE_RUN = HERE.parent.parent / "scripts" / "wine-run.sh"
+ANSWER_SECONDS = 60  # the longest a step of the driver may take, its waits included
+
+
+class WineDriver:
+    def __init__(self, build, work):
+        self.build, self.work = build, work
+        self.program = None
+        self.driver = subprocess.Popen([WINE_RUN, build / "quillbox_gui_driver.exe"], stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.pending = b""
+
+    def step(self, *words):
+        """One step of quillbox_gui_driver.exe: whether it held, and its answer."""
+        line = "\t".join(map(str, words)) + "\n"
+        try:
+            self.driver.stdin.write(line.encode())
+            self.driver.stdin.flush()
+        except BrokenPipeError:
+            return False, "the driver has ended"
+        deadline = time.monotonic() + ANSWER_SECONDS
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.driver.stdout], [], [], left)[0]:
+                return False, f"the driver gave no answer in {ANSWER_SECONDS} s"
+            chunk = os.read(self.driver.stdout.fileno(), 65536)
+            if not chunk:
+                return False, "the driver has ended"
+            self.pending += chunk
+        reply, self.pending = self.pending.split(b"\n", 1)
+        status, _, text = reply.decode().partition("\t")
+        text = text.replace("\\\\", "\0").replace("\\n", "\n").replace("\0", "\\")
+        return status == "ok", text
+
+    def xdotool(self, *words):
+        result = subprocess.run(["xdotool", *map(str, words)], capture_output=True, text=True)
+        return result.returncode == 0, result.stderr.strip()
+
+    def centre(self, control, dx=0, dy=0):
+        ok, rect = self.step("rect", control)
+        if not ok:
+            return None
+        x, y, w, h = map(int, rect.split())
+        return x + w // 2 + int(dx), y + h // 2 + int(dy)
+
+    def drive(self, name, *args):
+        if name == "profile":
+            ok, text = self.step("profile-clear")
+            for key, value in args[0].items():
+                if ok:
+                    ok, text = self.step("seed", key, "dword" if isinstance(value, (int, Dword)) else "sz", value)
+            return ok, text
+        if name == "start":
+            with open(self.work / "quillbox.out", "ab") as out:
+                self.program = subprocess.Popen([WINE_RUN, self.build / "quillbox.exe"], stdin=subprocess.DEVNULL,
+                                                stdout=out, stderr=subprocess.STDOUT)
+            return True, ""
+        if name == "open-menu":
+            # The tray holds this one icon; then away from it, so that its tooltip does not
+            # cover the menu, and off the menu too.
+            ok, text = self.xdotool("mousemove", 1270, 790, "click", 3)
+            ok = ok and self.xdotool("mousemove", 100, 100)[0]
+            return self.step("menu", 4000, args[0]) if ok else (False, text)
+        if name in ("mouse-to", "mouse-click"):
+            point = self.centre(*args)
+            if point is None:
+                return False, f"no control {args[0]}"
+            return self.xdotool("mousemove", *point, *(["click", 1] if name == "mouse-click" else []))
+        if name == "sleep":
+            time.sleep(float(args[0]))
+            return True, ""
+        return self.step(name, *args)
+
+    def ask(self, name, *args):
+        if name == "exited":
+            try:
+                self.program.wait(float(args[0]))
+                return True, "yes"
+            except subprocess.TimeoutExpired:
+                return True, "no"
+        return self.step(name, *args)
+
+    def output(self):
+        try:
+            return (self.work / "quillbox.out").read_text(errors="replace").splitlines()[-20:]
+        except OSError:
+            return []
+
+    def close(self):
+        if self.program is not None and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        self.driver.stdin.close()
+        try:
+            self.driver.wait(10)
+        except subprocess.TimeoutExpired:
+            self.driver.kill()
+
+
+class Dword(str):
+    """A profile value stored as a number that a variable fills in."""
+
+
+def style_bits(mask, value):
+    """list-look's window style, whose bits under mask are value."""
+    return Check(f"style bits {mask:#x} of it {value:#x}", lambda answer, ask: int(answer.split()[1], 16) & mask == value)
+
+
+MAILBOX = {  # a profile for the mailbox of the servers' pop3 set, 4 messages; interval 1 s
+    "server": "{POP3_HOST}",
+    "portPOP": Dword("{POP3_PORT}"),
+    "user": "{POP3_USER}",
+    "pass": "{POP3_PASS}",  # plain text is read as the password; a save stores it protected
+    "timeout": 1000,
+    "writelog": 1,
+    "log-file": r"c:\quillbox.log",
+}
+NEW_MAIL = "Получена новая почта (4)"
+ENABLED_MENU = "NNNSNSN"  # Проверить почту, ..., Выход: one letter a row, S a separator
+VIEWER, SHEET = "Журнал", "Настройки"
+
+
+SCENARIOS = {
+    # The tray: new mail found, the icon brought back after the shell forgets it, the menu,
+    # the About window's colours and its picture under the mouse, and Выход.
+    "WindowsProgramThroughItsTray": [
+        ("drive", "profile", MAILBOX),
+        ("drive", "start"),
+        # The first check comes one interval after the start, when the window has long hidden itself.
+        ("drive", "wait-tip", NEW_MAIL, 15000),
+        ("drive", "wait-hidden", 5000),
+        ("expect", "the journal file is open", ("file", r"c:\quillbox.log"), "present"),
+        # A restarted shell has lost every icon: the program adds its own again, as it stands.
+        ("drive", "tray-shows-new-mail"),
+        ("drive", "tray-forget"),
+        ("drive", "sleep", 1.5),  # a check tick passes: it only modifies the icon, which brings nothing back
+        ("drive", "tray-shows-new-mail", "no"),
+        ("drive", "announce-taskbar"),
+        ("drive", "tray-shows-new-mail"),
+        ("drive", "wait-tip", NEW_MAIL, 5000),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("shot", "tray-menu"),
+        ("drive", "choose-from-bottom", 2),  # "О программе"
+        ("drive", "wait-visible", 3000),
+        ("drive", "sleep", 0.5),
+        ("shot", "about"),
+        ("expect", "the window's gradient, row by row", ("gradient",), containing(" 0 differ")),
+        ("expect", "Закрыть is white on pure blue", ("pixel", 1011, -30, -10),
+         colour("pure blue", lambda r, g, b: r == 0 and g == 0 and b == 255)),
+        ("expect", "the picture shows its blue field", ("pixel", 1004, 0, -22),
+         colour("blue", lambda r, g, b: r == 0 and b > 100)),
+        # The picture takes the mouse capture on a move over it and shows its hot bitmap;
+        # the next move, here one off the picture onto the gradient below it, gives the
+        # normal one back. (Under Wine's virtual desktop a window of ours keeps the capture
+        # only while the pointer is over a window of this program, so the move stays
+        # inside the About window.)
+        ("drive", "mouse-to", 1004, 0, 0),
+        ("drive", "sleep", 0.5),
+        ("expect", "under the mouse the picture lights up", ("pixel", 1004, 0, -22),
+         colour("red above 200", lambda r, g, b: r > 200)),
+        ("shot", "about-hover"),
+        ("drive", "mouse-to", 1004, 0, 70),
+        ("drive", "sleep", 0.5),
+        ("expect", "the first move off the picture brings its normal face back", ("pixel", 1004, 0, -22),
+         colour("blue", lambda r, g, b: r == 0 and b > 100)),
+        ("drive", "mouse-click", 1011),  # "Закрыть"
+        ("drive", "wait-hidden", 3000),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
+        ("expect", "the process ended", ("exited", 10), "yes"),
+        ("expect", "the journal file is gone", ("file", r"c:\quillbox.log"), "absent"),
+    ],
+    # No password and the journal off: the check gate holds, the menu grays what needs a
+    # password.
+    "WindowsProgramWithoutPassword": [
+        ("drive", "profile", {**{k: v for k, v in MAILBOX.items() if k != "pass"}, "writelog": 0}),
+        ("drive", "start"),
+        ("drive", "wait-tip", "Проверка почты (Писем нет)", 15000),
+        ("drive", "sleep", 1.5),  # a tick of the check timer passes: the gate keeps it from checking
+        ("drive", "wait-hidden", 5000),
+        ("drive", "open-menu", "NGGSNSN"),
+        ("shot", "tray-menu-grayed"),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
+        ("expect", "the process ended", ("exited", 10), "yes"),
+    ],
+    # The journal viewer after the first check, then the settings sheet changed on every
+    # page and saved (SSL/TLS on both connections, the SMTP login typed): what the
+    # registry and the journal files hold, and what the sheet shows again.
+    "SettingsSheetAndJournalViewer": [
+        ("drive", "profile", MAILBOX),
+        ("drive", "start"),
+        ("drive", "wait-tip", NEW_MAIL, 15000),
+        ("drive", "wait-hidden", 5000),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 3),  # "Смотреть журнал"
+        ("drive", "wait-window", VIEWER, 5000),
+        ("drive", "sleep", 0.5),
+        ("shot", "journal-viewer"),
+        ("expect", "the list shows the journal's lines from disk", ("list-rows", VIEWER, 1013),
+         answer_of("file-rows", r"c:\quillbox.log")),
+        ("expect", "the first check wrote its report", ("list-rows", VIEWER, 1013), containing(NEW_MAIL)),
+        ("expect", "the report block ends in an empty row", ("list-rows", VIEWER, 1013), last_line("|")),
+        ("expect", "full-row selection, light green, one 800-pixel column", ("list-look", VIEWER, 1013),
+         containing("listex 00000020 bk BEE1A0 textbk BEE1A0 width0 800")),
+        ("expect", "report view, single selection, no column header", ("list-look", VIEWER, 1013),
+         style_bits(0x4007, 0x4005)),
+        ("drive", "close", VIEWER),
+        ("drive", "wait-closed", VIEWER, 3000),
+
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 5),  # "Настройки"
+        ("drive", "wait-window", SHEET, 5000),
+        ("expect", "the tabs show the pages' captions", ("tabs",), "Проверка\nПересылка\nДополнительно"),
+        ("expect", "Сохранить and Отмена, no Apply, no Help", ("buttons",),
+         "1 shown Сохранить\n2 shown Отмена\n12321 none\n9 none"),
+        ("expect", "the first page shows first", ("current",), "0"),
+        ("expect", "the interval shows in seconds", ("get", 1014), "1"),
+        ("expect", "the password edit is masked", ("style", 1002), bits(0x20)),
+        ("drive", "sleep", 0.5),
+        ("shot", "sheet-check"),
+        ("drive", "set", 1014, "0"),
+        ("drive", "press", "ok"),
+        ("expect", "an interval of 0 is refused with the standard message", ("message", "quillbox", 3000),
+         "Введите целое число от 1 до 4294967."),
+        ("drive", "sleep", 0.5),
+        ("shot", "sheet-refused"),
+        ("drive", "dismiss", "quillbox"),
+        ("drive", "sleep", 0.5),
+        ("expect", "the sheet stays open on its first page", ("current",), "0"),
+        ("drive", "set", 1014, "30"),
+        # "Шифрование:": the standard port follows the chosen encryption, and only that port.
+        ("expect", "the encryption choice offers its three items", ("items", 1017), "Нет\nSTARTTLS\nSSL/TLS"),
+        ("expect", "no encryption as stored by default", ("get", 1017), "Нет"),
+        ("drive", "set", 1016, "110"),
+        ("drive", "choose", 1017, 2),
+        ("expect", "SSL/TLS moves port 110 to 995", ("get", 1016), "995"),
+        ("drive", "choose", 1017, 1),
+        ("expect", "STARTTLS moves port 995 back to 110", ("get", 1016), "110"),
+        ("drive", "down", 1017),
+        ("expect", "the Down key chooses SSL/TLS, and the port follows", (("get", 1017), ("get", 1016)), "SSL/TLS 995"),
+        ("drive", "set", 1018, "AB:CD"),
+        ("drive", "drop", 1017, "open"),
+        ("drive", "sleep", 0.5),
+        ("shot", "sheet-check-tls"),
+        ("drive", "drop", 1017, "closed"),
+        ("expect", "SSL/TLS chosen", ("get", 1017), "SSL/TLS"),
+
+        ("drive", "page", 1),
+        ("drive", "set", 1003, "127.0.0.1"),
+        ("drive", "set", 1004, "-1"),
+        ("expect", "the forwarding address starts disabled", ("state", 1007), "disabled"),
+        ("drive", "click", 1006),
+        ("expect", "its check box enables the forwarding address", ("state", 1007), "enabled"),
+        ("drive", "set", 1007, "boss@example.test"),
+        ("drive", "click", 1009),
+        ("drive", "set", 1008, "pager@example.test"),
+        ("drive", "set", 1015, "5551234"),
+        ("expect", "forwarding enables the encryption and the login", (("state", 1016), ("state", 1018)),
+         "enabled enabled"),
+        ("drive", "set", 1004, "587"),
+        ("drive", "choose", 1016, 2),
+        ("expect", "SSL/TLS moves port 587 to 465", ("get", 1004), "465"),
+        ("drive", "choose", 1016, 0),
+        ("expect", "no encryption moves port 465 to 25", ("get", 1004), "25"),
+        ("drive", "choose", 1016, 2),
+        ("expect", "SSL/TLS moves port 25 to 465", ("get", 1004), "465"),
+        ("drive", "set", 1004, "-1"),
+        ("drive", "choose", 1016, 2),
+        ("expect", "a port of the user's own stays", ("get", 1004), "-1"),
+        ("drive", "set", 1017, "ivan@example.test"),
+        ("drive", "set", 1018, "smtp-secret"),
+        ("expect", "the SMTP password edit is masked", ("style", 1018), bits(0x20)),
+        ("drive", "sleep", 0.5),
+        ("shot", "sheet-forwarding"),
+
+        ("drive", "page", 2),
+        ("drive", "set", 1003, r"c:\ding.wav"),
+        ("drive", "set", 1001, r"c:\mail.exe"),
+        ("drive", "set", 1010, r"c:\new.exe"),
+        ("drive", "set", 1005, r"c:\quillbox2.log"),
+        # "Exe - файл ..." for the click program: the chosen file lands in its edit alone.
+        ("drive", "click", 1004),
+        ("drive", "sleep", 0.5),
+        ("shot", "file-dialog"),
+        ("drive", "choose-file", r"c:\windows\notepad.exe", 5000),
+        ("drive", "sleep", 0.3),
+        ("expect", "the chosen program replaces the typed one", ("get", 1001), ignoring_case(r"c:\windows\notepad.exe")),
+        ("expect", "the typed sound file is kept", ("get", 1003), r"c:\ding.wav"),
+        ("expect", "the typed journal path is kept", ("get", 1005), r"c:\quillbox2.log"),
+        ("drive", "sleep", 0.5),
+        ("shot", "sheet-more"),
+        ("drive", "press", "ok"),
+        ("drive", "wait-closed", SHEET, 3000),
+        # Saved, then the journal moved: the new one opens last.
+        ("drive", "wait-file", r"c:\quillbox2.log", 3000),
+
+        ("expect", "timeout stored in milliseconds", ("stored", "timeout"), "0x7530"),
+        ("expect", "SMTP port -1 stored as 65535", ("stored", "portSmtp"), "0xffff"),
+        ("expect", "SMTP server stored", ("stored", "serverSmtp"), "127.0.0.1"),
+        ("expect", "forwarding on", ("stored", "forward"), "0x1"),
+        ("expect", "forwarding address stored", ("stored", "forward address"), "boss@example.test"),
+        ("expect", "pager on", ("stored", "pager"), "0x1"),
+        ("expect", "pager address stored", ("stored", "pager address"), "pager@example.test"),
+        ("expect", "pager number stored", ("stored", "pagerid"), "5551234"),
+        ("expect", "sound stored", ("stored", "sound"), r"c:\ding.wav"),
+        ("expect", "click program stored", ("stored", "command"), ignoring_case(r"c:\windows\notepad.exe")),
+        ("expect", "new-mail program stored", ("stored", "shedprog"), r"c:\new.exe"),
+        ("expect", "journal path stored", ("stored", "log-file"), r"c:\quillbox2.log"),
+        ("expect", "the server kept", ("stored", "server"), "{POP3_HOST}"),
+        ("expect", "the password stored protected", ("stored", "pass"), containing("qbxdp1:")),
+        ("expect", "the password not in the clear", ("stored", "pass"), not_containing("{POP3_PASS}")),
+        ("expect", "POP3 over SSL/TLS stored", ("stored", "securityPOP"), "0x2"),
+        ("expect", "the POP3 port followed it", ("stored", "portPOP"), "0x3e3"),
+        ("expect", "the POP3 fingerprint stored", ("stored", "fingerprintPOP"), "AB:CD"),
+        ("expect", "SMTP over SSL/TLS stored", ("stored", "securitySmtp"), "0x2"),
+        ("expect", "the SMTP user stored", ("stored", "userSmtp"), "ivan@example.test"),
+        ("expect", "the SMTP password stored protected", ("stored", "passSmtp"), containing("qbxdp1:")),
+        ("expect", "the SMTP password not in the clear", ("stored", "passSmtp"), not_containing("smtp-secret")),
+        ("expect", "the old journal is deleted", ("file", r"c:\quillbox.log"), "absent"),
+        ("expect", "the new journal is open", ("file", r"c:\quillbox2.log"), "present"),
+
+        # The sheet shows what was saved.
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 5),
+        ("drive", "wait-window", SHEET, 5000),
+        ("expect", "the interval shows 30 s", ("get", 1014), "30"),
+        ("expect", "SSL/TLS shows for POP3", (("get", 1017), ("get", 1016)), "SSL/TLS 995"),
+        ("drive", "page", 1),
+        ("expect", "SMTP port 65535 shows as -1", ("get", 1004), "-1"),
+        ("expect", "SSL/TLS and the login show for SMTP", (("get", 1016), ("get", 1017), ("get", 1018)),
+         "SSL/TLS ivan@example.test smtp-secret"),
+        ("expect", "the pager address is enabled", ("state", 1008), "enabled"),
+        ("drive", "page", 2),
+        ("expect", "the journal path shows", ("get", 1005), r"c:\quillbox2.log"),
+        ("drive", "press", "cancel"),
+        ("drive", "wait-closed", SHEET, 3000),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
+        ("expect", "the process ended", ("exited", 10), "yes"),
+        ("expect", "the journal is deleted at exit", ("file", r"c:\quillbox2.log"), "absent"),
+    ],
+}
+
+if __name__ == "__main__":
+    main(SCENARIOS, WineDriver, sys.argv)
