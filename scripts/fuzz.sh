@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (preset "fuzz": clang, ASan, UBSan) and runs each for a
 # while, all at once, starting from the seed corpora in fuzz/corpus/<target>/.
-#   scripts/fuzz.sh [SECONDS] [TARGET...]    default: 30 s for each of the three targets
+#   scripts/fuzz.sh [SECONDS] [TARGET...]    default: 30 s for each of the targets
 # Fails when any target finds anything (a crash, a sanitizer report, a leak, a hang of
 # more than 10 s on one input, a broken promise); the input that found it is kept in
 # build/fuzz/findings/TARGET/ and named in the output. New inputs go to a scratch
@@ -13,7 +13,7 @@ cd "$here"
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(pop3_session_fuzzer smtp_session_fuzzer profile_text_fuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(pop3_session_fuzzer smtp_session_fuzzer profile_text_fuzzer uidl_fuzzer)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null

@@ -90,10 +90,17 @@ private:
         } else if (m_loggedIn && verb == "LIST" && MessageNumber(argument) != 0) {
             const int number = MessageNumber(argument);
             Reply(StrFormat("+OK %d %lu", number, static_cast<unsigned long>(m_server.messages[number - 1].size())));
+        } else if (m_loggedIn && verb == "RETR" && m_server.unretrievable.count(MessageNumber(argument)) != 0) {
+            Reply("-ERR message is locked");
         } else if (m_loggedIn && verb == "RETR" && MessageNumber(argument) != 0) {
             const std::string& text = m_server.messages[MessageNumber(argument) - 1];
             Reply(StrFormat("+OK %lu octets", static_cast<unsigned long>(text.size())));
             m_output += DotStuffed(text) + ".\r\n";
+        } else if (m_loggedIn && verb == "UIDL" && argument.empty() && !m_server.uidlRefused) {
+            Reply("+OK unique-id listing follows");
+            for (std::size_t i = 0; i < m_server.messages.size(); ++i)
+                m_output += DotStuffed(std::to_string(i + 1) + " " + m_server.UidOf(i) + "\r\n");
+            Reply(".");
         } else if (m_loggedIn && (verb == "LIST" || verb == "RETR")) {
             Reply("-ERR no such message");
         } else {
@@ -125,6 +132,16 @@ void FakePopServer::SetMessageCount(int count)
     messages.clear();
     for (int number = 1; number <= count; ++number)
         messages.push_back(GeneratedMessage(number));
+}
+
+std::string FakePopServer::UidOf(std::size_t index) const
+{
+    if (index < uids.size())
+        return uids[index];
+    unsigned long long hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : messages[index])
+        hash = (hash ^ c) * 0x100000001b3ull;
+    return StrFormat("auto%016llx", hash);
 }
 
 std::string FakePopServer::GeneratedMessage(int number)

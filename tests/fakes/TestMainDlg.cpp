@@ -4,7 +4,7 @@
 
 #include "base/Cp1251.h"
 
-TestMainDlg::TestMainDlg() : dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, CheckServices{network.Factory(), {}}, true})
+TestMainDlg::TestMainDlg() : dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, files, toolkit, CheckServices{network.Factory(), {}}, true})
 {
     network.Listen(kPopHost, kPopPort, pop.Factory());
     dlg.Attach(window);

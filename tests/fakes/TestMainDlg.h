@@ -12,6 +12,7 @@
 #include "app/MainDlg.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
+#include "fakes/FakeFiles.h"
 #include "fakes/FakeNetwork.h"
 #include "fakes/FakePopServer.h"
 #include "fakes/FakeProfile.h"
@@ -25,6 +26,7 @@ struct TestMainDlg {
     static constexpr std::uint16_t kPopPort = 110;
 
     FakeClock clock;
+    FakeFiles files;
     FakeDesktop desktop;
     FakeSockets sockets;
     FakeProfile profile;

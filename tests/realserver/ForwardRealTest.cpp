@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,23 +27,13 @@
 #include "fakes/TempDir.h"
 #include "servers/Maildir.h"
 #include "servers/ServerVariables.h"
+#include "realserver/RealMailboxes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kPagerId = "5551234";
-
-struct Servers {
-    std::string popHost, popMaildir, smtpHost, smtpMaildir;
-    unsigned short popPort = 0, smtpPort = 0;
-};
-
-Servers TheServers()
-{
-    return {Variable("QUILLBOX_TEST_POP3_HOST"), Variable("QUILLBOX_TEST_POP3_MAILDIR"), Variable("QUILLBOX_TEST_SMTP_HOST"),
-            Variable("QUILLBOX_TEST_SMTP_MAILDIR"), Port("QUILLBOX_TEST_POP3_PORT"), Port("QUILLBOX_TEST_SMTP_PORT")};
-}
 
 // A message file: header lines, an empty line, the body, every line ending in CR LF.
 std::string Message(const std::string& subject, const std::string& body)
@@ -74,41 +65,6 @@ std::vector<std::string> Fixtures()
 // text that ends in a line break the one empty line that the end of data adds.
 std::string Delivered(const std::string& text) { return LineFeeds(text) + "\n"; }
 
-// The first bytes of a file, where Postfix names the recipient.
-std::string Head(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string head(1024, '\0');
-    in.read(&head[0], static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    return head;
-}
-
-// The delivered files for address, once count of them are there (at most 30 s). Other
-// tests' deliveries in the same maildir are told apart by their recipient line.
-std::vector<std::string> DeliveredTo(const fs::path& maildirs, const std::string& address, std::size_t count)
-{
-    const fs::path folder = maildirs / "catchall" / "Maildir" / "new";
-    const std::string recipient = "\nX-Original-To: " + address + "\n";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::map<fs::path, bool> seen;  // file name: addressed to address
-    std::vector<fs::path> found;
-    while (found.size() < count && std::chrono::steady_clock::now() < deadline) {
-        if (fs::exists(folder))
-            for (const auto& entry : fs::directory_iterator(folder))
-                if (seen.emplace(entry.path(), false).second && Head(entry.path()).find(recipient) != std::string::npos) {
-                    seen[entry.path()] = true;
-                    found.push_back(entry.path());
-                }
-        if (found.size() < count)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::vector<std::string> files;
-    for (const fs::path& path : found)
-        files.push_back(ReadFileBytes(path.string()));
-    return files;
-}
-
 class ForwardReal : public ::testing::Test {
 protected:
     void SetUp() override
@@ -118,38 +74,18 @@ protected:
                 GTEST_SKIP() << missing;
         servers = TheServers();
         // A mailbox of this test's own beside the server's fixture user, so that tests of
-        // that mailbox running at the same time see it unchanged. The server keeps its
-        // indexes elsewhere and only reads the maildir, so the files may stay this test's.
-        const fs::path base = fs::path(servers.popMaildir).parent_path().parent_path().parent_path();
-        const fs::path users = base / "users";
-        if (!fs::exists(users))
-            GTEST_SKIP() << "the POP3 server keeps no users file at " << users;
-        tag = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007);
-        user = "forward" + tag;
-        const fs::path home = base / "mail" / user;
-        maildir = home / "Maildir";
-        fs::remove_all(home);
-        for (const char* folder : {"cur", "new", "tmp"})
-            fs::create_directories(maildir / folder);
+        // that mailbox running at the same time see it unchanged.
         messages = Fixtures();
-        for (std::size_t i = 0; i < messages.size(); ++i)
-            WriteFileBytes((maildir / "cur" / (std::to_string(1000000001 + i) + ".M1P1.forward:2,")).string(), messages[i]);
-        std::ofstream(users, std::ios::app) << user << ":{PLAIN}secret\n";
-        // Dovecot looks at its users file at most once a second, so a user added in the
-        // second of its last look (other tests log in all the time) is unknown until the
-        // next second.
-        const std::time_t added = std::time(nullptr);
-        while (std::time(nullptr) == added)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-
-    void TearDown() override
-    {
-        if (!maildir.empty())
-            fs::remove_all(maildir.parent_path());
+        mailbox = TestMailbox::Add(servers, "forward", messages);
+        if (!mailbox)
+            GTEST_SKIP() << "the POP3 server keeps no users file beside " << servers.popMaildir;
+        tag = mailbox->tag;
+        user = mailbox->user;
+        maildir = mailbox->maildir;
     }
 
     Servers servers;
+    std::optional<TestMailbox> mailbox;
     std::string tag, user;
     fs::path maildir;
     std::vector<std::string> messages;
