@@ -97,6 +97,11 @@ public:
     // The shell lost its tray icons when it restarted: the icon is added again with the
     // record as it stands, so the program stays reachable.
     void OnTaskbarCreated() override;
+    // The tray menu: its items with the gray states of this moment, and what a chosen
+    // command does. A right press tracks it here; a tray host that draws the menu
+    // itself asks for both.
+    bool BuildTrayMenu(unsigned iconId, ui::PopupMenu& menu) override;
+    void OnTrayMenuCommand(unsigned iconId, unsigned command) override;
     ui::IconHandle OnQueryDragIcon() override { return m_hMailIcon; }
     void OnDestroy() override;
 

@@ -239,6 +239,17 @@ void QtWindow::RouteMessage(unsigned message, std::uintptr_t wParam, std::intptr
         m_dialog.OnMessage(message, wParam, lParam);
 }
 
+bool QtWindow::BuildTrayMenu(unsigned iconId, ui::PopupMenu& menu)
+{
+    return !m_destroyed && m_dialog.BuildTrayMenu(iconId, menu);
+}
+
+void QtWindow::RouteTrayMenuCommand(unsigned iconId, unsigned command)
+{
+    if (!m_destroyed)
+        m_dialog.OnTrayMenuCommand(iconId, command);
+}
+
 ui::WindowHandle QtWindow::Handle() const { return reinterpret_cast<ui::WindowHandle>(m_frame.get()); }
 
 ui::IconHandle QtWindow::LoadIconResource(int resourceId) { return m_toolkit.LoadIconResource(resourceId); }
