@@ -24,6 +24,7 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
+#include "platform/StartAtLogin.h"
 #include "platform/Sockets.h"
 #include "platform/Tls.h"
 #include "settings/MailSettings.h"
@@ -79,6 +80,9 @@ struct MainDlgServices {
     CheckServices check;
     // Tests: each check runs inside RunCheck, on the calling thread.
     bool checkOnCallersThread = false;
+    // Start at login, which the settings sheet shows and changes; without it the box
+    // shows clear and Save leaves the desktop alone.
+    platform::StartAtLogin* startAtLogin = nullptr;
 };
 
 class CMainDlg : public ui::Dialog, public MailSettings {

@@ -30,6 +30,7 @@ void CAddoptPage::DoDataExchange(ui::CDataExchange& dx)
     ui::DDX_Text(dx, IDC_LOG_PATH, m_strLogPath);
     ui::DDX_Check(dx, IDC_LOG_ENABLED, m_bLogEnabled);
     ui::DDX_Text(dx, IDC_MAIL_PROGRAM, m_strMailProgram);
+    ui::DDX_Check(dx, IDC_START_AT_LOGIN, m_bStartAtLogin);
 }
 
 bool CAddoptPage::OnInitDialog()

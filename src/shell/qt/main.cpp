@@ -14,6 +14,7 @@
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
+#include "platform/StartAtLogin.h"
 #include "platform/Tls.h"
 #include "shell/qt/Artwork.h"
 #include "shell/qt/QtToolkit.h"
@@ -69,7 +70,8 @@ int main(int argc, char* argv[])
     CTrayApp app(TrayAppServices{platform::SystemClock(), platform::SystemDesktop(), platform::SystemSockets(),
                                  platform::SystemFiles(), platform::CreateTcpConnection,
                                  platform::CreateTlsConnection, toolkit, platform::OpenUserProfile,
-                                 platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance});
+                                 platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance,
+                                 &platform::SystemStartAtLogin()});
     app.InitInstance();
     return 0;
 }
