@@ -93,7 +93,10 @@ void CAddoptPage::OnLogClicked()
 void CAddoptPage::Browse(const char* defaultExt, unsigned flags, const char* filter, std::string& field, int id)
 {
     ui::CFileDialog dialog(true, defaultExt, nullptr, flags, filter, m_pWnd);
-    if (m_pWnd == nullptr || dialog.DoModal() != ui::ID_OK)
+    if (m_pWnd == nullptr)
+        return;
+    dialog.SetStartNear(m_pWnd->GetItemText(id));
+    if (dialog.DoModal() != ui::ID_OK)
         return;
     field = dialog.GetPathName();
     m_pWnd->SetItemText(id, field);

@@ -18,6 +18,7 @@
 #include "platform/Tls.h"
 #include "shell/qt/Artwork.h"
 #include "shell/qt/QtToolkit.h"
+#include "shell/qt/QtTranslations.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(shell_qt::ArtworkIcon(128));
     QApplication::setDesktopFileName("quillbox");
+    shell_qt::InstallQtTranslations("ru");  // the program's texts are Russian
 
     const std::string applicationName = platform::DefaultApplicationName();
     QApplication::setApplicationName(QString::fromStdString(applicationName));

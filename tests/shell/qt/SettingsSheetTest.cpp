@@ -363,9 +363,8 @@ TEST_F(QtSettingsSheet, BrowseButtonsPutTheChosenPathIntoTheirEdit)
         press(IDC_BROWSE_MAIL_PROGRAM);
         EXPECT_EQ(text(IDC_MAIL_PROGRAM), "kept");
     });
-    EXPECT_EQ(answers.filters, (std::vector<std::string>{"All files (*.*)", "Wave Sound(*.wav) (*.wav)",
-                                                         "Wave Sound(*.wav) (*.wav)", "Application (*)",
-                                                         "Application (*)", "Application (*)"}));
+    EXPECT_EQ(answers.filters, (std::vector<std::string>{"All files (*)", "Wave Sound (*.wav)", "Wave Sound (*.wav)",
+                                                         "Application (*)", "Application (*)", "Application (*)"}));
 }
 
 }  // namespace
