@@ -17,6 +17,7 @@
 //   announce-taskbar      broadcasts "TaskbarCreated"
 //   tray-shows-new-mail [no] [MS]  the new-mail icon is (not) in the tray
 //   wait-gone MS          the main window has been destroyed
+//   program-path          the path of the program that owns the main window
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -292,6 +293,18 @@ bool TrayStep(const Step& step, Answer& answer)
             return (yellow > 0) == expected;
         });
         answer = Report(ok, std::to_string(yellow) + " yellow pixels in the tray's corner");
+    } else if (name == L"program-path") {
+        DWORD pid = 0;
+        HWND main = MainWindow();
+        HANDLE process = main != nullptr && GetWindowThreadProcessId(main, &pid) != 0
+                             ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)
+                             : nullptr;
+        wchar_t path[MAX_PATH] = {};
+        DWORD length = MAX_PATH;
+        const bool ok = process != nullptr && QueryFullProcessImageNameW(process, 0, path, &length);
+        if (process != nullptr)
+            CloseHandle(process);
+        answer = ok ? Value(Utf8(path)) : Report(false, "no main window, or its program's path unread");
     } else if (name == L"wait-gone") {
         const bool ok = WaitFor(step.Number(1, 10000), [] { return MainWindow() == nullptr; });
         answer = Report(ok, "the main window is gone");

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "shell/win32/DialogTemplateBuilder.h"
+#include "shell/win32/Placement.h"
 #include "shell/win32/Win32Window.h"
 #include "ui/Dialog.h"
 
@@ -181,10 +182,15 @@ int Win32Toolkit::DoModal(ui::Dialog& dialog, ui::WindowHost* owner)
         dialog.Detach();
         return -1;
     }
+    // A dialog that neither centres nor shows itself opens in the middle of the work
+    // area, as the framework centres such dialogs once they are initialised.
+    const LONG style = ::GetWindowLongW(hwnd, GWL_STYLE);
+    if (!session.window->Ended() && (style & WS_VISIBLE) == 0 && (dialog.Template().style & DS_CENTER) == 0)
+        CentreOnWorkArea(hwnd);
     const bool ownerWasEnabled = ownerWindow != nullptr && !::EnableWindow(ownerWindow, FALSE);
     // A template without WS_VISIBLE is shown as the loop starts, as the framework's modal
     // dialogs are, unless OnInitDialog has already ended the dialog.
-    if (!session.window->Ended() && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) == 0)
+    if (!session.window->Ended() && (style & WS_VISIBLE) == 0)
         ::ShowWindow(hwnd, SW_SHOWNORMAL);
     MSG msg;
     while (!session.window->Ended()) {
