@@ -31,6 +31,7 @@ icon over D-Bus or docked in an XEmbed tray, and through its windows with xdotoo
 Queries besides wait-tooltip:
     exported-menu           the exported menu as such a host opens it: its rows, "LABEL",
                             "LABEL (gray)" or "-", one per line
+    icon-sizes              the sizes of the icon's pictures on the bus, "WxH" each
     file PATH               "present" or "absent"
     text PATH               the file's text (UTF-8, line ends as they are)
     profile-value NAME      NAME's value in the profile
@@ -275,9 +276,11 @@ class QtDriver:
     def ask(self, name, *args):
         if name == "wait-tooltip":
             return self.drive_wait_tooltip(*args)[0], self.tooltip()
-        if name == "exported-menu":
+        on_the_bus = {"exported-menu": lambda: "\n".join(sni.menu_rows(self.bus)),
+                      "icon-sizes": lambda: " ".join(sni.icon_sizes(self.bus))}
+        if name in on_the_bus:
             try:
-                return True, "\n".join(sni.menu_rows(self.bus))
+                return True, on_the_bus[name]()
             except (dbus.DBusException, SystemExit) as error:
                 return False, str(error)
         path = Path(args[0]) if args else None
@@ -421,6 +424,8 @@ SCENARIOS = {
         ("drive", "profile", QUIET),
         ("drive", "start"),
         ("drive", "wait-item", 10),
+        ("expect", "the icon goes to the host drawn at each size, for trays at 1x and 2x", ("icon-sizes",),
+         "16x16 22x22 24x24 32x32 44x44 48x48 64x64"),
         ("expect", "without a password and the journal off, the check and the journal gray", ("exported-menu",),
          "Настройки\nПроверить почту (gray)\nСмотреть журнал (gray)\n-\nО программе\n-\nВыход"),
         # The sheet shows what the profile holds: a password and the journal, saved as they are.

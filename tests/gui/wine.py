@@ -165,6 +165,7 @@ SCENARIOS = {
         ("drive", "wait-tip", NEW_MAIL, 15000),
         ("drive", "wait-hidden", 5000),
         ("expect", "the journal file is open", ("file", r"c:\quillbox.log"), "present"),
+        ("expect", "the program is DPI aware per monitor, as its manifest says", ("dpi-awareness",), "per monitor"),
         # A restarted shell has lost every icon: the program adds its own again, as it stands.
         ("drive", "tray-shows-new-mail"),
         ("drive", "tray-forget"),

@@ -147,7 +147,20 @@ void Win32Toolkit::DeleteFont(ui::FontHandle font) { ::DeleteObject(FromHandle<H
 
 ui::IconHandle Win32Toolkit::LoadIconResource(int resourceId)
 {
-    return ToHandle(::LoadIconW(m_instance, MAKEINTRESOURCEW(resourceId)));
+    const ui::IconHandle icon = ToHandle(::LoadIconW(m_instance, MAKEINTRESOURCEW(resourceId)));
+    if (icon != 0)
+        m_iconResources[icon] = resourceId;
+    return icon;
+}
+
+HICON Win32Toolkit::SmallIconOf(ui::IconHandle icon)
+{
+    const auto found = m_iconResources.find(icon);
+    HANDLE small = nullptr;
+    if (found != m_iconResources.end())
+        small = ::LoadImageW(m_instance, MAKEINTRESOURCEW(found->second), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                             ::GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+    return small != nullptr ? static_cast<HICON>(small) : FromHandle<HICON>(icon);
 }
 
 ui::CursorHandle Win32Toolkit::LoadCursorResource(int resourceId)
