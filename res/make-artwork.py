@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the program's pictures and writes them in the Windows formats the resource
-script takes: icons 128 (idle) and 129 (new mail), 32 x 32 at 16 colours; bitmaps 133
-and 135 (the About window's picture, normal and under the mouse), 85 x 85 at 256
-colours; cursor 136, a pointing hand of 32 x 32 at 16 colours with its hot spot at the
-fingertip (13, 1). For the Linux desktop's icon theme it also writes the idle icon as
-PNGs of the usual sizes and as an SVG of its pixels (icons/hicolor/). Standard library
-only; run it again after changing a drawing:
+"""Draws the program's pictures and writes them in the formats the resource script and
+the Linux desktop take: the two icons, 128 (idle) and 129 (new mail), drawn once as
+shapes and written as SVGs (the icon theme's icons/hicolor/scalable/), as PNGs of the
+theme's sizes (the idle one) and as Windows icons holding 16, 20, 24, 32 and 48 pixel
+images in 32-bit colour with alpha, each sampled from the shapes at its own size;
+bitmaps 133 and 135 (the About window's picture, normal and under the mouse), 85 x 85 at
+256 colours; cursor 136, a pointing hand of 32 x 32 at 16 colours with its hot spot at
+the fingertip (13, 1). Standard library only; run it again after changing a drawing:
 
     python3 res/make-artwork.py [OUT_DIR]
 
@@ -98,34 +99,116 @@ class Canvas:
 
 # ---- drawings -------------------------------------------------------------------------
 
-def envelope(c, body, line_colour, top=8, bottom=25):
-    c.rect(2, top, 29, bottom, body)
-    c.outline({body}, line_colour)
-    # The flap: two lines from the upper corners to the middle.
-    c.line(3, top + 1, 15.5, top + 10, line_colour)
-    c.line(28, top + 1, 15.5, top + 10, line_colour)
-    # The lower folds.
-    c.line(3, bottom - 1, 12, top + 9, line_colour)
-    c.line(28, bottom - 1, 19, top + 9, line_colour)
+class Shapes:
+    """Filled polygons in a square of 32 x 32 units, painted in order. The same shapes
+    become an SVG and, sampled at any size, a picture with soft edges."""
+
+    UNITS = 32
+
+    def __init__(self):
+        self.shapes = []  # (colour (r, g, b), points)
+
+    def polygon(self, points, colour):
+        self.shapes.append((colour, [(float(x), float(y)) for x, y in points]))
+
+    def rect(self, x0, y0, x1, y1, colour):
+        self.polygon([(x0, y0), (x1, y0), (x1, y1), (x0, y1)], colour)
+
+    def disc(self, cx, cy, r, colour, segments=48):
+        self.polygon([(cx + r * math.cos(2 * math.pi * i / segments), cy + r * math.sin(2 * math.pi * i / segments))
+                      for i in range(segments)], colour)
+
+    def line(self, x0, y0, x1, y1, width, colour):
+        """A stroke of width with square ends, as a quadrilateral."""
+        length = math.hypot(x1 - x0, y1 - y0)
+        nx, ny = -(y1 - y0) / length * width / 2, (x1 - x0) / length * width / 2
+        self.polygon([(x0 + nx, y0 + ny), (x1 + nx, y1 + ny), (x1 - nx, y1 - ny), (x0 - nx, y0 - ny)], colour)
+
+
+def envelope(d, body, ink, top, bottom):
+    """An envelope from x 2 to 30 between top and bottom: its outline, the flap from the
+    upper corners to the middle and the two lower folds, in strokes of 2 units (one
+    pixel at 16 x 16)."""
+    d.rect(2, top, 30, bottom, ink)
+    d.rect(4, top + 2, 28, bottom - 2, body)
+    middle = top + (bottom - top) * 0.55
+    d.line(4, top + 2, 16, middle, 2, ink)
+    d.line(28, top + 2, 16, middle, 2, ink)
+    d.line(4, bottom - 2, 12.5, middle - 1.5, 1.6, ink)
+    d.line(28, bottom - 2, 19.5, middle - 1.5, 1.6, ink)
 
 
 def idle_icon():
     """A quiet grey envelope: nothing waits."""
-    c = Canvas(32, 32)
-    envelope(c, SILVER, NAVY)
-    return c
+    d = Shapes()
+    envelope(d, (200, 200, 200), (0, 0, 128), 8, 25)
+    return d
 
 
 def mail_icon():
     """A bright yellow envelope with a large red badge: mail waits. At 16 x 16 the two
     differ in colour and in shape (the badge), not only in detail."""
-    c = Canvas(32, 32)
-    envelope(c, YELLOW, BLACK, top=11, bottom=29)
-    c.disc(23.5, 8.5, 8, RED)
-    c.outline({RED}, DARK_RED)
-    c.rect(23, 3, 24, 10, WHITE)   # an exclamation mark
-    c.rect(23, 12, 24, 13, WHITE)
-    return c
+    d = Shapes()
+    envelope(d, (255, 232, 0), (0, 0, 0), 12, 29)
+    d.disc(23.5, 8.5, 8, (128, 0, 0))
+    d.disc(23.5, 8.5, 6.6, (230, 0, 0))
+    d.rect(22.4, 3.4, 24.6, 10, (255, 255, 255))  # an exclamation mark
+    d.disc(23.5, 12.3, 1.2, (255, 255, 255))
+    return d
+
+
+def sample(shapes, size, rows_per_pixel=4):
+    """The shapes at size x size pixels, as rows of (r, g, b, a) with a from 0 to 255:
+    each polygon covers each pixel by the share of its area that it fills (measured on
+    rows_per_pixel lines through the pixel, exactly along each line), and is painted
+    over what lies below by that share."""
+    scale = size / shapes.UNITS
+    picture = [[[0.0, 0.0, 0.0, 0.0] for _ in range(size)] for _ in range(size)]  # premultiplied
+    for colour, points in shapes.shapes:
+        points = [(x * scale, y * scale) for x, y in points]
+        edges = list(zip(points, points[1:] + points[:1]))
+        cover = {}
+        top = max(0, int(min(p[1] for p in points)))
+        bottom = min(size, int(math.ceil(max(p[1] for p in points))))
+        for py in range(top, bottom):
+            for k in range(rows_per_pixel):
+                y = py + (k + 0.5) / rows_per_pixel
+                crossings = sorted(xa + (y - ya) * (xb - xa) / (yb - ya)
+                                   for (xa, ya), (xb, yb) in edges if (ya <= y < yb) or (yb <= y < ya))
+                for xa, xb in zip(crossings[::2], crossings[1::2]):
+                    xa, xb = max(0.0, xa), min(float(size), xb)
+                    for px in range(int(xa), int(math.ceil(xb))):
+                        share = min(xb, px + 1) - max(xa, px)
+                        if share > 0:
+                            cover[(px, py)] = cover.get((px, py), 0.0) + share / rows_per_pixel
+        for (px, py), share in cover.items():
+            share = min(1.0, share)
+            pixel = picture[py][px]
+            for i in range(3):
+                pixel[i] = colour[i] * share + pixel[i] * (1 - share)
+            pixel[3] = share + pixel[3] * (1 - share)
+    rows = []
+    for row in picture:
+        out = []
+        for r, g, b, a in row:
+            if a <= 0:
+                out.append((0, 0, 0, 0))
+            else:
+                out.append((min(255, round(r / a)), min(255, round(g / a)), min(255, round(b / a)), round(255 * a)))
+        rows.append(out)
+    return rows
+
+
+def shapes_svg(shapes):
+    """The shapes as filled paths in a 32 x 32 view box."""
+    def number(v):
+        return ('%.3f' % v).rstrip('0').rstrip('.')
+    paths = []
+    for colour, points in shapes.shapes:
+        d = 'M' + ' L'.join('%s %s' % (number(x), number(y)) for x, y in points) + ' Z'
+        paths.append('<path fill="#%02x%02x%02x" d="%s"/>' % (colour + (d,)))
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">\n%s\n</svg>\n'
+            % '\n'.join(paths)).encode('ascii')
 
 
 def pointing_hand():
@@ -240,37 +323,39 @@ def write_bitmap_8bit(path, canvas, palette):
     write(path, header + info + colours + bytes(pixels))
 
 
-# The icon theme's sizes; the 32 x 32 drawing is resampled by area, so the whole
-# multiples keep its pixels sharp and the others blend at the edges.
+# The icon theme's sizes, and the sizes of a Windows icon: the small icon at 100, 125 and
+# 150 % and at 200 % (where it is as large as the large icon at 100 %), and the large
+# icon at 150 %.
 THEME_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+ICON_SIZES = (16, 20, 24, 32, 48)
 
 
-def rgba(canvas, size):
-    """The canvas resampled to size x size, as rows of (r, g, b, a) with a from 0 to 255;
-    each target pixel averages the source area it covers, weighted by opacity."""
-    scale = canvas.width / size
-    rows = []
-    for ty in range(size):
-        row = []
-        for tx in range(size):
-            x0, x1, y0, y1 = tx * scale, (tx + 1) * scale, ty * scale, (ty + 1) * scale
-            r = g = b = a = 0.0
-            for sy in range(int(y0), int(math.ceil(y1))):
-                hy = min(y1, sy + 1) - max(y0, sy)
-                for sx in range(int(x0), int(math.ceil(x1))):
-                    colour = canvas.pixels[sy][sx]
-                    if colour is None:
-                        continue
-                    w = hy * (min(x1, sx + 1) - max(x0, sx))
-                    cr, cg, cb = VGA[colour]
-                    r, g, b, a = r + cr * w, g + cg * w, b + cb * w, a + w
-            area = scale * scale
-            if a == 0:
-                row.append((0, 0, 0, 0))
-            else:
-                row.append((round(r / a), round(g / a), round(b / a), round(255 * a / area)))
-        rows.append(row)
-    return rows
+def dib_32bit(rows):
+    """BITMAPINFOHEADER, BGRA colour bits and the mask of one icon image of the rows."""
+    size = len(rows)
+    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    colour = bytearray()
+    mask = bytearray()
+    stride = ((size + 31) // 32) * 4
+    for row in reversed(rows):  # bottom-up
+        for r, g, b, a in row:
+            colour += bytes((b, g, r, a))
+        bits = 0
+        for r, g, b, a in row:
+            bits = (bits << 1) | (1 if a == 0 else 0)
+        bits <<= stride * 8 - size
+        mask += bits.to_bytes(stride, 'big')
+    return header + bytes(colour) + bytes(mask)
+
+
+def write_icon(path, shapes):
+    images = [dib_32bit(sample(shapes, size)) for size in ICON_SIZES]
+    data = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, image in zip(ICON_SIZES, images):
+        data += struct.pack('<BBBBHHII', size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    write(path, data + b''.join(images))
 
 
 def png(rows):
@@ -285,28 +370,10 @@ def png(rows):
     return b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
 
 
-def svg(canvas):
-    """The canvas as squares of colour, one rectangle per run of a colour in a row."""
-    shapes = []
-    for y, row in enumerate(canvas.pixels):
-        x = 0
-        while x < canvas.width:
-            end = x
-            while end < canvas.width and row[end] == row[x]:
-                end += 1
-            if row[x] is not None:
-                colour = '#%02x%02x%02x' % VGA[row[x]]
-                shapes.append('<rect x="%d" y="%d" width="%d" height="1" fill="%s"/>' % (x, y, end - x, colour))
-            x = end
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" '
-            'shape-rendering="crispEdges">\n%s\n</svg>\n'
-            % (canvas.width, canvas.height, canvas.width, canvas.height, '\n'.join(shapes))).encode('ascii')
-
-
-def write_theme_icons(name, canvas):
+def write_theme_icons(name, shapes):
     for size in THEME_SIZES:
-        write('icons/hicolor/%dx%d/apps/%s.png' % (size, size, name), png(rgba(canvas, size)))
-    write('icons/hicolor/scalable/apps/%s.svg' % name, svg(canvas))
+        write('icons/hicolor/%dx%d/apps/%s.png' % (size, size, name), png(sample(shapes, size)))
+    write('icons/hicolor/scalable/apps/%s.svg' % name, shapes_svg(shapes))
 
 
 def write(path, data):
@@ -322,9 +389,11 @@ def main():
         sys.exit('usage: make-artwork.py [OUT_DIR]')
     if len(sys.argv) == 2:
         OUT = sys.argv[1]
-    write_icon_or_cursor('icons/idle.ico', idle_icon())
-    write_icon_or_cursor('icons/newmail.ico', mail_icon())
+    write_icon('icons/idle.ico', idle_icon())
+    write_icon('icons/newmail.ico', mail_icon())
     write_theme_icons('quillbox', idle_icon())
+    # The tray's new-mail state, drawn for the desktop as the program's own icon is.
+    write('icons/hicolor/scalable/status/quillbox-newmail.svg', shapes_svg(mail_icon()))
     write_icon_or_cursor('cursors/hand.cur', pointing_hand(), hotspot=(13, 1))
     for name, hot in (('home.bmp', False), ('home-hot.bmp', True)):
         canvas, palette = picture(hot)

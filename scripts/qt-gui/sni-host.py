@@ -11,6 +11,12 @@ StatusNotifierItem, and a small client that reads the item and presses it.
     sni-host.py context X Y            a right press at X, Y (the item's menu)
     sni-host.py activate X Y           a left press at X, Y
     sni-host.py icon-name              prints the item's icon pixmap sizes
+    sni-host.py menu                   the item's exported menu (com.canonical.dbusmenu)
+                                       as a host opens it: AboutToShow, then GetLayout;
+                                       one line per item, "LABEL" or "LABEL (gray)" or "-"
+    sni-host.py click LABEL            sends "clicked" to the item of that label as a host
+                                       that keeps the layout it read does: GetLayout,
+                                       AboutToShow, then the click by the id read before
 
 The bus is the one in DBUS_SESSION_BUS_ADDRESS.
 """
@@ -23,6 +29,7 @@ WATCHER = "org.kde.StatusNotifierWatcher"
 WATCHER_PATH = "/StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
 PROPERTIES = "org.freedesktop.DBus.Properties"
+DBUSMENU = "com.canonical.dbusmenu"
 
 INTROSPECTION = """<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd">
@@ -136,6 +143,53 @@ def item_object(bus):
     return bus.get_object(item, "/StatusNotifierItem")
 
 
+def exported_menu(bus, about_to_show=True):
+    """The item's menu object and its items (id, label, enabled), read after AboutToShow."""
+    item = item_object(bus)
+    path = str(item.Get(ITEM, "Menu", dbus_interface=PROPERTIES))
+    if path in ("", "/", "/NO_DBUSMENU"):
+        sys.exit(f"the item exports no menu (Menu is {path!r})")
+    menu = bus.get_object(item.requested_bus_name, path)
+    if about_to_show:
+        menu.AboutToShow(dbus.Int32(0), dbus_interface=DBUSMENU)
+    _, (_, _, children) = menu.GetLayout(dbus.Int32(0), dbus.Int32(-1), dbus.Array([], signature="s"),
+                                         dbus_interface=DBUSMENU)
+    entries = []
+    for child in children:
+        item_id, props, _ = child
+        visible = bool(props.get("visible", True))
+        if not visible:
+            continue
+        if str(props.get("type", "standard")) == "separator":
+            entries.append((int(item_id), "-", True))
+        else:
+            entries.append((int(item_id), str(props.get("label", "")), bool(props.get("enabled", True))))
+    return menu, entries
+
+
+def menu_rows(bus):
+    """The exported menu as a host opens it: one row per item, "LABEL", "LABEL (gray)" or "-"."""
+    return [label if enabled or label == "-" else f"{label} (gray)" for _, label, enabled in exported_menu(bus)[1]]
+
+
+def click(bus, label):
+    """Sends "clicked" to the item of that label as a host that keeps the layout it read
+    does: GetLayout, AboutToShow, then the click by the id read before."""
+    menu, entries = exported_menu(bus, about_to_show=False)
+    found = [item_id for item_id, item_label, _ in entries if item_label == label]
+    if not found:
+        sys.exit(f"no item {label!r} in the menu: {[item_label for _, item_label, _ in entries]}")
+    menu.AboutToShow(dbus.Int32(0), dbus_interface=DBUSMENU)
+    menu.Event(dbus.Int32(found[0]), "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(int(time.time())),
+               dbus_interface=DBUSMENU)
+
+
+def icon_sizes(bus):
+    """The sizes of the item's icon pictures, "WxH" each."""
+    pixmaps = item_object(bus).Get(ITEM, "IconPixmap", dbus_interface=PROPERTIES)
+    return [f"{int(p[0])}x{int(p[1])}" for p in pixmaps]
+
+
 def tooltip(bus):
     tip = item_object(bus).Get(ITEM, "ToolTip", dbus_interface=PROPERTIES)
     # (icon name, icon pixmaps, title, text)
@@ -185,8 +239,11 @@ def main(argv):
     elif command == "activate":
         item_object(bus).Activate(dbus.Int32(int(argv[2])), dbus.Int32(int(argv[3])), dbus_interface=ITEM)
     elif command == "icon-name":
-        pixmaps = item_object(bus).Get(ITEM, "IconPixmap", dbus_interface=PROPERTIES)
-        print(" ".join(f"{int(p[0])}x{int(p[1])}" for p in pixmaps))
+        print(" ".join(icon_sizes(bus)))
+    elif command == "menu":
+        print(*menu_rows(bus), sep="\n")
+    elif command == "click":
+        click(bus, argv[2])
     else:
         sys.exit(__doc__)
 

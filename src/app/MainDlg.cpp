@@ -133,11 +133,24 @@ void CMainDlg::OnTrayNotify(unsigned iconId, unsigned mouseMessage)
 
 void CMainDlg::ShowTrayMenu()
 {
-    // The rules are evaluated at the press; the check item does not look at m_bBusy.
+    ui::PopupMenu menu;
+    BuildTrayMenu(ID_TRAYICON, menu);
+    const ui::Point at = m_pWnd->GetCursorPos();
+    m_pWnd->SetForegroundWindow();
+    const unsigned command = m_pWnd->TrackPopupMenu(menu, kTrackFlags, at);
+    // Without this message the menu would not close when the user clicks elsewhere.
+    m_pWnd->PostNullMessage();
+    OnTrayMenuCommand(ID_TRAYICON, command);
+}
+
+bool CMainDlg::BuildTrayMenu(unsigned iconId, ui::PopupMenu& menu)
+{
+    if (iconId != ID_TRAYICON)
+        return false;
+    // The rules are evaluated now; the check item does not look at m_bBusy.
     const bool canCheck = !m_strServer.empty() && !m_strUser.empty() && !m_strPass.empty();
     const bool canShowJournal = m_bWriteLog != 0 && !m_strLogFile.empty();
 
-    ui::PopupMenu menu;
     menu.Append(ui::MENU_STRING, ID_TRAY_SETTINGS, W1251("Настройки"));
     menu.Append(canCheck ? ui::MENU_STRING : ui::MENU_GRAYED, ID_TRAY_CHECK, W1251("Проверить почту"));
     menu.Append(canShowJournal ? ui::MENU_STRING : ui::MENU_GRAYED, ID_TRAY_JOURNAL, W1251("Смотреть журнал"));
@@ -145,13 +158,13 @@ void CMainDlg::ShowTrayMenu()
     menu.Append(ui::MENU_STRING, ID_TRAY_ABOUT, W1251("О программе"));
     menu.AppendSeparator();
     menu.Append(ui::MENU_STRING, ID_TRAY_EXIT, W1251("Выход"));
+    return true;
+}
 
-    const ui::Point at = m_pWnd->GetCursorPos();
-    m_pWnd->SetForegroundWindow();
-    const unsigned command = m_pWnd->TrackPopupMenu(menu, kTrackFlags, at);
-    // Without this message the menu would not close when the user clicks elsewhere.
-    m_pWnd->PostNullMessage();
-
+void CMainDlg::OnTrayMenuCommand(unsigned iconId, unsigned command)
+{
+    if (iconId != ID_TRAYICON)
+        return;
     switch (command) {
     case ID_TRAY_EXIT:
         m_pWnd->EndDialog(0);

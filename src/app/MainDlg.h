@@ -24,6 +24,7 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
+#include "platform/StartAtLogin.h"
 #include "platform/Sockets.h"
 #include "platform/Tls.h"
 #include "settings/MailSettings.h"
@@ -79,6 +80,9 @@ struct MainDlgServices {
     CheckServices check;
     // Tests: each check runs inside RunCheck, on the calling thread.
     bool checkOnCallersThread = false;
+    // Start at login, which the settings sheet shows and changes; without it the box
+    // shows clear and Save leaves the desktop alone.
+    platform::StartAtLogin* startAtLogin = nullptr;
 };
 
 class CMainDlg : public ui::Dialog, public MailSettings {
@@ -97,6 +101,11 @@ public:
     // The shell lost its tray icons when it restarted: the icon is added again with the
     // record as it stands, so the program stays reachable.
     void OnTaskbarCreated() override;
+    // The tray menu: its items with the gray states of this moment, and what a chosen
+    // command does. A right press tracks it here; a tray host that draws the menu
+    // itself asks for both.
+    bool BuildTrayMenu(unsigned iconId, ui::PopupMenu& menu) override;
+    void OnTrayMenuCommand(unsigned iconId, unsigned command) override;
     ui::IconHandle OnQueryDragIcon() override { return m_hMailIcon; }
     void OnDestroy() override;
 

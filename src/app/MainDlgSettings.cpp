@@ -15,6 +15,10 @@ void CMainDlg::SaveSettings() { m_store.Write(*this); }
 void CMainDlg::ShowSettings()
 {
     CConfigSheet sheet(W1251("Настройки"), nullptr, 0, m_store);
+    // Start at login shows as the desktop has it now; Save changes it only when the user did.
+    platform::StartAtLogin* const login = m_services.startAtLogin;
+    const int startedAtLogin = login != nullptr && login->IsEnabled() ? 1 : 0;
+    sheet.m_addoptPage.m_bStartAtLogin = startedAtLogin;
     if (sheet.DoModal(m_services.toolkit) == ui::ID_CANCEL)
         return;
 
@@ -22,6 +26,13 @@ void CMainDlg::ShowSettings()
     const std::string oldLogFile = m_strLogFile;
     sheet.TakePages(*this);
     SaveSettings();
+    const int startAtLogin = sheet.m_addoptPage.m_bStartAtLogin;
+    if (login != nullptr && (startAtLogin != 0) != (startedAtLogin != 0)) {
+        std::string failure;
+        if (!login->SetEnabled(startAtLogin != 0, failure))
+            m_pWnd->MessageBox(W1251("Не удалось изменить запуск при входе в систему:\n") + failure, "Quillbox",
+                               ui::MSGBOX_ICONWARNING);
+    }
     ReportJournalFailure(m_journal->AfterSettingsSaved(oldWriteLog, oldLogFile, m_bWriteLog, m_strLogFile));
 
     // Replaces the running timer: the next timed check is one full interval away.

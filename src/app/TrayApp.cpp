@@ -29,9 +29,11 @@ bool CTrayApp::InitInstance()
     if (!m_profile || !m_secrets)
         return false;
 
-    CMainDlg dlg(MainDlgServices{m_services.clock, m_services.desktop, m_services.sockets, *m_profile, *m_secrets,
-                                 m_services.files, m_services.toolkit,
-                                 CheckServices{m_services.connect, m_services.secure}});
+    MainDlgServices services{m_services.clock, m_services.desktop, m_services.sockets, *m_profile, *m_secrets,
+                             m_services.files, m_services.toolkit,
+                             CheckServices{m_services.connect, m_services.secure}};
+    services.startAtLogin = m_services.startAtLogin;
+    CMainDlg dlg(services);
     m_services.toolkit.DoModal(dlg, nullptr);
     // The window is gone and the journal deleted; a check left running holds only what
     // it owns, but the program's own objects are about to go: end without them.

@@ -13,6 +13,7 @@
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
+#include "platform/StartAtLogin.h"
 #include "platform/Tls.h"
 #include "ui/Toolkit.h"
 
@@ -35,6 +36,7 @@ struct TrayAppServices {
     // The user's one running instance of the program: nullptr when another holds it.
     // Empty: no such test.
     std::function<std::unique_ptr<platform::InstanceLock>(const std::string& application)> claimInstance = nullptr;
+    platform::StartAtLogin* startAtLogin = nullptr;  // as MainDlgServices has it
 };
 
 constexpr const char* PROFILE_COMPANY = "Ferrowind";

@@ -30,6 +30,7 @@ void CAddoptPage::DoDataExchange(ui::CDataExchange& dx)
     ui::DDX_Text(dx, IDC_LOG_PATH, m_strLogPath);
     ui::DDX_Check(dx, IDC_LOG_ENABLED, m_bLogEnabled);
     ui::DDX_Text(dx, IDC_MAIL_PROGRAM, m_strMailProgram);
+    ui::DDX_Check(dx, IDC_START_AT_LOGIN, m_bStartAtLogin);
 }
 
 bool CAddoptPage::OnInitDialog()
@@ -92,7 +93,10 @@ void CAddoptPage::OnLogClicked()
 void CAddoptPage::Browse(const char* defaultExt, unsigned flags, const char* filter, std::string& field, int id)
 {
     ui::CFileDialog dialog(true, defaultExt, nullptr, flags, filter, m_pWnd);
-    if (m_pWnd == nullptr || dialog.DoModal() != ui::ID_OK)
+    if (m_pWnd == nullptr)
+        return;
+    dialog.SetStartNear(m_pWnd->GetItemText(id));
+    if (dialog.DoModal() != ui::ID_OK)
         return;
     field = dialog.GetPathName();
     m_pWnd->SetItemText(id, field);

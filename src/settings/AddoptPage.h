@@ -1,6 +1,6 @@
 #pragma once
 // The sheet's third page, "Дополнительно": the new-mail sound, the two programs and
-// the journal, with a file-browse button for each path.
+// the journal, with a file-browse button for each path; below them, start at login.
 #include <string>
 
 #include "settings/SettingsExchange.h"
@@ -16,6 +16,7 @@ constexpr int IDC_BROWSE_LOG = 1008;
 constexpr int IDC_LOG_ENABLED = 1009;
 constexpr int IDC_MAIL_PROGRAM = 1010;
 constexpr int IDC_BROWSE_MAIL_PROGRAM = 1011;
+constexpr int IDC_START_AT_LOGIN = 1020;
 
 class CAddoptPage : public ui::CPropertyPage {
 public:
@@ -37,6 +38,9 @@ public:
     std::string m_strLogPath;
     int m_bLogEnabled = 0;
     std::string m_strMailProgram;
+    // Whether the desktop starts the program at login: what the sheet's caller found
+    // there, not a value of the profile.
+    int m_bStartAtLogin = 0;
 
 private:
     // The file-open dialog; a confirmed file replaces field and is shown in edit id,

@@ -1,8 +1,9 @@
 // Dialog templates 137, 140 and 138: the three pages of the settings sheet. Dialog
 // units, font "MS Sans Serif" 8 points; controls in tab order, labels last. Each tab
 // shows its template's caption. The encryption, login and fingerprint controls came
-// later: they sit in rows below the first ones, after their labels, so that every older
-// control keeps its place, its id and its turn in the tab order.
+// later, and so did start at login on the third page: they sit in rows below the first
+// ones, after their labels, so that every older control keeps its place, its id and its
+// turn in the tab order.
 #include "base/Cp1251.h"
 #include "settings/AddoptPage.h"
 #include "settings/ConncfgPage.h"
@@ -94,7 +95,7 @@ ui::DialogTemplate MakeSendcfgTemplate()
 
 ui::DialogTemplate MakeAddoptTemplate()
 {
-    ui::DialogTemplate t = Page(IDD_ADDOPT, "Дополнительно", 250, 166);
+    ui::DialogTemplate t = Page(IDD_ADDOPT, "Дополнительно", 250, 182);
     Add(t, IDC_SOUND_FILE, ControlKind::Edit, "", 7, 24, 158, 14, kEdit);
     Add(t, IDC_BROWSE_SOUND, ControlKind::Button, "Wav - файл ...", 171, 25, 69, 14, kPushButton);
     Add(t, IDC_CLICK_PROGRAM, ControlKind::Edit, "", 7, 60, 158, 14, kEdit);
@@ -109,6 +110,7 @@ ui::DialogTemplate MakeAddoptTemplate()
         kLabel);
     Add(t, ui::ID_STATIC, ControlKind::Static, "Программа, запускаемая при поступлении новой почты", 7, 84, 233, 13,
         kLabel);
+    Add(t, IDC_START_AT_LOGIN, ControlKind::Button, "Запускать при входе в систему", 7, 163, 233, 12, kCheckBox);
     return t;
 }
 

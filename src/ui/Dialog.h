@@ -11,6 +11,7 @@
 namespace ui {
 
 class CDataExchange;
+class PopupMenu;
 class WindowHost;
 
 class Dialog {
@@ -41,6 +42,11 @@ public:
     virtual bool OnMessage(unsigned /*message*/, std::uintptr_t /*wParam*/, std::intptr_t /*lParam*/) { return false; }
     // The desktop's shell has (re)started and lost every tray icon ("TaskbarCreated").
     virtual void OnTaskbarCreated() {}
+    // The menu of tray icon iconId as it stands now, for a tray host that draws the menu
+    // itself and asks for it before it opens; false when the icon has none. A command
+    // chosen in that menu comes back through OnTrayMenuCommand.
+    virtual bool BuildTrayMenu(unsigned /*iconId*/, PopupMenu& /*menu*/) { return false; }
+    virtual void OnTrayMenuCommand(unsigned /*iconId*/, unsigned /*command*/) {}
     // WM_PAINT; false leaves painting to the toolkit.
     virtual bool OnPaint() { return false; }
     // The picture of the minimised window being dragged; 0 for the default.

@@ -21,6 +21,8 @@ struct FileDialogRequest {
     std::string fileName;     // the initial file name; may be empty
     std::uint32_t flags = 0;
     std::string filter;       // in the "|" form above
+    // What the field being browsed for holds now: a dialog that can starts in its folder.
+    std::string startNear;
 };
 
 struct FileFilter {
@@ -43,6 +45,8 @@ public:
     // The chosen file's full path, after DoModal gave ID_OK.
     const std::string& GetPathName() const { return m_strPathName; }
     const FileDialogRequest& Request() const { return m_request; }
+    // The value of the field the file is chosen for, near which the dialog may start.
+    void SetStartNear(const std::string& value) { m_request.startNear = value; }
 
 private:
     FileDialogRequest m_request;

@@ -231,3 +231,23 @@ TEST_F(TrayNotify, TheCallbackMessageReachesTheHandler)
     EXPECT_FALSE(dlg.OnMessage(WM_TRAYNOTIFY + 1, ID_TRAYICON, 516));
     EXPECT_EQ(window.menus.size(), 1u);
 }
+
+// A tray host that draws the menu itself asks for the items and sends the chosen command
+// back: the same items and gray states as the right press, the same commands.
+TEST_F(TrayNotify, AHostThatDrawsTheMenuGetsTheSameItemsAndCommands)
+{
+    dlg.m_strPass.clear();
+    ui::PopupMenu menu;
+    ASSERT_TRUE(dlg.BuildTrayMenu(ID_TRAYICON, menu));
+    EXPECT_EQ(Items(menu), MenuWith(1, 0));
+    ui::PopupMenu other;
+    EXPECT_FALSE(dlg.BuildTrayMenu(124, other));
+    EXPECT_TRUE(other.Items().empty());
+
+    dlg.OnTrayMenuCommand(124, ID_TRAY_EXIT);
+    dlg.OnTrayMenuCommand(ID_TRAYICON, ID_TRAY_ABOUT);
+    EXPECT_EQ(window.shows, std::vector<bool>{true});
+    dlg.OnTrayMenuCommand(ID_TRAYICON, ID_TRAY_EXIT);
+    EXPECT_EQ(window.events, (Events{"Show", "EndDialog 0"}));  // no menu tracked, no pointer read
+    EXPECT_TRUE(window.menus.empty());
+}

@@ -17,5 +17,14 @@ done < <(cd "$fresh" && find . -type f | sed 's|^\./||' | sort)
 while read -r file; do
   [ -f "$fresh/$file" ] || { echo "check-artwork: res/$file is not drawn by make-artwork.py" >&2; faults=$((faults + 1)); }
 done < <(cd "$res" && find icons/hicolor -type f | sort)
+# Each Windows icon holds a picture for every scale the tray and the caption use.
+for icon in idle newmail; do
+  sizes=$(python3 -c 'import struct, sys
+data = open(sys.argv[1], "rb").read()
+entries = [struct.unpack_from("<BBBBHHII", data, 6 + 16 * i) for i in range(struct.unpack_from("<3H", data)[2])]
+print(" ".join("%dx%d/%d" % (e[0], e[1], e[5]) for e in entries))' "$res/icons/$icon.ico")
+  [ "$sizes" = "16x16/32 20x20/32 24x24/32 32x32/32 48x48/32" ] ||
+    { echo "check-artwork: res/icons/$icon.ico holds $sizes, not 16, 20, 24, 32 and 48 pixels in 32-bit colour" >&2; faults=$((faults + 1)); }
+done
 [ "$faults" = 0 ] || { echo "check-artwork: run python3 res/make-artwork.py and commit what it writes" >&2; exit 1; }
 echo "check-artwork: $(cd "$fresh" && find . -type f | wc -l) files as drawn"

@@ -4,7 +4,20 @@
 
 #include "base/Cp1251.h"
 
-TestMainDlg::TestMainDlg() : dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, files, toolkit, CheckServices{network.Factory(), {}}, true})
+namespace {
+
+MainDlgServices WithStartAtLogin(MainDlgServices services, platform::StartAtLogin& startAtLogin)
+{
+    services.startAtLogin = &startAtLogin;
+    return services;
+}
+
+}  // namespace
+
+TestMainDlg::TestMainDlg()
+    : dlg(WithStartAtLogin(MainDlgServices{clock, desktop, sockets, profile, secrets, files, toolkit,
+                                           CheckServices{network.Factory(), {}}, true},
+                           startAtLogin))
 {
     network.Listen(kPopHost, kPopPort, pop.Factory());
     dlg.Attach(window);

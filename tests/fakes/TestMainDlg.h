@@ -18,6 +18,7 @@
 #include "fakes/FakeProfile.h"
 #include "fakes/FakeSecretProtector.h"
 #include "fakes/FakeSockets.h"
+#include "fakes/FakeStartAtLogin.h"
 #include "fakes/FakeToolkit.h"
 #include "fakes/FakeWindowHost.h"
 
@@ -35,6 +36,7 @@ struct TestMainDlg {
     FakeNetwork network;
     FakeToolkit toolkit;
     FakeWindowHost window;
+    FakeStartAtLogin startAtLogin;
     CMainDlg dlg;
 
     TestMainDlg();

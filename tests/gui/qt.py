@@ -16,6 +16,9 @@ icon over D-Bus or docked in an XEmbed tray, and through its windows with xdotoo
     activate X Y, context X Y  a left or right press on the icon at X, Y, over D-Bus
     menu SHOT KEYS          a right press on the icon over D-Bus, the menu it opens (and a
                             screenshot named SHOT, unless ""), then the keys
+    menu-click LABEL        the item LABEL of the menu the icon exports over D-Bus
+                            (com.canonical.dbusmenu) chosen as a tray host that draws the
+                            menu itself chooses it
     wait-window TITLE SECONDS, wait-no-window TITLE SECONDS
     click-in TITLE FX FY    a left click at FX, FY (fractions of its size) in window TITLE
     mouse X Y, click BUTTON, keys KEYS, type TEXT, sleep SECONDS
@@ -26,6 +29,9 @@ icon over D-Bus or docked in an XEmbed tray, and through its windows with xdotoo
     hover-icon              the pointer over the docked icon
     wait-docked-menu SECONDS  a menu of the program shows above the docked icon
 Queries besides wait-tooltip:
+    exported-menu           the exported menu as such a host opens it: its rows, "LABEL",
+                            "LABEL (gray)" or "-", one per line
+    icon-sizes              the sizes of the icon's pictures on the bus, "WxH" each
     file PATH               "present" or "absent"
     text PATH               the file's text (UTF-8, line ends as they are)
     profile-value NAME      NAME's value in the profile
@@ -127,7 +133,7 @@ class QtDriver:
             return False, f"no step {name}"
         try:
             return step(*args)
-        except dbus.DBusException as error:
+        except (dbus.DBusException, SystemExit) as error:
             return False, str(error)
 
     def drive_fake_programs(self):
@@ -206,6 +212,10 @@ class QtDriver:
         ok, text = self.drive_keys(keys, 60)
         return ok, text or taken
 
+    def drive_menu_click(self, label):
+        sni.click(self.bus, label)
+        return True, ""
+
     def drive_wait_window(self, title, seconds):
         return bool(wait_until(lambda: self.titled(title), seconds)), f"window [{title}]"
 
@@ -266,6 +276,13 @@ class QtDriver:
     def ask(self, name, *args):
         if name == "wait-tooltip":
             return self.drive_wait_tooltip(*args)[0], self.tooltip()
+        on_the_bus = {"exported-menu": lambda: "\n".join(sni.menu_rows(self.bus)),
+                      "icon-sizes": lambda: " ".join(sni.icon_sizes(self.bus))}
+        if name in on_the_bus:
+            try:
+                return True, on_the_bus[name]()
+            except (dbus.DBusException, SystemExit) as error:
+                return False, str(error)
         path = Path(args[0]) if args else None
         if name == "file":
             return True, "present" if path.exists() else "absent"
@@ -317,6 +334,13 @@ PROFILE = {  # the mailbox of the servers' pop3 set, 4 messages; interval 1 s
     "log-file": "{WORK}/journal.log",
 }
 NEW_MAIL = "Получена новая почта (4)"
+QUIET = {  # the mailbox without a password and the journal off; no check falls due
+    "server": "{POP3_HOST}",
+    "portPOP": "{POP3_PORT}",
+    "user": "{POP3_USER}",
+    "timeout": 3600000,
+    "writelog": 0,
+}
 
 SCENARIOS = {
     # The icon on the session bus: new mail found, the mail program opened by a left press,
@@ -392,6 +416,29 @@ SCENARIOS = {
         ("drive", "sleep", 0.2),
         ("shot", "xembed-menu", "424x268+600+500"),
         ("drive", "keys", "Down Down Down Down Down Return"),  # "Выход"
+        ("drive", "wait-exit", 10),
+    ],
+    # The tray menu reached only as a StatusNotifierItem host that draws it itself reaches
+    # it: through the menu the program exports over D-Bus, refreshed each time it opens.
+    "TrayMenuOverDBus": [
+        ("drive", "profile", QUIET),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("expect", "the icon goes to the host drawn at each size, for trays at 1x and 2x", ("icon-sizes",),
+         "16x16 22x22 24x24 32x32 44x44 48x48 64x64"),
+        ("expect", "without a password and the journal off, the check and the journal gray", ("exported-menu",),
+         "Настройки\nПроверить почту (gray)\nСмотреть журнал (gray)\n-\nО программе\n-\nВыход"),
+        # The sheet shows what the profile holds: a password and the journal, saved as they are.
+        ("drive", "profile", {**QUIET, "pass": "{POP3_PASS}", "writelog": 1, "log-file": "{WORK}/journal.log"}),
+        ("drive", "menu-click", "Настройки"),
+        ("drive", "wait-window", "Настройки", 5),
+        ("drive", "sleep", 0.3),
+        ("shot", "menu-settings"),
+        ("drive", "keys", "Return"),  # "Сохранить"
+        ("drive", "wait-no-window", "Настройки", 5),
+        ("expect", "the menu as the host opens it again: nothing gray", ("exported-menu",),
+         "Настройки\nПроверить почту\nСмотреть журнал\n-\nО программе\n-\nВыход"),
+        ("drive", "menu-click", "Выход"),
         ("drive", "wait-exit", 10),
     ],
 }

@@ -146,6 +146,13 @@ MAILBOX = {  # a profile for the mailbox of the servers' pop3 set, 4 messages; i
 NEW_MAIL = "Получена новая почта (4)"
 ENABLED_MENU = "NNNSNSN"  # Проверить почту, ..., Выход: one letter a row, S a separator
 VIEWER, SHEET = "Журнал", "Настройки"
+RUN = r"Software\Microsoft\Windows\CurrentVersion\Run"  # where start at login is kept
+APPROVED = r"Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"  # the Task Manager's switch
+# The switch as the Task Manager leaves it when the user turns the program off: 03, then
+# the time of it.
+TURNED_OFF = "030000004e61bc0012d9d801"
+QUOTED_PROGRAM = Check("the path of the running program in quotes",
+                       lambda answer, ask: answer == '"' + ask(("program-path",))[1] + '"')
 
 
 SCENARIOS = {
@@ -158,6 +165,7 @@ SCENARIOS = {
         ("drive", "wait-tip", NEW_MAIL, 15000),
         ("drive", "wait-hidden", 5000),
         ("expect", "the journal file is open", ("file", r"c:\quillbox.log"), "present"),
+        ("expect", "the program is DPI aware per monitor, as its manifest says", ("dpi-awareness",), "per monitor"),
         # A restarted shell has lost every icon: the program adds its own again, as it stands.
         ("drive", "tray-shows-new-mail"),
         ("drive", "tray-forget"),
@@ -214,8 +222,9 @@ SCENARIOS = {
         ("expect", "the process ended", ("exited", 10), "yes"),
     ],
     # The journal viewer after the first check, then the settings sheet changed on every
-    # page and saved (SSL/TLS on both connections, the SMTP login typed): what the
-    # registry and the journal files hold, and what the sheet shows again.
+    # page and saved (SSL/TLS on both connections, the SMTP login typed, start at login
+    # set): what the registry and the journal files hold, and what the sheet shows again;
+    # then start at login as the Task Manager turned it off. Both windows open centred.
     "SettingsSheetAndJournalViewer": [
         ("drive", "profile", MAILBOX),
         ("drive", "start"),
@@ -226,6 +235,7 @@ SCENARIOS = {
         ("drive", "wait-window", VIEWER, 5000),
         ("drive", "sleep", 0.5),
         ("shot", "journal-viewer"),
+        ("expect", "the viewer opens in the middle of the work area", ("placement", VIEWER), "centred"),
         ("expect", "the list shows the journal's lines from disk", ("list-rows", VIEWER, 1013),
          answer_of("file-rows", r"c:\quillbox.log")),
         ("expect", "the first check wrote its report", ("list-rows", VIEWER, 1013), containing(NEW_MAIL)),
@@ -240,6 +250,7 @@ SCENARIOS = {
         ("drive", "open-menu", ENABLED_MENU),
         ("drive", "choose-from-bottom", 5),  # "Настройки"
         ("drive", "wait-window", SHEET, 5000),
+        ("expect", "the sheet opens in the middle of the work area", ("placement", SHEET), "centred"),
         ("expect", "the tabs show the pages' captions", ("tabs",), "Проверка\nПересылка\nДополнительно"),
         ("expect", "Сохранить and Отмена, no Apply, no Help", ("buttons",),
          "1 shown Сохранить\n2 shown Отмена\n12321 none\n9 none"),
@@ -308,6 +319,10 @@ SCENARIOS = {
         ("drive", "set", 1001, r"c:\mail.exe"),
         ("drive", "set", 1010, r"c:\new.exe"),
         ("drive", "set", 1005, r"c:\quillbox2.log"),
+        ("expect", "no Run value yet", ("registry", RUN, "Quillbox"), "absent"),
+        ("expect", "start at login shows clear with no Run value", ("state", 1020), "enabled"),
+        ("drive", "click", 1020),
+        ("expect", "start at login set", ("state", 1020), "enabled checked"),
         # "Exe - файл ..." for the click program: the chosen file lands in its edit alone.
         ("drive", "click", 1004),
         ("drive", "sleep", 0.5),
@@ -348,6 +363,7 @@ SCENARIOS = {
         ("expect", "the SMTP password not in the clear", ("stored", "passSmtp"), not_containing("smtp-secret")),
         ("expect", "the old journal is deleted", ("file", r"c:\quillbox.log"), "absent"),
         ("expect", "the new journal is open", ("file", r"c:\quillbox2.log"), "present"),
+        ("expect", "start at login wrote the quoted program path", ("registry", RUN, "Quillbox"), QUOTED_PROGRAM),
 
         # The sheet shows what was saved.
         ("drive", "open-menu", ENABLED_MENU),
@@ -362,6 +378,19 @@ SCENARIOS = {
         ("expect", "the pager address is enabled", ("state", 1008), "enabled"),
         ("drive", "page", 2),
         ("expect", "the journal path shows", ("get", 1005), r"c:\quillbox2.log"),
+        ("expect", "start at login shows set", ("state", 1020), "enabled checked"),
+        ("drive", "press", "cancel"),
+        ("drive", "wait-closed", SHEET, 3000),
+
+        # Start at login turned off in the Task Manager: the box shows what the desktop does.
+        ("drive", "registry-set", APPROVED, "Quillbox", "binary", TURNED_OFF),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 5),
+        ("drive", "wait-window", SHEET, 5000),
+        ("drive", "page", 2),
+        ("expect", "the box shows what the Task Manager set", ("state", 1020), "enabled"),
+        ("drive", "sleep", 0.5),
+        ("shot", "sheet-more-startup-off"),
         ("drive", "press", "cancel"),
         ("drive", "wait-closed", SHEET, 3000),
         ("drive", "open-menu", ENABLED_MENU),

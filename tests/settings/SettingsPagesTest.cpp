@@ -431,9 +431,9 @@ TEST_F(AddoptPageTest, ExchangesAllFiveFieldsAndTheTemplateHoldsItsControls)
     EXPECT_EQ(t.id, 138);
     EXPECT_EQ(t.caption, W1251("Дополнительно"));
     EXPECT_EQ(t.cx, 250);
-    EXPECT_EQ(t.cy, 166);
+    EXPECT_EQ(t.cy, 182);  // grown by the start-at-login row
     const int tabOrder[] = {1003, 1002, 1001, 1004, 1010, 1011, 1009, 1005, 1008};
-    ASSERT_EQ(t.controls.size(), 12u);
+    ASSERT_EQ(t.controls.size(), 13u);
     for (std::size_t i = 0; i < 9; ++i)
         EXPECT_EQ(t.controls[i].id, tabOrder[i]);
     EXPECT_EQ(t.Find(IDC_BROWSE_LOG)->text, W1251("Log - файл ..."));
@@ -697,4 +697,32 @@ TEST(SettingsPageLayout, TheEncryptionAndLoginRowsGrowBelowTheOlderControls)
     CAddoptPage addopt;
     EXPECT_LE(c.cy, addopt.Template().cy);
     EXPECT_LE(s.cy, addopt.Template().cy);
+}
+
+// Start at login: a check box below the older controls, exchanged after them; the page
+// fills it from its field and takes the user's choice back, as any check box.
+TEST_F(AddoptPageTest, TheStartAtLoginBoxSitsBelowTheOlderControlsAndIsExchangedLast)
+{
+    const ui::DialogTemplate& t = page.Template();
+    ExpectGrownBelow(t, {{1003, 7, 24, 158, 14}, {1002, 171, 25, 69, 14}, {1001, 7, 60, 158, 14},
+                         {1004, 171, 60, 69, 14}, {1010, 7, 101, 158, 14}, {1011, 171, 101, 69, 14},
+                         {1009, 7, 125, 114, 12}, {1005, 7, 142, 158, 14}, {1008, 171, 142, 69, 14},
+                         {-1, 7, 7, 153, 13}, {-1, 7, 43, 233, 13}, {-1, 7, 84, 233, 13}});
+    const ui::ControlTemplate* box = t.Find(IDC_START_AT_LOGIN);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, W1251("Запускать при входе в систему"));
+    EXPECT_EQ(box->style & 0xFu, ui::BUTTON_AUTOCHECKBOX);
+    EXPECT_NE(box->style & ui::STYLE_TABSTOP, 0u);
+
+    for (int found : {0, 1}) {
+        CAddoptPage fresh;
+        FakeWindowHost host;
+        fresh.m_bStartAtLogin = found;
+        fresh.Attach(host);
+        fresh.OnInitDialog();
+        EXPECT_EQ(host.items[IDC_START_AT_LOGIN].check, found);
+        host.items[IDC_START_AT_LOGIN].check = 1 - found;
+        EXPECT_TRUE(fresh.UpdateData(true));
+        EXPECT_EQ(fresh.m_bStartAtLogin, 1 - found);
+    }
 }

@@ -1,6 +1,8 @@
 // The settings sheet as the tray menu runs it: built from the profile, played by a fake
 // sheet window, and what Save and Cancel do to the profile, MailSettings, the journal
 // and the check timer.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -511,3 +513,54 @@ TEST_F(ShowSettingsTest, AStoredEncryptionTheChoiceDoesNotKnowSurvivesASave)
     EXPECT_EQ(std::get<std::uint32_t>(Stored("securitySmtp")), 3u);
     EXPECT_EQ(app.secrets.Unprotect(std::get<std::string>(Stored("passSmtp"))), std::optional<std::string>("kept"));
 }
+
+// Start at login: the box shows what the desktop has when the sheet opens, whatever the
+// profile holds; Save changes it only when the user did, and says so when it cannot.
+struct StartAtLoginCase {
+    const char* name;
+    bool found;          // what the desktop has when the sheet opens
+    bool click;          // the user flips the box
+    bool save;           // Save, else Cancel
+    const char* failure; // what the change gives, UTF-8; empty: it succeeds
+    std::vector<bool> changes;
+    bool after;
+};
+
+class StartAtLoginOnSave : public ShowSettingsTest, public ::testing::WithParamInterface<StartAtLoginCase> {};
+
+TEST_P(StartAtLoginOnSave, ChangesTheDesktopOnlyWhenTheUserChangedTheBox)
+{
+    const StartAtLoginCase& c = GetParam();
+    Store("startAtLogin", std::uint32_t{c.found ? 0u : 1u});  // a profile value means nothing here
+    app.startAtLogin.enabled = c.found;
+    app.startAtLogin.failure = W1251(c.failure);
+    Start();
+    Run([&](FakeSheetHost& host) {
+        EXPECT_TRUE(host.ChooseTab(2));
+        EXPECT_EQ(host.Showing().items[IDC_START_AT_LOGIN].check, c.found ? 1 : 0);
+        if (c.click)
+            host.Click(IDC_START_AT_LOGIN);
+        return c.save ? host.PressOk() : host.PressCancel();
+    });
+    EXPECT_EQ(app.startAtLogin.reads, 1);
+    EXPECT_EQ(app.startAtLogin.changes, c.changes);
+    EXPECT_EQ(app.startAtLogin.enabled, c.after);
+    if (*c.failure == '\0') {
+        EXPECT_TRUE(app.window.messageBoxes.empty());
+    } else {
+        ASSERT_EQ(app.window.messageBoxes.size(), 1u);
+        EXPECT_EQ(app.window.messageBoxes[0].text,
+                  W1251("Не удалось изменить запуск при входе в систему:\n") + W1251(c.failure));
+        EXPECT_EQ(app.window.events.back(), "SetTimer 2 60000");  // the rest of Save went on
+    }
+    EXPECT_EQ(std::count(app.profile.writtenKeys.begin(), app.profile.writtenKeys.end(), "startAtLogin"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, StartAtLoginOnSave,
+    ::testing::Values(StartAtLoginCase{"SetOnSave", false, true, true, "", {true}, true},
+                      StartAtLoginCase{"ClearedOnSave", true, true, true, "", {false}, false},
+                      StartAtLoginCase{"UnchangedIsLeftAlone", true, false, true, "", {}, true},
+                      StartAtLoginCase{"CancelLeavesIt", false, true, false, "", {}, false},
+                      StartAtLoginCase{"AFailureIsShown", false, true, true, "нет доступа", {true}, false}),
+    [](const ::testing::TestParamInfo<StartAtLoginCase>& info) { return std::string(info.param.name); });

@@ -10,6 +10,9 @@
 //   profile-clear           removes the program's whole profile from the registry
 //   seed NAME sz|dword VALUE  sets a value of the profile's Setting key
 //   stored NAME             a value of that key: a number as 0x..., a text as it is
+//   registry KEY NAME       a value under HKEY_CURRENT_USER\KEY, as stored gives it (bytes
+//                           in hexadecimal), or "absent"
+//   registry-set KEY NAME sz|dword|binary VALUE  sets that value (bytes in hexadecimal)
 //   file PATH               "present" or "absent"
 //   wait-file PATH MS       the file is there
 //   file-rows PATH          the lines of a Windows-1251 text file, one per line after "|"
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "DriverSteps.h"
 
@@ -28,6 +32,62 @@ namespace {
 
 const wchar_t kProfile[] = L"Software\\Ferrowind\\quillbox";
 const wchar_t kSettings[] = L"Software\\Ferrowind\\quillbox\\Setting";
+
+// Sets value name under HKEY_CURRENT_USER\key: a number of type "dword", bytes in
+// hexadecimal of type "binary", a text otherwise.
+LSTATUS SetValue(const wchar_t* key, const std::wstring& name, const std::wstring& type, const std::wstring& data)
+{
+    HKEY opened = nullptr;
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr);
+    if (status != ERROR_SUCCESS)
+        return status;
+    if (type == L"dword") {
+        const DWORD number = std::wcstoul(data.c_str(), nullptr, 10);
+        status = RegSetValueExW(opened, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    } else if (type == L"binary") {
+        std::vector<BYTE> bytes;
+        for (std::size_t i = 0; i + 1 < data.size(); i += 2)
+            bytes.push_back(static_cast<BYTE>(std::wcstoul(data.substr(i, 2).c_str(), nullptr, 16)));
+        status = RegSetValueExW(opened, name.c_str(), 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
+    } else {
+        status = RegSetValueExW(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                                static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    }
+    RegCloseKey(opened);
+    return status;
+}
+
+// Value name under HKEY_CURRENT_USER\key: a number as 0x..., a text as it is, bytes in
+// hexadecimal; with orAbsent, "absent" when there is no such value.
+Answer ReadValue(const wchar_t* key, const std::wstring& name, bool orAbsent)
+{
+    DWORD type = 0, size = 0;
+    LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, key, name.c_str(), RRF_RT_ANY, &type, nullptr, &size);
+    if (orAbsent && status == ERROR_FILE_NOT_FOUND)
+        return Value("absent");
+    std::vector<BYTE> data(size + sizeof(wchar_t));
+    if (status == ERROR_SUCCESS)
+        status = RegGetValueW(HKEY_CURRENT_USER, key, name.c_str(), RRF_RT_ANY, &type, data.data(), &size);
+    if (status != ERROR_SUCCESS)
+        return Report(false, "no value " + Utf8(name));
+    if (type == REG_DWORD) {
+        char number[16];
+        std::snprintf(number, sizeof number, "0x%lx", *reinterpret_cast<const unsigned long*>(data.data()));
+        return Value(number);
+    }
+    if (type == REG_SZ)
+        return Value(Utf8(reinterpret_cast<const wchar_t*>(data.data())));
+    if (type == REG_BINARY) {
+        std::string hex;
+        for (DWORD i = 0; i < size; ++i) {
+            char byte[3];
+            std::snprintf(byte, sizeof byte, "%02x", data[i]);
+            hex += byte;
+        }
+        return Value(hex);
+    }
+    return Report(false, Utf8(name) + " is of type " + std::to_string(type));
+}
 
 bool ProfileStep(const Step& step, Answer& answer)
 {
@@ -37,36 +97,15 @@ bool ProfileStep(const Step& step, Answer& answer)
         const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, kProfile);
         answer = Report(status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND, "the profile is empty");
     } else if (name == L"seed") {
-        HKEY key = nullptr;
-        LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, kSettings, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
-        const std::wstring data = step.Text(3);
-        if (status == ERROR_SUCCESS && step.Text(2) == L"dword") {
-            const DWORD number = std::wcstoul(data.c_str(), nullptr, 10);
-            status = RegSetValueExW(key, value.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
-        } else if (status == ERROR_SUCCESS) {
-            status = RegSetValueExW(key, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                                    static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-        }
-        if (key != nullptr)
-            RegCloseKey(key);
-        answer = Report(status == ERROR_SUCCESS, Utf8(value) + " = [" + Utf8(data) + "]");
+        const LSTATUS status = SetValue(kSettings, value, step.Text(2), step.Text(3));
+        answer = Report(status == ERROR_SUCCESS, Utf8(value) + " = [" + Utf8(step.Text(3)) + "]");
     } else if (name == L"stored") {
-        DWORD type = 0, size = 0;
-        LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kSettings, value.c_str(), RRF_RT_ANY, &type, nullptr, &size);
-        std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
-        if (status == ERROR_SUCCESS)
-            status = RegGetValueW(HKEY_CURRENT_USER, kSettings, value.c_str(), RRF_RT_ANY, &type, data.data(), &size);
-        if (status != ERROR_SUCCESS) {
-            answer = Report(false, "no value " + Utf8(value));
-        } else if (type == REG_DWORD) {
-            char number[16];
-            std::snprintf(number, sizeof number, "0x%lx", *reinterpret_cast<const unsigned long*>(data.data()));
-            answer = Value(number);
-        } else if (type == REG_SZ) {
-            answer = Value(Utf8(data.c_str()));
-        } else {
-            answer = Report(false, Utf8(value) + " is of type " + std::to_string(type));
-        }
+        answer = ReadValue(kSettings, value, false);
+    } else if (name == L"registry") {
+        answer = ReadValue(value.c_str(), step.Text(2), true);
+    } else if (name == L"registry-set") {
+        const LSTATUS status = SetValue(value.c_str(), step.Text(2), step.Text(3), step.Text(4));
+        answer = Report(status == ERROR_SUCCESS, Utf8(value) + "\\" + Utf8(step.Text(2)) + " = [" + Utf8(step.Text(4)) + "]");
     } else if (name == L"file") {
         answer = Value(GetFileAttributesW(value.c_str()) != INVALID_FILE_ATTRIBUTES ? "present" : "absent");
     } else if (name == L"wait-file") {

@@ -26,6 +26,8 @@
 //   close TITLE             presses the dialog's confirm button (IDOK)
 //   choose-file PATH MS     a file-open dialog shows: types PATH as its file name and
 //                           confirms it; the dialog closes
+//   placement TITLE         "centred" when dialog TITLE sits in the middle of the work
+//                           area (to a pixel), else where it and the work area are
 #include <windows.h>
 #include <commctrl.h>
 
@@ -293,6 +295,21 @@ bool SheetStep(const Step& step, Answer& answer)
                           static_cast<unsigned long>(SendMessageW(list, LVM_GETTEXTBKCOLOR, 0, 0)),
                           static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0)));
             answer = Value(look);
+        }
+    } else if (name == L"placement") {
+        HWND window = FindDialog(title);
+        RECT rect{};
+        RECT work{};
+        if (window == nullptr || !GetWindowRect(window, &rect) || !SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+            answer = Report(false, "no window [" + Utf8(title) + "]");
+        } else {
+            // Twice the offset of the centres, so that odd sizes need no rounding.
+            const long dx = (rect.left + rect.right) - (work.left + work.right);
+            const long dy = (rect.top + rect.bottom) - (work.top + work.bottom);
+            char where[128];
+            std::snprintf(where, sizeof where, "window %ld,%ld-%ld,%ld work area %ld,%ld-%ld,%ld", rect.left, rect.top,
+                          rect.right, rect.bottom, work.left, work.top, work.right, work.bottom);
+            answer = Value(dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2 ? "centred" : where);
         }
     } else if (name == L"choose-file") {
         HWND dialog = nullptr;

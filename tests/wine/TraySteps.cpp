@@ -17,6 +17,9 @@
 //   announce-taskbar      broadcasts "TaskbarCreated"
 //   tray-shows-new-mail [no] [MS]  the new-mail icon is (not) in the tray
 //   wait-gone MS          the main window has been destroyed
+//   program-path          the path of the program that owns the main window
+//   dpi-awareness         the main window's DPI awareness: "per monitor", "system" or
+//                         "unaware" (what the program's manifest declares)
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -292,6 +295,35 @@ bool TrayStep(const Step& step, Answer& answer)
             return (yellow > 0) == expected;
         });
         answer = Report(ok, std::to_string(yellow) + " yellow pixels in the tray's corner");
+    } else if (name == L"program-path") {
+        DWORD pid = 0;
+        HWND main = MainWindow();
+        HANDLE process = main != nullptr && GetWindowThreadProcessId(main, &pid) != 0
+                             ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)
+                             : nullptr;
+        wchar_t path[MAX_PATH] = {};
+        DWORD length = MAX_PATH;
+        const bool ok = process != nullptr && QueryFullProcessImageNameW(process, 0, path, &length);
+        if (process != nullptr)
+            CloseHandle(process);
+        answer = ok ? Value(Utf8(path)) : Report(false, "no main window, or its program's path unread");
+    } else if (name == L"dpi-awareness") {
+        // Asked by name: older headers do not declare these.
+        HMODULE user = GetModuleHandleW(L"user32.dll");
+        using WindowContext = HANDLE(WINAPI*)(HWND);
+        using Awareness = int(WINAPI*)(HANDLE);
+        const auto context = reinterpret_cast<WindowContext>(
+            reinterpret_cast<void*>(GetProcAddress(user, "GetWindowDpiAwarenessContext")));
+        const auto awareness = reinterpret_cast<Awareness>(
+            reinterpret_cast<void*>(GetProcAddress(user, "GetAwarenessFromDpiAwarenessContext")));
+        HWND main = MainWindow();
+        if (main == nullptr || context == nullptr || awareness == nullptr) {
+            answer = Report(false, "no main window, or no DPI awareness to ask");
+        } else {
+            const int level = awareness(context(main));
+            const char* const names[] = {"unaware", "system", "per monitor"};
+            answer = Value(level >= 0 && level <= 2 ? names[level] : "unknown " + std::to_string(level));
+        }
     } else if (name == L"wait-gone") {
         const bool ok = WaitFor(step.Number(1, 10000), [] { return MainWindow() == nullptr; });
         answer = Report(ok, "the main window is gone");

@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "shell/qt/ScalableIcon.h"
+
 namespace shell_qt {
 
 namespace {
@@ -82,6 +84,15 @@ QImage StandIn(int resourceId, int size)
 
 QIcon ArtworkIcon(int resourceId)
 {
+    // The icons' drawings as the icon theme has them, sharp at every size and scale.
+    const char* drawing = resourceId == 128   ? ":/artwork/icons/hicolor/scalable/apps/quillbox.svg"
+                          : resourceId == 129 ? ":/artwork/icons/hicolor/scalable/status/quillbox-newmail.svg"
+                                              : nullptr;
+    if (drawing != nullptr) {
+        const QIcon icon = ScalableIcon(drawing);
+        if (!icon.isNull())
+            return icon;
+    }
     QImage image = ReadImage(resourceId);
     if (image.isNull())
         image = StandIn(resourceId, 32);

@@ -1,8 +1,8 @@
 #pragma once
-// The program's pictures by resource id, from the same icon, bitmap and cursor files the
-// Windows resources are made of (built into the program as Qt resources): icons 128 and
-// 129, bitmaps 133 and 135, cursor 136. A picture whose file the build did not find is
-// drawn plainly instead, so the program still shows something.
+// The program's pictures by resource id, from the same files the Windows resources and
+// the icon theme are made of (built into the program as Qt resources): icons 128 and 129
+// from their SVG drawings, bitmaps 133 and 135, cursor 136. A picture whose file the
+// build did not find is drawn plainly instead, so the program still shows something.
 #include <QCursor>
 #include <QIcon>
 #include <QPixmap>

@@ -12,6 +12,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QEventLoop>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -39,6 +41,37 @@ namespace {
 // The shortest period the system gives a timer (USER_TIMER_MINIMUM); 0 asks for it too.
 const unsigned kShortestTimerMs = 10;
 const int kDialogFrameWidth = 2;  // the raised frame of a caption-less DS_MODALFRAME window
+
+// What a filter of programs shows: the folders to go through and the files that may be
+// run. (QDir::Executable alone would hide every readable entry in the dialog's model.)
+class ProgramsOnly final : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr)
+            return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || info.isExecutable();
+    }
+};
+
+// A filter's display text as its label: masks that it names in parentheses at its end
+// ("Wave Sound(*.wav)") go, as the dialog shows the filter's own masks after it.
+QString FilterLabel(const QString& text)
+{
+    QString label = text.trimmed();
+    const int open = label.lastIndexOf('(');
+    if (open > 0 && label.endsWith(')')) {
+        const QString inside = label.mid(open + 1, label.size() - open - 2);
+        if (inside.contains('*') || inside.contains('?'))
+            label = label.left(open).trimmed();
+    }
+    return label;
+}
 
 }  // namespace
 
@@ -237,6 +270,17 @@ void QtWindow::RouteMessage(unsigned message, std::uintptr_t wParam, std::intptr
 {
     if (!m_destroyed)
         m_dialog.OnMessage(message, wParam, lParam);
+}
+
+bool QtWindow::BuildTrayMenu(unsigned iconId, ui::PopupMenu& menu)
+{
+    return !m_destroyed && m_dialog.BuildTrayMenu(iconId, menu);
+}
+
+void QtWindow::RouteTrayMenuCommand(unsigned iconId, unsigned command)
+{
+    if (!m_destroyed)
+        m_dialog.OnTrayMenuCommand(iconId, command);
 }
 
 ui::WindowHandle QtWindow::Handle() const { return reinterpret_cast<ui::WindowHandle>(m_frame.get()); }
@@ -455,18 +499,19 @@ ui::ListViewHost* QtWindow::GetListView(int id)
 
 bool QtWindow::RunFileDialog(const ui::FileDialogRequest& request, std::string& path)
 {
-    // The filter's pairs as Qt's "text (masks)"; a text that already names its masks in
-    // parentheses still works, as Qt reads the last parentheses. Programs here carry no
-    // ".exe": a filter of programs alone shows the files the user may run.
+    // The filter's pairs as Qt's "label (masks)". "*.*" is every file, as on Windows,
+    // names without a dot too. Programs here carry no ".exe": a filter of programs alone
+    // shows the folders and the files the user may run.
     QStringList filters;
     bool programsOnly = false;
     const std::vector<ui::FileFilter> pairs = ui::ParseFileFilter(request.filter);
     for (const ui::FileFilter& filter : pairs) {
-        QString masks = ToQt(filter.pattern);
-        masks.replace(';', ' ');
-        const bool programs = masks.trimmed().compare("*.exe", Qt::CaseInsensitive) == 0;
+        QStringList masks = ToQt(filter.pattern).split(';', Qt::SkipEmptyParts);
+        for (QString& mask : masks)
+            mask = mask.trimmed() == "*.*" ? QString("*") : mask.trimmed();
+        const bool programs = masks.size() == 1 && masks[0].compare("*.exe", Qt::CaseInsensitive) == 0;
         programsOnly = programs && (programsOnly || filters.isEmpty());
-        filters << ToQt(filter.text) + " (" + (programs ? QString("*") : masks) + ")";
+        filters << FilterLabel(ToQt(filter.text)) + " (" + (programs ? QString("*") : masks.join(' ')) + ")";
     }
     QFileDialog dialog(m_frame ? m_frame->window() : nullptr);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -476,7 +521,15 @@ bool QtWindow::RunFileDialog(const ui::FileDialogRequest& request, std::string& 
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
     if (programsOnly)
-        dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+        dialog.setProxyModel(new ProgramsOnly(&dialog));
+    // It starts in the folder of what the field holds, when that is a path to a folder
+    // that is there (a command line or a web address is not).
+    if (!request.startNear.empty()) {
+        const QFileInfo near(ToQt(request.startNear));
+        const QDir folder = near.isDir() ? QDir(near.absoluteFilePath()) : near.absoluteDir();
+        if (near.isAbsolute() && folder.exists())
+            dialog.setDirectory(folder);
+    }
     if (!request.fileName.empty())
         dialog.selectFile(ToQt(request.fileName));
     // The default extension goes on a new name typed without one, never on a file that

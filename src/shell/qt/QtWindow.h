@@ -70,6 +70,9 @@ public:
     void FocusFirstControl();
     bool RoutePaint();  // false: the dialog leaves painting to the toolkit
     void RouteMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+    // The tray menu of icon iconId from the dialog, and a command chosen in it.
+    bool BuildTrayMenu(unsigned iconId, ui::PopupMenu& menu);
+    void RouteTrayMenuCommand(unsigned iconId, unsigned command);
 
     ui::WindowHandle Handle() const override;
     ui::IconHandle LoadIconResource(int resourceId) override;

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QList>
+
 #include "shell/qt/QtText.h"
 #include "shell/qt/QtToolkit.h"
 #include "shell/qt/QtWindow.h"
@@ -11,6 +16,7 @@ namespace shell_qt {
 namespace {
 
 const unsigned kMiddleButtonDown = 519;  // WM_MBUTTONDOWN
+const int kWatcherTimeoutMs = 2000;
 
 }  // namespace
 
@@ -27,6 +33,22 @@ unsigned TrayIcons::MouseMessageOf(QSystemTrayIcon::ActivationReason reason)
     case QSystemTrayIcon::MiddleClick: return kMiddleButtonDown;
     default: return 0;
     }
+}
+
+bool TrayIcons::HostDrawsMenus()
+{
+    static const bool drawsMenus = [] {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            return false;
+        QDBusMessage ask = QDBusMessage::createMethodCall(
+            "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get");
+        ask << QString("org.kde.StatusNotifierWatcher") << QString("IsStatusNotifierHostRegistered");
+        const QDBusMessage answer = bus.call(ask, QDBus::Block, kWatcherTimeoutMs);
+        return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() &&
+               answer.arguments().first().value<QDBusVariant>().variant().toBool();
+    }();
+    return drawsMenus;
 }
 
 bool TrayIcons::Notify(ui::TrayMessage message, const ui::NotifyIconData& record)
@@ -49,6 +71,20 @@ bool TrayIcons::Notify(ui::TrayMessage message, const ui::NotifyIconData& record
                                  return;
                              m_window.RouteMessage(found->second.callbackMessage, id, static_cast<std::intptr_t>(mouse));
                          }, Qt::QueuedConnection);
+        if (HostDrawsMenus()) {
+            entry.menu = std::make_unique<QMenu>();
+            QMenu* menu = entry.menu.get();
+            FillMenu(id, *menu);
+            QObject::connect(menu, &QMenu::aboutToShow, this, [this, id, menu]() { FillMenu(id, *menu); });
+            // The command runs once the host's click has been answered: it may open a
+            // modal window or end the program.
+            QObject::connect(menu, &QMenu::triggered, this, [this, id](QAction* action) {
+                const unsigned command = action->data().toUInt();
+                QMetaObject::invokeMethod(this, [this, id, command]() { m_window.RouteTrayMenuCommand(id, command); },
+                                          Qt::QueuedConnection);
+            });
+            entry.icon->setContextMenu(menu);
+        }
         Apply(entry, record);
         entry.icon->show();
         return true;
@@ -72,6 +108,36 @@ QSystemTrayIcon* TrayIcons::Icon(unsigned id) const
 {
     const auto it = m_icons.find(id);
     return it == m_icons.end() ? nullptr : it->second.icon.get();
+}
+
+void TrayIcons::FillMenu(unsigned id, QMenu& menu)
+{
+    ui::PopupMenu description;
+    if (!m_window.BuildTrayMenu(id, description)) {
+        menu.clear();
+        return;
+    }
+    const std::vector<ui::MenuItem>& items = description.Items();
+    const QList<QAction*> actions = menu.actions();
+    bool same = actions.size() == static_cast<qsizetype>(items.size());
+    for (std::size_t i = 0; same && i < items.size(); ++i)
+        same = actions[static_cast<qsizetype>(i)]->isSeparator() == ((items[i].flags & ui::MENU_SEPARATOR) != 0) &&
+               actions[static_cast<qsizetype>(i)]->data().toUInt() == items[i].id;
+    if (!same) {
+        menu.clear();
+        for (const ui::MenuItem& item : items) {
+            QAction* action = (item.flags & ui::MENU_SEPARATOR) ? menu.addSeparator() : menu.addAction(QString());
+            action->setData(item.id);
+        }
+    }
+    const QList<QAction*> filled = menu.actions();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].flags & ui::MENU_SEPARATOR)
+            continue;
+        QAction* action = filled[static_cast<qsizetype>(i)];
+        action->setText(ToQt(items[i].text));
+        action->setEnabled(!(items[i].flags & ui::MENU_GRAYED));
+    }
 }
 
 void TrayIcons::Apply(Entry& entry, const ui::NotifyIconData& record)

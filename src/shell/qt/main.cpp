@@ -14,9 +14,11 @@
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
+#include "platform/StartAtLogin.h"
 #include "platform/Tls.h"
 #include "shell/qt/Artwork.h"
 #include "shell/qt/QtToolkit.h"
+#include "shell/qt/QtTranslations.h"
 
 namespace {
 
@@ -62,6 +64,7 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(shell_qt::ArtworkIcon(128));
     QApplication::setDesktopFileName("quillbox");
+    shell_qt::InstallQtTranslations("ru");  // the program's texts are Russian
 
     const std::string applicationName = platform::DefaultApplicationName();
     QApplication::setApplicationName(QString::fromStdString(applicationName));
@@ -69,7 +72,8 @@ int main(int argc, char* argv[])
     CTrayApp app(TrayAppServices{platform::SystemClock(), platform::SystemDesktop(), platform::SystemSockets(),
                                  platform::SystemFiles(), platform::CreateTcpConnection,
                                  platform::CreateTlsConnection, toolkit, platform::OpenUserProfile,
-                                 platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance});
+                                 platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance,
+                                 &platform::SystemStartAtLogin()});
     app.InitInstance();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/win32/DialogTemplateBuilder.h"
+#include "shell/win32/Placement.h"
 #include "shell/win32/Text.h"
 #include "shell/win32/Win32Toolkit.h"
 #include "shell/win32/Win32Window.h"
@@ -115,6 +116,8 @@ LRESULT CALLBACK SheetProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (session == nullptr)
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     if (message == kSheetInitialized) {
+        // The sheet has its final size now: in the middle of the work area.
+        CentreOnWorkArea(hwnd);
         session->host.hwnd = hwnd;
         session->sheet.Attach(session->host);
         session->sheet.OnInitDialog();

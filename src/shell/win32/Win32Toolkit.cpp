@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "shell/win32/DialogTemplateBuilder.h"
+#include "shell/win32/Placement.h"
 #include "shell/win32/Win32Window.h"
 #include "ui/Dialog.h"
 
@@ -146,7 +147,20 @@ void Win32Toolkit::DeleteFont(ui::FontHandle font) { ::DeleteObject(FromHandle<H
 
 ui::IconHandle Win32Toolkit::LoadIconResource(int resourceId)
 {
-    return ToHandle(::LoadIconW(m_instance, MAKEINTRESOURCEW(resourceId)));
+    const ui::IconHandle icon = ToHandle(::LoadIconW(m_instance, MAKEINTRESOURCEW(resourceId)));
+    if (icon != 0)
+        m_iconResources[icon] = resourceId;
+    return icon;
+}
+
+HICON Win32Toolkit::SmallIconOf(ui::IconHandle icon)
+{
+    const auto found = m_iconResources.find(icon);
+    HANDLE small = nullptr;
+    if (found != m_iconResources.end())
+        small = ::LoadImageW(m_instance, MAKEINTRESOURCEW(found->second), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                             ::GetSystemMetrics(SM_CYSMICON), LR_SHARED);
+    return small != nullptr ? static_cast<HICON>(small) : FromHandle<HICON>(icon);
 }
 
 ui::CursorHandle Win32Toolkit::LoadCursorResource(int resourceId)
@@ -181,10 +195,15 @@ int Win32Toolkit::DoModal(ui::Dialog& dialog, ui::WindowHost* owner)
         dialog.Detach();
         return -1;
     }
+    // A dialog that neither centres nor shows itself opens in the middle of the work
+    // area, as the framework centres such dialogs once they are initialised.
+    const LONG style = ::GetWindowLongW(hwnd, GWL_STYLE);
+    if (!session.window->Ended() && (style & WS_VISIBLE) == 0 && (dialog.Template().style & DS_CENTER) == 0)
+        CentreOnWorkArea(hwnd);
     const bool ownerWasEnabled = ownerWindow != nullptr && !::EnableWindow(ownerWindow, FALSE);
     // A template without WS_VISIBLE is shown as the loop starts, as the framework's modal
     // dialogs are, unless OnInitDialog has already ended the dialog.
-    if (!session.window->Ended() && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) == 0)
+    if (!session.window->Ended() && (style & WS_VISIBLE) == 0)
         ::ShowWindow(hwnd, SW_SHOWNORMAL);
     MSG msg;
     while (!session.window->Ended()) {

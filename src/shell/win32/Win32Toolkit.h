@@ -3,6 +3,7 @@
 // modal dialogs built from their template descriptions.
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -40,6 +41,10 @@ public:
 
     HINSTANCE Instance() const { return m_instance; }
     const std::string& ApplicationName() const { return m_applicationName; }
+    // The small picture of an icon that LoadIconResource gave (the tray's and the
+    // caption's size, SM_CXSMICON, which grows with the screen's scale), from the same
+    // resource; the icon itself when it is not one of ours.
+    HICON SmallIconOf(ui::IconHandle icon);
 
 private:
     static LRESULT CALLBACK PostedCallsProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -52,6 +57,7 @@ private:
     HWND m_postedCalls = nullptr;
     std::mutex m_postedMutex;
     std::deque<std::function<void()>> m_posted;
+    std::map<ui::IconHandle, int> m_iconResources;  // shared icons and their resource ids
 };
 
 }  // namespace shell_win32

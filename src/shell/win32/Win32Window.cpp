@@ -151,7 +151,9 @@ ui::IconHandle Win32Window::LoadIconResource(int resourceId) { return m_toolkit.
 
 void Win32Window::SetIcon(ui::IconHandle icon, bool big)
 {
-    ::SendMessageW(m_hwnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL, static_cast<LPARAM>(icon));
+    // The small icon gets the picture drawn at its own size, not the large one shrunk.
+    const HICON picture = big ? reinterpret_cast<HICON>(icon) : m_toolkit.SmallIconOf(icon);
+    ::SendMessageW(m_hwnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(picture));
 }
 
 void Win32Window::SetWindowText(const std::string& text) { ::SetWindowTextW(m_hwnd, Widen(text).c_str()); }
@@ -204,7 +206,8 @@ bool Win32Window::NotifyIcon(ui::TrayMessage message, const ui::NotifyIconData& 
     native.uID = record.uID;
     native.uFlags = record.uFlags;
     native.uCallbackMessage = record.uCallbackMessage;
-    native.hIcon = reinterpret_cast<HICON>(record.hIcon);
+    // The tray shows the small size: its own picture of the icon, sharp at every scale.
+    native.hIcon = m_toolkit.SmallIconOf(record.hIcon);
     static_assert(sizeof native.szTip == sizeof record.szTip, "a 128-byte tip");
     std::memcpy(native.szTip, record.szTip, sizeof native.szTip);
     native.szTip[sizeof native.szTip - 1] = '\0';

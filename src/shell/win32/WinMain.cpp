@@ -11,6 +11,7 @@
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
+#include "platform/StartAtLogin.h"
 #include "platform/Tls.h"
 #include "shell/win32/Win32Toolkit.h"
 
@@ -24,7 +25,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     CTrayApp app(TrayAppServices{platform::SystemClock(), platform::SystemDesktop(), platform::SystemSockets(),
                                  platform::SystemFiles(), platform::CreateTcpConnection,
                                  platform::CreateTlsConnection, toolkit, platform::OpenUserProfile,
-                                 platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance});
+                                 platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance,
+                                 &platform::SystemStartAtLogin()});
     app.InitInstance();
     return 0;
 }

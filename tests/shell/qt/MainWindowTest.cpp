@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QSystemTrayIcon>
 
 #include "app/MainDlg.h"
@@ -103,6 +105,47 @@ TEST_F(QtMainWindow, TrayIconShowsTheIdleRecordAndHidesTheWindowAtTheFirstTick)
         EXPECT_EQ(window.Widget()->windowTitle().toStdString(), "Quillbox 2.0");
         EXPECT_TRUE(window.Widget()->isVisible());  // for a moment at start
         EXPECT_TRUE(RunEventsUntil([&window]() { return !window.Widget()->isVisible(); }));
+    });
+}
+
+// The tray's pictures are the icon theme's drawings, drawn at the tray's size in device
+// pixels: at scale 2 the icon has twice the pixels of scale 1, each as the drawing has
+// it, with the soft edges that no 16-colour bitmap has.
+TEST_F(QtMainWindow, TheTrayIconsAreTheirDrawingsAtScaleOneAndTwo)
+{
+    const auto drawing = [](const char* file, int pixels) {
+        QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QSvgRenderer renderer(QString(":/artwork/icons/hicolor/scalable/") + file);
+        QPainter painter(&image);
+        renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+        return image;
+    };
+    const auto softEdges = [](const QImage& image) {
+        int soft = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                soft += qAlpha(image.pixel(x, y)) > 0 && qAlpha(image.pixel(x, y)) < 255;
+        return soft;
+    };
+    Run([&](QtWindow& window, CMainDlg& dlg) {
+        for (const bool mail : {false, true}) {
+            if (mail) {
+                dlg.m_nid.hIcon = dlg.m_hMailIcon;
+                ASSERT_TRUE(window.NotifyIcon(ui::TrayMessage::Modify, dlg.m_nid));
+            }
+            const QIcon icon = window.TrayIcon(ID_TRAYICON)->icon();
+            const char* file = mail ? "status/quillbox-newmail.svg" : "apps/quillbox.svg";
+            for (const qreal scale : {1.0, 2.0}) {
+                const QImage shown = icon.pixmap(QSize(22, 22), scale).toImage().convertToFormat(
+                    QImage::Format_ARGB32_Premultiplied);
+                const int pixels = static_cast<int>(22 * scale);
+                ASSERT_EQ(shown.size(), QSize(pixels, pixels)) << file << " at " << scale;
+                EXPECT_TRUE(shown == drawing(file, pixels)) << file << " at " << scale;
+                EXPECT_GT(softEdges(shown), pixels) << file << " at " << scale;
+            }
+        }
+        EXPECT_FALSE(drawing("apps/quillbox.svg", 22) == drawing("status/quillbox-newmail.svg", 22));
     });
 }
 

@@ -24,6 +24,7 @@
 #include "fakes/FakeProfile.h"
 #include "fakes/FakeSecretProtector.h"
 #include "fakes/FakeSockets.h"
+#include "fakes/FakeStartAtLogin.h"
 #include "fakes/TempDir.h"
 #include "settings/AddoptPage.h"
 #include "settings/ConncfgPage.h"
@@ -105,7 +106,9 @@ protected:
     // check runs once the sheet shows. A sheet the check left open is cancelled.
     void RunSheet(const std::function<void(QtSheetWindow&)>& check)
     {
-        CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
+        MainDlgServices services{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true};
+        services.startAtLogin = &startAtLogin;
+        CMainDlg dlg(services);
         toolkit.onSheetReady = [&](QtSheetWindow& sheet) {
             sheetShown = true;
             check(sheet);
@@ -130,6 +133,7 @@ protected:
     FakeProfile profile;
     FakeSecretProtector secrets;
     shell_qt::QtToolkit toolkit{"quillbox"};
+    FakeStartAtLogin startAtLogin;
     bool sheetShown = false;
 };
 
@@ -363,9 +367,31 @@ TEST_F(QtSettingsSheet, BrowseButtonsPutTheChosenPathIntoTheirEdit)
         press(IDC_BROWSE_MAIL_PROGRAM);
         EXPECT_EQ(text(IDC_MAIL_PROGRAM), "kept");
     });
-    EXPECT_EQ(answers.filters, (std::vector<std::string>{"All files (*.*)", "Wave Sound(*.wav) (*.wav)",
-                                                         "Wave Sound(*.wav) (*.wav)", "Application (*)",
-                                                         "Application (*)", "Application (*)"}));
+    EXPECT_EQ(answers.filters, (std::vector<std::string>{"All files (*)", "Wave Sound (*.wav)", "Wave Sound (*.wav)",
+                                                         "Application (*)", "Application (*)", "Application (*)"}));
+}
+
+// Start at login on the third page, below its older controls: the box shows what the
+// desktop has when the sheet opens, and Save turns it on as the user set it.
+TEST_F(QtSettingsSheet, TheStartAtLoginBoxShowsWhatTheDesktopHasAndSaveChangesIt)
+{
+    for (const bool found : {false, true}) {
+        startAtLogin.enabled = found;
+        startAtLogin.changes.clear();
+        RunSheet([&](QtSheetWindow& sheet) {
+            ChooseTab(sheet, kMorePage);
+            auto* box = Item<QCheckBox>(sheet, kMorePage, IDC_START_AT_LOGIN);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text().toStdString(), "Запускать при входе в систему");
+            EXPECT_EQ(box->isChecked(), found);
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_GT(box->geometry().top(), Edit(sheet, kMorePage, IDC_LOG_PATH)->geometry().bottom());
+            box->click();
+            sheet.PressOk();
+        });
+        EXPECT_EQ(startAtLogin.changes, std::vector<bool>{!found});
+        EXPECT_EQ(startAtLogin.enabled, !found);
+    }
 }
 
 }  // namespace
