@@ -50,7 +50,7 @@ from pathlib import Path
 
 import dbus
 
-from scenario import above, containing, main, other_than
+from scenario import above, below, containing, main, other_than
 
 HERE = Path(__file__).resolve().parent
 _spec = importlib.util.spec_from_file_location("sni_host", HERE.parent.parent / "scripts" / "qt-gui" / "sni-host.py")
@@ -81,6 +81,8 @@ class QtDriver:
         self.helpers = []  # trayer and the recorder, ended with the driver
         self.recorder = None
         self.docked = None
+        self.second = None
+        self.menu_seconds = None
         self.bus = dbus.SessionBus()
         self.profile = work / "config" / "Ferrowind" / "quillbox.conf"
 
@@ -171,6 +173,16 @@ class QtDriver:
                                             stderr=subprocess.STDOUT)
         return True, ""
 
+    def drive_start_second(self):
+        """Starts quillbox once more, as the same user, beside the running one."""
+        env = dict(os.environ, XDG_CONFIG_HOME=str(self.work / "config"), XDG_STATE_HOME=str(self.work / "state"),
+                   XDG_RUNTIME_DIR=str(self.work / "runtime"), PATH=f"{self.work / 'bin'}:{os.environ['PATH']}")
+        with open(self.work / "second.out", "ab") as out:
+            self.second = subprocess.Popen([self.build / "quillbox"], env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                           stderr=subprocess.STDOUT)
+        self.helpers.append(self.second)
+        return True, ""
+
     def drive_trayer(self):
         with open(self.work / "trayer.out", "ab") as out:
             self.helpers.append(subprocess.Popen(
@@ -204,9 +216,11 @@ class QtDriver:
         # The program's windows that show now: the menu is one more while it is open.
         run("xdotool", "mousemove", 900, 700)
         before = len(self.program_windows())
+        pressed = time.monotonic()
         self.drive_context(900, 700)
         if not wait_until(lambda: len(self.program_windows()) > before, 5):
             return False, "the right press opened no menu"
+        self.menu_seconds = time.monotonic() - pressed
         time.sleep(0.2)  # painted
         taken = f"screenshot {self.shot(shot)}" if shot else ""
         ok, text = self.drive_keys(keys, 60)
@@ -283,6 +297,17 @@ class QtDriver:
                 return True, on_the_bus[name]()
             except (dbus.DBusException, SystemExit) as error:
                 return False, str(error)
+        if name == "menu-seconds":
+            return True, f"{self.menu_seconds:.2f}"
+        if name == "second-exited":
+            try:
+                return True, f"with {self.second.wait(float(args[0]))}"
+            except subprocess.TimeoutExpired:
+                return True, "still running"
+        if name == "items":
+            return True, str(len(self.try_dbus(lambda: sni.items(self.bus)) or []))
+        if name == "running":
+            return True, "yes" if self.program.poll() is None else f"ended with {self.program.returncode}"
         path = Path(args[0]) if args else None
         if name == "file":
             return True, "present" if path.exists() else "absent"
@@ -342,7 +367,42 @@ QUIET = {  # the mailbox without a password and the journal off; no check falls 
     "writelog": 0,
 }
 
+SILENT = {**PROFILE, "server": "127.0.0.1", "portPOP": "{SILENT_PORT}"}  # a server that has hung
+
 SCENARIOS = {
+    # A check waits on a server that took the connection and says nothing: the tray menu
+    # opens at once all the same, and Выход ends the program at once, the check with it.
+    "TheTrayStaysFreeWhileAServerIsSilent": [
+        ("drive", "profile", SILENT),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("drive", "sleep", 2.5),  # the first check, one interval after the start, is waiting
+        ("expect", "a check is waiting on the silent server", ("silent-connections",), above(0)),
+        ("drive", "menu", "silent-menu", "Down Down Down Down Down"),
+        ("expect", "the menu opened within a second", ("menu-seconds",), below(1.0)),
+        ("drive", "keys", "Return"),  # "Выход"
+        ("drive", "wait-exit", 2),
+    ],
+    # A second start of the program for the same user says so and ends; the first goes on
+    # with its one icon.
+    "ASecondStartLeavesTheFirstAlone": [
+        ("drive", "fake-programs"),
+        ("drive", "profile", PROFILE),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("drive", "wait-tooltip", NEW_MAIL, 15),
+        ("drive", "start-second"),
+        ("drive", "wait-window", "Quillbox", 10),
+        ("drive", "sleep", 0.3),
+        ("shot", "second-start"),
+        ("drive", "keys", "Return"),
+        ("expect", "the second start ended", ("second-exited", 10), "with 0"),
+        ("expect", "one icon on the bus", ("items",), "1"),
+        ("expect", "the first goes on", ("running",), "yes"),
+        ("expect", "and is reached as before", ("wait-tooltip", NEW_MAIL, 5), NEW_MAIL + "  "),
+        ("drive", "menu", "", "Down Down Down Down Down Return"),  # "Выход"
+        ("drive", "wait-exit", 10),
+    ],
     # The icon on the session bus: new mail found, the mail program opened by a left press,
     # the About window, the settings sheet saved, the journal viewer, the sound, Выход.
     "TrayIconOnTheBus": [

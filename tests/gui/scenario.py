@@ -13,7 +13,8 @@ A step is a tuple:
     ("shot", NAME[, GEOMETRY])          a screenshot of the display (cut to WxH+X+Y) in
                                         SHOTS/NAME.png
 Texts in a step may name the run's variables in braces: {POP3_PORT} and the like for the
-servers' QUILLBOX_TEST_... variables, {WORK} for the scenario's own folder.
+servers' QUILLBOX_TEST_... variables, {WORK} for the scenario's own folder, {SILENT_PORT}
+for a server on 127.0.0.1 that takes every connection and never says a word.
 
 To add a scenario: write its table under a name of its own in the SCENARIOS of wine.py or
 qt.py, from the steps their drivers list. scripts/qt-gui-test.sh runs every scenario of
@@ -22,8 +23,10 @@ which makes a ctest test of each. One runs alone with
     scripts/wine-gui-test.sh build/windows build/windows/gui-shots NAME    (or qt-gui-test.sh)
 """
 import os
+import socket
 import subprocess
 import sys
+import threading
 from pathlib import Path
 
 
@@ -81,6 +84,31 @@ def answer_of(*query):
     return Check(f"the answer of {' '.join(map(str, query))}", lambda answer, ask: answer == ask(query)[1])
 
 
+class SilentServer:
+    """Takes every connection on a loopback port and holds it without a word, as a server
+    that has hung does; counts the connections."""
+
+    def __init__(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(16)
+        self.port = self.listener.getsockname()[1]
+        self.held = []
+        threading.Thread(target=self.hold, daemon=True).start()
+
+    def hold(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            self.held.append(connection)
+
+
+def below(limit):
+    return Check(f"below {limit}", lambda answer, ask: float(answer) < limit)
+
+
 class Scenario:
     def __init__(self, name, steps, driver, shots, work):
         self.name = name
@@ -90,6 +118,8 @@ class Scenario:
         self.variables = {key[len("QUILLBOX_TEST_"):]: value for key, value in os.environ.items()
                           if key.startswith("QUILLBOX_TEST_")}
         self.variables["WORK"] = str(work)
+        self.silent = SilentServer()
+        self.variables["SILENT_PORT"] = str(self.silent.port)
 
     def fill(self, value):
         if isinstance(value, str) and "{" in value:
@@ -101,6 +131,8 @@ class Scenario:
         return value
 
     def ask(self, query):
+        if query == ("silent-connections",):
+            return True, str(len(self.silent.held))
         if query and isinstance(query[0], tuple):
             answers = [self.ask(q) for q in query]
             return all(ok for ok, _ in answers), " ".join(text for _, text in answers)

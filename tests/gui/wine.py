@@ -6,13 +6,15 @@ steps it knows (tests/wine/Driver.cpp lists them); the steps below are done here
     profile {NAME: VALUE}   the program's profile in the registry holds exactly these
                             values (a number as REG_DWORD, a text as REG_SZ)
     start                   starts quillbox.exe
-    open-menu ROWS          a right click on the tray icon, the pointer moved off it, and
-                            the menu's rows read against ROWS
+    open-menu ROWS [MS]     a right click on the tray icon, the pointer moved off it, and
+                            the menu's rows read against ROWS, once it opens (in MS)
+    start-second            starts quillbox.exe once more beside the running one
     mouse-to ID DX DY       the pointer to DX, DY from the centre of control ID of the main
                             window
     mouse-click ID          a left click at the centre of that control
     sleep SECONDS
     exited SECONDS          (a query) "yes" once the program has ended, "no" after SECONDS
+    second-exited SECONDS   (a query) the same of the second start
 Run by scripts/wine-gui-test.sh, which starts the session, as
     wine.py BUILD_DIR SHOTS WORK SCENARIO
 """
@@ -23,7 +25,7 @@ import sys
 import time
 from pathlib import Path
 
-from scenario import Check, answer_of, bits, colour, containing, ignoring_case, last_line, main, not_containing
+from scenario import Check, above, answer_of, bits, colour, containing, ignoring_case, last_line, main, not_containing
 
 HERE = Path(__file__).resolve().parent
 WINE_RUN = HERE.parent.parent / "scripts" / "wine-run.sh"
@@ -34,6 +36,7 @@ class WineDriver:
     def __init__(self, build, work):
         self.build, self.work = build, work
         self.program = None
+        self.second = None
         self.driver = subprocess.Popen([WINE_RUN, build / "quillbox_gui_driver.exe"], stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.pending = b""
@@ -78,17 +81,21 @@ class WineDriver:
                 if ok:
                     ok, text = self.step("seed", key, "dword" if isinstance(value, (int, Dword)) else "sz", value)
             return ok, text
-        if name == "start":
+        if name in ("start", "start-second"):
             with open(self.work / "quillbox.out", "ab") as out:
-                self.program = subprocess.Popen([WINE_RUN, self.build / "quillbox.exe"], stdin=subprocess.DEVNULL,
-                                                stdout=out, stderr=subprocess.STDOUT)
+                started = subprocess.Popen([WINE_RUN, self.build / "quillbox.exe"], stdin=subprocess.DEVNULL,
+                                           stdout=out, stderr=subprocess.STDOUT)
+            if name == "start":
+                self.program = started
+            else:
+                self.second = started
             return True, ""
         if name == "open-menu":
             # The tray holds this one icon; then away from it, so that its tooltip does not
             # cover the menu, and off the menu too.
             ok, text = self.xdotool("mousemove", 1270, 790, "click", 3)
             ok = ok and self.xdotool("mousemove", 100, 100)[0]
-            return self.step("menu", 4000, args[0]) if ok else (False, text)
+            return self.step("menu", args[1] if len(args) > 1 else 4000, args[0]) if ok else (False, text)
         if name in ("mouse-to", "mouse-click"):
             point = self.centre(*args)
             if point is None:
@@ -100,9 +107,9 @@ class WineDriver:
         return self.step(name, *args)
 
     def ask(self, name, *args):
-        if name == "exited":
+        if name in ("exited", "second-exited"):
             try:
-                self.program.wait(float(args[0]))
+                (self.program if name == "exited" else self.second).wait(float(args[0]))
                 return True, "yes"
             except subprocess.TimeoutExpired:
                 return True, "no"
@@ -115,9 +122,10 @@ class WineDriver:
             return []
 
     def close(self):
-        if self.program is not None and self.program.poll() is None:
-            self.program.kill()
-            self.program.wait()
+        for program in (self.program, self.second):
+            if program is not None and program.poll() is None:
+                program.kill()
+                program.wait()
         self.driver.stdin.close()
         try:
             self.driver.wait(10)
@@ -155,7 +163,41 @@ QUOTED_PROGRAM = Check("the path of the running program in quotes",
                        lambda answer, ask: answer == '"' + ask(("program-path",))[1] + '"')
 
 
+SILENT = {**MAILBOX, "server": "127.0.0.1", "portPOP": Dword("{SILENT_PORT}")}  # a server that has hung
+
 SCENARIOS = {
+    # A check waits on a server that took the connection and says nothing: the tray menu
+    # opens at once all the same, and Выход ends the program at once, the check with it.
+    "TheTrayStaysFreeWhileAServerIsSilent": [
+        ("drive", "profile", SILENT),
+        ("drive", "start"),
+        ("drive", "wait-hidden", 5000),
+        ("drive", "sleep", 2.5),  # the first check, one interval after the start, is waiting
+        ("expect", "a check is waiting on the silent server", ("silent-connections",), above(0)),
+        ("drive", "open-menu", ENABLED_MENU, 1000),
+        ("shot", "silent-menu"),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 2000),
+        ("expect", "the process ended", ("exited", 2), "yes"),
+    ],
+    # A second start for the same user says so and ends; the first goes on untouched.
+    "ASecondStartLeavesTheFirstAlone": [
+        ("drive", "profile", MAILBOX),
+        ("drive", "start"),
+        ("drive", "wait-tip", NEW_MAIL, 15000),
+        ("drive", "wait-hidden", 5000),
+        ("drive", "start-second"),
+        ("expect", "the second start says so", ("message", "Quillbox", 15000), "Quillbox уже запущен."),
+        ("shot", "second-start"),
+        ("drive", "dismiss", "Quillbox"),
+        ("expect", "the second start ended", ("second-exited", 10), "yes"),
+        ("expect", "the first goes on", ("exited", 0.5), "no"),
+        ("drive", "wait-tip", NEW_MAIL, 5000),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
+        ("expect", "the process ended", ("exited", 10), "yes"),
+    ],
     # The tray: new mail found, the icon brought back after the shell forgets it, the menu,
     # the About window's colours and its picture under the mouse, and Выход.
     "WindowsProgramThroughItsTray": [

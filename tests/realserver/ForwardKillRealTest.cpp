@@ -1,10 +1,14 @@
 // Each message forwarded once, also when the program is killed: a check by unique ids with
 // forwarding on runs in a process of its own (quillbox_check_once) against the real POP3
 // and SMTP servers and is killed at random moments, again and again, then left to end.
-// Every message must then have arrived at least once and at most twice, and each second
-// copy must belong to a message that was still due when a kill struck.
+// Every message must then have arrived at least once, and each copy beyond the first must
+// be owed to a kill that struck while the message was still due (the time between the SMTP
+// server's acceptance and the mark on disk): one kill, at most one more copy. Kills at
+// random moments seldom fall twice into one message's moment: almost every message then
+// arrives once, a few twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -99,7 +103,7 @@ TEST(ForwardKillReal, EveryMessageArrivesAtLeastOnceAndAtMostTwice)
 
     std::mt19937 random(20261225);
     int killed = 0, killedWhileDue = 0, delivered = 0;
-    std::set<std::string> dueAtKill;
+    std::map<std::string, int> killsWhileDue;  // by id
     for (int round = 0; round < kKills; ++round) {
         if (round % (kKills / kWaves) == 0 && delivered < kMessages)
             for (int i = 0; i < kPerWave; ++i)
@@ -109,7 +113,8 @@ TEST(ForwardKillReal, EveryMessageArrivesAtLeastOnceAndAtMostTwice)
             ++killed;
             const std::set<std::string> due = dueNow();
             killedWhileDue += due.empty() ? 0 : 1;
-            dueAtKill.insert(due.begin(), due.end());
+            for (const std::string& id : due)
+                ++killsWhileDue[id];
         }
     }
     const auto filesBefore = MaildirFiles(mailbox->maildir);
@@ -134,20 +139,19 @@ TEST(ForwardKillReal, EveryMessageArrivesAtLeastOnceAndAtMostTwice)
     std::map<int, int> copies;
     for (const std::string& copy : DeliveredTo(servers.smtpMaildir, forwardTo, kMessages, 1500))
         ++copies[NumberOf(copy, mailbox->tag)];
-    int twice = 0;
+    int more = 0, twice = 0, most = 0;
     for (int number = 1; number <= kMessages; ++number) {
         SCOPED_TRACE("message " + std::to_string(number));
         EXPECT_GE(copies[number], 1) << "a message was never forwarded";
-        EXPECT_LE(copies[number], 2);
-        if (copies[number] == 2) {
-            ++twice;
-            EXPECT_EQ(dueAtKill.count(idOfNumber[number]), 1u) << "a second copy that no kill explains";
-        }
+        EXPECT_LE(copies[number], 1 + killsWhileDue[idOfNumber[number]]) << "a copy that no kill explains";
+        more += copies[number] - 1;
+        twice += copies[number] == 2 ? 1 : 0;
+        most = std::max(most, copies[number]);
     }
     EXPECT_EQ(copies.size(), static_cast<std::size_t>(kMessages)) << "nothing but these messages";
-    EXPECT_LE(twice, killed);
+    EXPECT_LE(more, killed);
     EXPECT_TRUE(MaildirFiles(mailbox->maildir) == filesBefore) << "the mailbox changed";
-    std::printf("%d messages in %d waves, %d runs of %d killed (%d with messages still due), %d messages forwarded "
-                "twice, the rest once\n",
-                kMessages, kWaves, killed, kKills, killedWhileDue, twice);
+    std::printf("%d messages in %d waves, %d runs of %d killed (%d with messages still due): %d copies more than "
+                "one a message, %d messages twice, at most %d copies of one\n",
+                kMessages, kWaves, killed, kKills, killedWhileDue, more, twice, most);
 }
