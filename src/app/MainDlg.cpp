@@ -96,6 +96,8 @@ bool CMainDlg::IsCheckGateOpen() const
 void CMainDlg::OnTimer(unsigned id)
 {
     if (id == TIMER_CHECK) {
+        if (m_bPasswordLocked)
+            RetryLockedPassword();
         if (IsCheckGateOpen())
             RunCheck();
     } else if (id == TIMER_HIDE) {
@@ -118,14 +120,15 @@ void CMainDlg::OnTrayNotify(unsigned iconId, unsigned mouseMessage)
         return;
     if (mouseMessage == ui::TRAY_RIGHT_BUTTON_DOWN) {
         ShowTrayMenu();
-    } else if (mouseMessage == ui::TRAY_LEFT_BUTTON_DOWN) {
+    } else if (mouseMessage == ui::TRAY_LEFT_BUTTON_DOWN || mouseMessage == ui::TRAY_BALLOON_CLICK) {
+        // A click on the new-mail notification is the press on the icon that it stands for.
         if (IsMailWaiting()) {
             // Mail waits: the user's mail program, never a check.
             if (!m_strCommand.empty())
                 m_services.desktop.ShellOpen(m_strCommand, platform::SHOW_NORMAL);
             if (IsCountingByIds())
                 AcknowledgeNewMail();
-        } else if (IsCheckGateOpen()) {
+        } else if (IsCheckGateOpen() && mouseMessage == ui::TRAY_LEFT_BUTTON_DOWN) {
             RunCheck();
         }
     }

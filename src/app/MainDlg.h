@@ -43,6 +43,7 @@ constexpr unsigned TIMER_HIDE = 1;
 constexpr unsigned TIMER_CHECK = 2;
 constexpr int IDR_NORMAL_ICON = 128;
 constexpr int IDR_MAIL_ICON = 129;
+constexpr int IDR_ERROR_ICON = 130;  // the error state's
 constexpr unsigned NOTIFY_ICON_RECORD_SIZE = 488;
 
 // Commands of the tray menu.
@@ -136,6 +137,23 @@ public:
     bool IsMailWaiting() const { return IsCountingByIds() ? m_nNewMail != 0 : m_nLastCount != 0; }
     // The user has seen the new mail: the tray shows the idle icon and tooltip again.
     void AcknowledgeNewMail();
+
+    // The error state: what the last check, its forwarding or the password could not do,
+    // in a short plain line; empty while all is well. While it holds, the tray shows the
+    // error icon with this line over the notification state's record (m_nid), which shows
+    // again as it stands once it clears. SetTrayError tells the user once, as the state
+    // turns to an error, in a notification.
+    void SetTrayError(const std::string& line);
+    void ClearTrayError();
+    // Sends the tray record as it is to show: m_nid, or the error over it.
+    void ShowTrayRecord();
+    // The new-mail notification of a check's result (senders and subjects as it has them).
+    void NotifyNewMail(const CheckResult& result);
+    // A protected password that did not open at start-up (a locked keyring, a key file
+    // gone): tried again at each tick, so the checks begin once it opens.
+    void RetryLockedPassword();
+    // Whether the stored password opens; the error state says so while it does not.
+    void CheckPasswordOpens();
     // Checks started and not yet over.
     int RunningChecks() const { return m_checks.Running(); }
     // A check that exit cancelled had not ended when the window went (it ends on its own;
@@ -170,6 +188,8 @@ public:
     // mail (a left press on the icon), which the new-mail icon and tooltip show.
     int m_nNewMail = 0;
     bool m_bUidlRefused = false;  // the server refused UIDL and the journal has said so
+    std::string m_strTrayError;     // the error state's line (Windows-1251), empty when none
+    bool m_bPasswordLocked = false;  // the stored password is protected and does not open now
     ui::IconHandle m_hMailIcon = 0;
     ui::NotifyIconData m_nid;
 

@@ -8,6 +8,18 @@ void CMainDlg::LoadSettings()
 {
     static_cast<MailSettings&>(*this) = m_store.Read();
     ReportJournalFailure(m_journal->AtStartUp(m_bWriteLog, m_strLogFile));
+    CheckPasswordOpens();
+}
+
+void CMainDlg::CheckPasswordOpens()
+{
+    m_bPasswordLocked = !m_store.SecretOpens(KEY_PASS);
+    if (!m_bTrayAdded)
+        return;
+    if (m_bPasswordLocked)
+        SetTrayError(W1251("Пароль не удаётся прочитать: хранилище ключей закрыто или ключ утерян"));
+    else if (m_strTrayError == W1251("Пароль не удаётся прочитать: хранилище ключей закрыто или ключ утерян"))
+        ClearTrayError();
 }
 
 void CMainDlg::SaveSettings() { m_store.Write(*this); }
@@ -26,6 +38,7 @@ void CMainDlg::ShowSettings()
     const std::string oldLogFile = m_strLogFile;
     sheet.TakePages(*this);
     SaveSettings();
+    CheckPasswordOpens();  // a password typed anew opens
     const int startAtLogin = sheet.m_addoptPage.m_bStartAtLogin;
     if (login != nullptr && (startAtLogin != 0) != (startedAtLogin != 0)) {
         std::string failure;

@@ -83,6 +83,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
                    true);
         block.Line(smtp.GetError(), false);
         block.Line("", false);
+        m_bForwardFailed = true;
         return;
     }
 
@@ -105,6 +106,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
 
         // The size is the server's word: check it before it decides an allocation.
         if (size < 0 || static_cast<std::size_t>(size) > FORWARD_MAX_TEXT) {
+            m_bForwardFailed = true;
             CJournalBlock block(*m_journal);
             block.Line(StrFormat("Forward message #%d is failed", n), true);
             block.Line(size < 0 ? StrFormat("The server gives the message a size of %d bytes", size)
@@ -117,6 +119,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
         const std::size_t bytes = prefix.size() + ForwardTextRoom(static_cast<std::size_t>(size));
         MessageBuffer buffer(m_services.resizeMessage);
         if (!buffer.SetSize(bytes)) {
+            m_bForwardFailed = true;
             CJournalBlock block(*m_journal);
             block.Line(StrFormat("Forward message #%d is failed", n), true);
             block.Line("Unable to allocate " + std::to_string(bytes) + " bytes for the message", false);
@@ -165,6 +168,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
                 }
             }
             block.Line("", false);
+            m_bForwardFailed = m_bForwardFailed || !(accepted && retrieved);
             return accepted && retrieved;
         };
 

@@ -82,6 +82,7 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
     // Runs over messages lastCount + 1 to count: none after a fall.
     if (s.m_bForward || s.m_bPager)
         ForwardNewMessages(pop, count);
+    result.forwardFailed = m_bForwardFailed;
     return result;
 }
 
@@ -218,5 +219,6 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
             if (!(message == before))
                 keeping = WriteSeen(mailbox, store);
         });
+    result.forwardFailed = m_bForwardFailed || !keeping;
     return result;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "check/CancelSet.h"
 #include "check/UidTracking.h"
@@ -45,6 +46,16 @@ enum class CheckOutcome {
                    // has run when it was on)
 };
 
+// Who wrote a new message and about what, for a notification: UTF-8, as the message's
+// header has it decoded; empty when it could not be read.
+struct MailSummary {
+    std::string sender;
+    std::string subject;
+};
+
+// The most new messages a notification names; the rest it counts.
+constexpr int NOTIFY_LISTED = 5;
+
 // What a check takes from the one before it.
 struct MailboxState {
     int lastCount = 0;          // the count the last check that logged in saw
@@ -58,6 +69,10 @@ struct CheckResult {
     bool byIds = false;        // told by unique ids (arrived counts new messages)
     bool uidlRefused = false;  // counting by ids was asked for, and the server refused UIDL
     std::string failure;       // the session's text when it could not connect or log in
+    bool forwardFailed = false;  // the forwarding pass could not send all it was to send
+    // With "notify senders" on: the newest new messages, newest first, at most
+    // NOTIFY_LISTED of them.
+    std::vector<MailSummary> summaries;
 };
 
 class CMailboxCheck {
@@ -104,4 +119,5 @@ private:
     std::shared_ptr<CJournal> m_journal;
     const CheckServices m_services;
     std::shared_ptr<CCancelSet> m_connections;
+    bool m_bForwardFailed = false;  // the pass left something unsent
 };

@@ -21,6 +21,8 @@ void CAddoptPage::ExchangeSettings(CSettingsExchange& x)
     x.Text("shedprog", m_strMailProgram);
     x.Flag("writelog", m_bLogEnabled);
     x.Text("log-file", m_strLogPath);
+    x.Flag("notify", m_bNotify);
+    x.Flag("notify senders", m_bNotifySenders);
 }
 
 void CAddoptPage::DoDataExchange(ui::CDataExchange& dx)
@@ -30,6 +32,8 @@ void CAddoptPage::DoDataExchange(ui::CDataExchange& dx)
     ui::DDX_Text(dx, IDC_LOG_PATH, m_strLogPath);
     ui::DDX_Check(dx, IDC_LOG_ENABLED, m_bLogEnabled);
     ui::DDX_Text(dx, IDC_MAIL_PROGRAM, m_strMailProgram);
+    ui::DDX_Check(dx, IDC_NOTIFY_NEW_MAIL, m_bNotify);
+    ui::DDX_Check(dx, IDC_NOTIFY_SENDERS, m_bNotifySenders);
     ui::DDX_Check(dx, IDC_START_AT_LOGIN, m_bStartAtLogin);
 }
 
@@ -38,6 +42,8 @@ bool CAddoptPage::OnInitDialog()
     ui::CPropertyPage::OnInitDialog();
     if (m_bLogEnabled == 0)
         m_pWnd->EnableItem(IDC_LOG_PATH, false);  // enabled in the template
+    if (m_bNotify == 0)
+        m_pWnd->EnableItem(IDC_NOTIFY_SENDERS, false);
     return true;
 }
 
@@ -49,6 +55,7 @@ bool CAddoptPage::OnCommand(int id, int notifyCode)
     case IDC_BROWSE_SOUND: OnBrowseSound(); return true;
     case IDC_BROWSE_CLICK_PROGRAM: OnBrowseClickProgram(); return true;
     case IDC_LOG_ENABLED: OnLogClicked(); return true;
+    case IDC_NOTIFY_NEW_MAIL: OnNotifyClicked(); return true;
     case IDC_BROWSE_LOG: OnBrowseLog(); return true;
     case IDC_BROWSE_MAIL_PROGRAM: OnBrowseMailProgram(); return true;
     default: return false;
@@ -88,6 +95,12 @@ void CAddoptPage::OnLogClicked()
     } else {
         m_pWnd->EnableItem(IDC_LOG_PATH, false);
     }
+}
+
+void CAddoptPage::OnNotifyClicked()
+{
+    if (m_pWnd != nullptr)
+        m_pWnd->EnableItem(IDC_NOTIFY_SENDERS, m_pWnd->GetCheck(IDC_NOTIFY_NEW_MAIL) == ui::CHECK_CHECKED);
 }
 
 void CAddoptPage::Browse(const char* defaultExt, unsigned flags, const char* filter, std::string& field, int id)

@@ -1,6 +1,7 @@
 #pragma once
 // The sheet's third page, "Дополнительно": the new-mail sound, the two programs and
-// the journal, with a file-browse button for each path; below them, start at login.
+// the journal, with a file-browse button for each path; below them the notifications on
+// new mail and, last, start at login.
 #include <string>
 
 #include "settings/SettingsExchange.h"
@@ -17,6 +18,8 @@ constexpr int IDC_LOG_ENABLED = 1009;
 constexpr int IDC_MAIL_PROGRAM = 1010;
 constexpr int IDC_BROWSE_MAIL_PROGRAM = 1011;
 constexpr int IDC_START_AT_LOGIN = 1020;
+constexpr int IDC_NOTIFY_NEW_MAIL = 1021;
+constexpr int IDC_NOTIFY_SENDERS = 1022;
 
 class CAddoptPage : public ui::CPropertyPage {
 public:
@@ -32,12 +35,15 @@ public:
     void OnLogClicked();
     void OnBrowseLog();
     void OnBrowseMailProgram();
+    void OnNotifyClicked();  // senders and subjects only with notifications
 
     std::string m_strSoundFile;
     std::string m_strClickProgram;
     std::string m_strLogPath;
     int m_bLogEnabled = 0;
     std::string m_strMailProgram;
+    int m_bNotify = 0;
+    int m_bNotifySenders = 0;
     // Whether the desktop starts the program at login: what the sheet's caller found
     // there, not a value of the profile.
     int m_bStartAtLogin = 0;

@@ -36,4 +36,6 @@ struct MailSettings {
     // New mail told by the messages' unique ids (UIDL) instead of their count, each new
     // message forwarded once.
     int m_bUidl = 0;
+    int m_bNotify = 0;          // a desktop notification on new mail
+    int m_bNotifySenders = 0;   // ... naming the senders and subjects (read with TOP n 0)
 };

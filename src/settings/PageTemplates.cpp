@@ -95,7 +95,7 @@ ui::DialogTemplate MakeSendcfgTemplate()
 
 ui::DialogTemplate MakeAddoptTemplate()
 {
-    ui::DialogTemplate t = Page(IDD_ADDOPT, "Дополнительно", 250, 182);
+    ui::DialogTemplate t = Page(IDD_ADDOPT, "Дополнительно", 250, 214);
     Add(t, IDC_SOUND_FILE, ControlKind::Edit, "", 7, 24, 158, 14, kEdit);
     Add(t, IDC_BROWSE_SOUND, ControlKind::Button, "Wav - файл ...", 171, 25, 69, 14, kPushButton);
     Add(t, IDC_CLICK_PROGRAM, ControlKind::Edit, "", 7, 60, 158, 14, kEdit);
@@ -110,7 +110,10 @@ ui::DialogTemplate MakeAddoptTemplate()
         kLabel);
     Add(t, ui::ID_STATIC, ControlKind::Static, "Программа, запускаемая при поступлении новой почты", 7, 84, 233, 13,
         kLabel);
-    Add(t, IDC_START_AT_LOGIN, ControlKind::Button, "Запускать при входе в систему", 7, 163, 233, 12, kCheckBox);
+    Add(t, IDC_NOTIFY_NEW_MAIL, ControlKind::Button, "Сообщать о новой почте", 7, 163, 233, 12, kCheckBox);
+    Add(t, IDC_NOTIFY_SENDERS, ControlKind::Button, "Показывать в сообщении отправителей и темы писем", 17, 179, 223, 12,
+        kCheckBox);
+    Add(t, IDC_START_AT_LOGIN, ControlKind::Button, "Запускать при входе в систему", 7, 195, 233, 12, kCheckBox);
     return t;
 }
 

@@ -61,6 +61,12 @@ std::string CSettingsStore::ReadSecret(const char* key)
     return m_secrets.Unprotect(stored).value_or("");
 }
 
+bool CSettingsStore::SecretOpens(const char* key)
+{
+    const std::string stored = m_profile.ReadStringOr(PROFILE_SECTION, key, "");
+    return !m_secrets.IsProtected(stored) || m_secrets.Unprotect(stored).has_value();
+}
+
 std::string ReadLogFilePath(platform::Profile& profile, platform::Files& files)
 {
     const std::optional<std::string> stored = profile.ReadString(PROFILE_SECTION, KEY_LOG_FILE);

@@ -44,6 +44,9 @@ public:
 
     // Single values for readers that need only them.
     std::string ReadSecret(const char* key);  // "pass" or "passSmtp", unprotected
+    // False when the stored password is protected and does not open now (its key away,
+    // the keyring locked, another user's); true for one that opens, a plain or none.
+    bool SecretOpens(const char* key);
     std::string ReadLogFilePath() { return ::ReadLogFilePath(m_profile, m_files); }
 
 private:

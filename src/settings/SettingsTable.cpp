@@ -8,7 +8,7 @@ constexpr const char* kEmpty = "";
 
 }  // namespace
 
-const std::array<Setting, 24> SETTINGS = {{
+const std::array<Setting, 26> SETTINGS = {{
     {"server", &MailSettings::m_strServer, kEmpty, kPlain},
     {"user", &MailSettings::m_strUser, kEmpty, kPlain},
     {"pass", &MailSettings::m_strPass, kEmpty, kProtected},
@@ -33,6 +33,8 @@ const std::array<Setting, 24> SETTINGS = {{
     {"userSmtp", &MailSettings::m_strUserSmtp, kEmpty, kPlain},
     {"passSmtp", &MailSettings::m_strPassSmtp, kEmpty, kProtected},
     {"uidl", &MailSettings::m_bUidl, std::uint32_t{0}, kPlain},
+    {"notify", &MailSettings::m_bNotify, std::uint32_t{1}, kPlain},
+    {"notify senders", &MailSettings::m_bNotifySenders, std::uint32_t{0}, kPlain},
 }};
 
 const Setting* FindSetting(const std::string& key)

@@ -32,8 +32,9 @@ struct Setting {
 
 // In the order a save writes them: the seventeen of the first release, then the
 // connections' security and the SMTP login, whose defaults keep plain connections, then
-// the tracking of messages by their unique ids (off by default).
-extern const std::array<Setting, 24> SETTINGS;
+// the tracking of messages by their unique ids (off by default), then the notifications
+// (on by default, without senders, which would send TOP commands).
+extern const std::array<Setting, 26> SETTINGS;
 
 // The row of key, or nullptr.
 const Setting* FindSetting(const std::string& key);

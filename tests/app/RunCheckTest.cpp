@@ -34,6 +34,16 @@ std::string TipField(const std::string& text)
 
 std::string TipFieldOf(const ui::NotifyIconData& record) { return std::string(record.szTip, ui::TRAY_TIP_SIZE); }
 
+// The tray after a check that failed: the error icon with its line over the record of
+// the notification state, which the check left as it was.
+void ExpectErrorShown(const std::vector<FakeWindowHost::TrayCall>& calls, const std::string& line)
+{
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].message, ui::TrayMessage::Modify);
+    EXPECT_EQ(calls[0].record.hIcon, static_cast<ui::IconHandle>(IDR_ERROR_ICON));
+    EXPECT_EQ(calls[0].Tip(), line);
+}
+
 class RunCheckTest : public ::testing::Test {
 protected:
     RunCheckTest()
@@ -165,7 +175,7 @@ TEST_F(RunCheckTest, AnEmptySoundIsPlayedAllTheSameAndAnEmptyProgramIsNotStarted
     EXPECT_EQ(app.desktop.calls, (std::vector<FakeDesktop::Call>{{FakeDesktop::Call::Sound, "", 0}}));
 }
 
-TEST_F(RunCheckTest, AnUnreachableServerWritesExactlyThreeLinesAndChangesNothingElse)
+TEST_F(RunCheckTest, AnUnreachableServerWritesExactlyThreeLinesAndShowsTheErrorOverTheStateItLeaves)
 {
     app.pop.SetMessageCount(3);
     app.dlg.RunCheck();
@@ -183,10 +193,21 @@ TEST_F(RunCheckTest, AnUnreachableServerWritesExactlyThreeLinesAndChangesNothing
                              "connect() failed with error " + std::to_string(app.pop.refusedError) + "\r\n\r\n");
     EXPECT_EQ(app.dlg.m_nLastCount, 3);
     EXPECT_EQ(app.dlg.m_bBusy, 0);
-    EXPECT_TRUE(app.window.trayCalls.empty());
+    ExpectErrorShown(app.window.trayCalls, W1251("Нет связи с сервером pop.example.org"));
     EXPECT_EQ(TipFieldOf(app.dlg.m_nid), TipFieldOf(record));
     EXPECT_EQ(app.dlg.m_nid.hIcon, record.hIcon);
     EXPECT_TRUE(app.desktop.calls.empty());
+
+    // The next check that gets through shows the state as it stands again: here the same
+    // count, which changes nothing else.
+    app.pop.reachable = true;
+    app.pop.SetMessageCount(3);
+    app.dlg.m_nPortPOP = 110;
+    app.window.trayCalls.clear();
+    app.dlg.RunCheck();
+    ASSERT_EQ(app.window.trayCalls.size(), 1u);
+    EXPECT_EQ(app.window.trayCalls[0].record.hIcon, record.hIcon);
+    EXPECT_EQ(TipFieldOf(app.window.trayCalls[0].record), TipFieldOf(record));
 }
 
 TEST_F(RunCheckTest, ARejectedPasswordIsReportedWithTheUserAndNeverShowsThePassword)
@@ -201,7 +222,7 @@ TEST_F(RunCheckTest, ARejectedPasswordIsReportedWithTheUserAndNeverShowsThePassw
     EXPECT_EQ(journal.find("Wrong-Pa55"), std::string::npos);
     EXPECT_EQ(app.dlg.m_nLastCount, 4);
     EXPECT_EQ(app.dlg.m_bBusy, 0);
-    EXPECT_TRUE(app.window.trayCalls.empty());
+    ExpectErrorShown(app.window.trayCalls, W1251("Сервер pop.example.org не принял имя или пароль"));
     EXPECT_TRUE(app.desktop.calls.empty());
     EXPECT_EQ(app.pop.transcript.find("STAT"), std::string::npos) << "no count read after a refused password";
 }
@@ -216,9 +237,11 @@ TEST_F(RunCheckTest, WithTheJournalClosedAFailureLeavesNoTraceAndMailIsStillAnno
 
     app.pop.reachable = true;
     app.pop.SetMessageCount(2);
+    app.window.trayCalls.clear();
     app.dlg.RunCheck();
     EXPECT_EQ(app.dlg.m_nLastCount, 2);
-    EXPECT_EQ(app.window.trayCalls.size(), 1u);
+    ASSERT_EQ(app.window.trayCalls.size(), 1u);  // the new mail, and the error gone with it
+    EXPECT_EQ(app.window.trayCalls[0].Tip(), MailTip(2));
     EXPECT_EQ(app.desktop.calls, NewMailEffects());
     EXPECT_FALSE(FileExists(path));
 }
@@ -320,7 +343,7 @@ TEST_F(RunCheckOverTcp, AClosedPortIsReportedWithTheSystemsErrorNumber)
     EXPECT_EQ(Journal(), kStamp + "Unable connect to POP-server 127.0.0.1 on port " + std::to_string(closedPort) +
                              "\r\nconnect() failed with error " + std::to_string(refused) + "\r\n\r\n");
     EXPECT_EQ(dlg.m_bBusy, 0);
-    EXPECT_TRUE(window.trayCalls.empty());
+    ExpectErrorShown(window.trayCalls, W1251("Нет связи с сервером 127.0.0.1"));
 }
 
 }  // namespace

@@ -402,6 +402,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BrowseCase{IDC_BROWSE_LOG, IDC_LOG_PATH, "*.*", 2048, "All files|*.*||",
                                  &CAddoptPage::m_strLogPath}));
 
+// Senders and subjects are shown only in notifications: their box follows the other.
+TEST_F(AddoptPageTest, TheSendersBoxIsEnabledOnlyWithNotifications)
+{
+    for (const int notify : {0, 1}) {
+        SCOPED_TRACE(notify);
+        page.m_bNotify = notify;
+        Make();
+        EXPECT_EQ(window.items[IDC_NOTIFY_SENDERS].enabled, notify != 0);
+        Click(IDC_NOTIFY_NEW_MAIL);  // the other way
+        EXPECT_EQ(window.items[IDC_NOTIFY_SENDERS].enabled, notify == 0);
+    }
+}
+
 TEST_F(AddoptPageTest, ATypedSoundPathSurvivesChoosingAProgram)
 {
     Make();
@@ -431,9 +444,12 @@ TEST_F(AddoptPageTest, ExchangesAllFiveFieldsAndTheTemplateHoldsItsControls)
     EXPECT_EQ(t.id, 138);
     EXPECT_EQ(t.caption, W1251("Дополнительно"));
     EXPECT_EQ(t.cx, 250);
-    EXPECT_EQ(t.cy, 182);  // grown by the start-at-login row
+    EXPECT_EQ(t.cy, 214);  // grown by the notifications' rows and the start-at-login row
     const int tabOrder[] = {1003, 1002, 1001, 1004, 1010, 1011, 1009, 1005, 1008};
-    ASSERT_EQ(t.controls.size(), 13u);
+    ASSERT_EQ(t.controls.size(), 15u);
+    const int below[] = {IDC_NOTIFY_NEW_MAIL, IDC_NOTIFY_SENDERS, IDC_START_AT_LOGIN};  // in this order, at the end
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(t.controls[12 + i].id, below[i]);
     for (std::size_t i = 0; i < 9; ++i)
         EXPECT_EQ(t.controls[i].id, tabOrder[i]);
     EXPECT_EQ(t.Find(IDC_BROWSE_LOG)->text, W1251("Log - файл ..."));
