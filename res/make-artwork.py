@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's pictures and writes them in the formats the resource script and
-the Linux desktop take: the two icons, 128 (idle) and 129 (new mail), drawn once as
-shapes and written as SVGs (the icon theme's icons/hicolor/scalable/), as PNGs of the
-theme's sizes (the idle one) and as Windows icons holding 16, 20, 24, 32 and 48 pixel
+the Linux desktop take: the three icons, 128 (idle), 129 (new mail) and 130 (an error),
+drawn once as shapes and written as SVGs (the icon theme's icons/hicolor/scalable/), as
+PNGs of the theme's sizes (the idle one and the error one) and as Windows icons holding 16, 20, 24, 32 and 48 pixel
 images in 32-bit colour with alpha, each sampled from the shapes at its own size;
 bitmaps 133 and 135 (the About window's picture, normal and under the mouse), 85 x 85 at
 256 colours; cursor 136, a pointing hand of 32 x 32 at 16 colours with its hot spot at
@@ -154,6 +154,18 @@ def mail_icon():
     d.disc(23.5, 8.5, 6.6, (230, 0, 0))
     d.rect(22.4, 3.4, 24.6, 10, (255, 255, 255))  # an exclamation mark
     d.disc(23.5, 12.3, 1.2, (255, 255, 255))
+    return d
+
+
+def error_icon():
+    """The quiet envelope under a red badge with a white cross: a check failed. It keeps
+    the idle envelope, so that at 16 x 16 it reads as the same program in trouble."""
+    d = Shapes()
+    envelope(d, (200, 200, 200), (0, 0, 128), 12, 29)
+    d.disc(23.5, 8.5, 8, (128, 0, 0))
+    d.disc(23.5, 8.5, 6.6, (230, 0, 0))
+    d.line(20.3, 5.3, 26.7, 11.7, 2.2, (255, 255, 255))
+    d.line(26.7, 5.3, 20.3, 11.7, 2.2, (255, 255, 255))
     return d
 
 
@@ -370,10 +382,10 @@ def png(rows):
     return b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
 
 
-def write_theme_icons(name, shapes):
+def write_theme_icons(name, shapes, context='apps'):
     for size in THEME_SIZES:
-        write('icons/hicolor/%dx%d/apps/%s.png' % (size, size, name), png(sample(shapes, size)))
-    write('icons/hicolor/scalable/apps/%s.svg' % name, shapes_svg(shapes))
+        write('icons/hicolor/%dx%d/%s/%s.png' % (size, size, context, name), png(sample(shapes, size)))
+    write('icons/hicolor/scalable/%s/%s.svg' % (context, name), shapes_svg(shapes))
 
 
 def write(path, data):
@@ -394,6 +406,9 @@ def main():
     write_theme_icons('quillbox', idle_icon())
     # The tray's new-mail state, drawn for the desktop as the program's own icon is.
     write('icons/hicolor/scalable/status/quillbox-newmail.svg', shapes_svg(mail_icon()))
+    # The error state's icon (resource 130), for the tray and, at every size, the desktop.
+    write_icon('icons/error.ico', error_icon())
+    write_theme_icons('quillbox-error', error_icon(), 'status')
     write_icon_or_cursor('cursors/hand.cur', pointing_hand(), hotspot=(13, 1))
     for name, hot in (('home.bmp', False), ('home-hot.bmp', True)):
         canvas, palette = picture(hot)

@@ -80,7 +80,7 @@ void CMainDlg::SetTrayError(const std::string& line)
         return;
     ui::NotifyIconData note = m_nid;
     note.uFlags = ui::TRAY_INFO_VALID;
-    note.infoTitle = FitUtf16Units("Quillbox: " + Cp1251ToUtf8(W1251("ошибка")), ui::TRAY_INFO_TITLE_UNITS);
+    note.infoTitle = "Quillbox";
     note.info = FitUtf16Units(Cp1251ToUtf8(m_strTrayError), ui::TRAY_INFO_TEXT_UNITS);
     note.dwInfoFlags = ui::TRAY_INFO_ICON_ERROR;
     m_pWnd->NotifyIcon(ui::TrayMessage::Modify, note);
@@ -99,16 +99,16 @@ void CMainDlg::NotifyNewMail(const CheckResult& result)
     const int shown = result.byIds ? m_nNewMail : result.count;
     ui::NotifyIconData note = m_nid;
     note.uFlags = ui::TRAY_INFO_VALID;
-    note.infoTitle = FitUtf16Units(Cp1251ToUtf8(StrFormat("%s%d)", W1251("Получена новая почта (").c_str(), shown)),
-                                   ui::TRAY_INFO_TITLE_UNITS);
-    // Sender and subject of each message named, a line each; what is not named is counted.
-    std::string lines;
+    note.infoTitle = "Quillbox";
+    // The tooltip's line, then the sender and subject of each message named, a line each;
+    // what is not named is counted.
+    std::string lines = Cp1251ToUtf8(StrFormat("%s%d)", W1251("Получена новая почта (").c_str(), shown));
     for (const MailSummary& summary : result.summaries) {
         const std::string sender = summary.sender.empty() ? "?" : summary.sender;
-        lines += (lines.empty() ? "" : "\n") + sender + (summary.subject.empty() ? "" : ": " + summary.subject);
+        lines += "\n" + sender + (summary.subject.empty() ? "" : ": " + summary.subject);
     }
     const int unnamed = result.arrived - static_cast<int>(result.summaries.size());
-    if (!lines.empty() && unnamed > 0)
+    if (!result.summaries.empty() && unnamed > 0)
         lines += "\n" + Cp1251ToUtf8(StrFormat("%s%d", W1251("и ещё ").c_str(), unnamed));
     note.info = FitUtf16Units(lines, ui::TRAY_INFO_TEXT_UNITS);
     note.dwInfoFlags = ui::TRAY_INFO_ICON_INFO;

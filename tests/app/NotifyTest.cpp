@@ -67,8 +67,8 @@ TEST_F(NotifyTest, NewMailIsToldOnceACheckWithTheCountAsTheTooltip)
     app.dlg.RunCheck();
     auto balloons = Balloons(app.window.trayCalls);
     ASSERT_EQ(balloons.size(), 1u);
-    EXPECT_EQ(balloons[0].record.infoTitle, "Получена новая почта (3)");  // UTF-8
-    EXPECT_EQ(balloons[0].record.info, "");
+    EXPECT_EQ(balloons[0].record.infoTitle, "Quillbox");
+    EXPECT_EQ(balloons[0].record.info, "Получена новая почта (3)");  // UTF-8
     EXPECT_EQ(balloons[0].record.dwInfoFlags, ui::TRAY_INFO_ICON_INFO);
     EXPECT_EQ(balloons[0].record.uID, ID_TRAYICON);
 
@@ -91,8 +91,8 @@ TEST_F(NotifyTest, SendersAndSubjectsAreListedAndTheRestCounted)
     app.dlg.OnCheckDone(NewMail(7, named));
     const auto balloons = Balloons(app.window.trayCalls);
     ASSERT_EQ(balloons.size(), 1u);
-    EXPECT_EQ(balloons[0].record.info, "Отправитель 1: Тема 1\nОтправитель 2\n?: Тема 3\nОтправитель 4: Тема 4\n"
-                                       "Отправитель 5: Тема 5\nи ещё 2");
+    EXPECT_EQ(balloons[0].record.info, "Получена новая почта (7)\nОтправитель 1: Тема 1\nОтправитель 2\n?: Тема 3\n"
+                                       "Отправитель 4: Тема 4\nОтправитель 5: Тема 5\nи ещё 2");
 
     app.window.trayCalls.clear();
     app.dlg.OnCheckDone(NewMail(1, {{"Длинный", std::string(1000, 'x')}}));

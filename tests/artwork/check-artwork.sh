@@ -18,7 +18,7 @@ while read -r file; do
   [ -f "$fresh/$file" ] || { echo "check-artwork: res/$file is not drawn by make-artwork.py" >&2; faults=$((faults + 1)); }
 done < <(cd "$res" && find icons/hicolor -type f | sort)
 # Each Windows icon holds a picture for every scale the tray and the caption use.
-for icon in idle newmail; do
+for icon in idle newmail error; do
   sizes=$(python3 -c 'import struct, sys
 data = open(sys.argv[1], "rb").read()
 entries = [struct.unpack_from("<BBBBHHII", data, 6 + 16 * i) for i in range(struct.unpack_from("<3H", data)[2])]

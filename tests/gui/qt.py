@@ -41,6 +41,7 @@ Run by scripts/qt-gui-test.sh, which starts the session, as
     qt.py BUILD_DIR SHOTS WORK SCENARIO
 """
 import importlib.util
+import json
 import os
 import signal
 import subprocess
@@ -183,6 +184,21 @@ class QtDriver:
         self.helpers.append(self.second)
         return True, ""
 
+    def drive_notification_server(self):
+        """The stand-in notification server on the session bus, recording to {WORK}/notifications."""
+        with open(self.work / "notify-server.out", "ab") as out:
+            self.helpers.append(subprocess.Popen([HERE.parent.parent / "scripts" / "qt-gui" / "notify-server.py", "serve",
+                                                  self.work / "notifications"], stdout=out, stderr=subprocess.STDOUT))
+        found = wait_until(lambda: self.try_dbus(
+            lambda: self.bus.name_has_owner("org.freedesktop.Notifications")), 5)
+        return bool(found), "the notification server owns its name" if found else "no notification server"
+
+    def drive_click_notification(self):
+        return run(HERE.parent.parent / "scripts" / "qt-gui" / "notify-server.py", "click")
+
+    def notifications(self):
+        return [json.loads(line) for line in self.lines(self.work / "notifications") if line.strip()]
+
     def drive_trayer(self):
         with open(self.work / "trayer.out", "ab") as out:
             self.helpers.append(subprocess.Popen(
@@ -297,6 +313,16 @@ class QtDriver:
                 return True, on_the_bus[name]()
             except (dbus.DBusException, SystemExit) as error:
                 return False, str(error)
+        if name == "notifications":
+            # The Notify calls after the first number skipped: "summary | body | replaces", a
+            # line each.
+            calls = [n for n in self.notifications() if n["call"] == "Notify"][int(args[0]):]
+            return True, "\n".join(f"{n['summary']} | {n['body']} | {n['replaces']}" for n in calls)
+        if name == "wait-notifications":
+            count = int(args[0])
+            wait_until(lambda: len([n for n in self.notifications() if n["call"] == "Notify"]) >= count, args[1])
+            calls = [n for n in self.notifications() if n["call"] == "Notify"]
+            return len(calls) >= count, json.dumps(calls[count - 1], ensure_ascii=False) if len(calls) >= count else ""
         if name == "menu-seconds":
             return True, f"{self.menu_seconds:.2f}"
         if name == "second-exited":
@@ -368,8 +394,38 @@ QUIET = {  # the mailbox without a password and the journal off; no check falls 
 }
 
 SILENT = {**PROFILE, "server": "127.0.0.1", "portPOP": "{SILENT_PORT}"}  # a server that has hung
+RELAYED = {**PROFILE, "server": "127.0.0.1", "portPOP": "{RELAY_PORT}"}  # a server that goes down and back
+DOWN = "Нет связи с сервером 127.0.0.1"
 
 SCENARIOS = {
+    # New mail told in one notification of the desktop's, a click on it the press on the
+    # icon; then the server down: the error icon and line, told once, and the mail state
+    # back as it was once the server is there again.
+    "NotificationsAndTheErrorState": [
+        ("drive", "fake-programs"),
+        ("drive", "notification-server"),
+        ("drive", "profile", RELAYED),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("drive", "wait-tooltip", NEW_MAIL, 15),
+        ("expect", "the new mail is told", ("wait-notifications", 1, 10),
+         containing('"summary": "Quillbox", "body": "' + NEW_MAIL + '"')),
+        ("expect", "as new mail of the program's desktop entry", ("wait-notifications", 1, 1),
+         containing('"hints": {"category": "email.arrived", "desktop-entry": "quillbox"}')),
+        ("drive", "sleep", 0.5),
+        ("shot", "notified"),
+        ("drive", "click-notification"),
+        ("drive", "wait-line", "{WORK}/opened", "https://quillbox.example/webmail", 5),
+        ("drive", "relay", "refuse"),
+        ("drive", "wait-tooltip", DOWN, 10),
+        ("expect", "the error is told", ("wait-notifications", 2, 10), containing('"body": "' + DOWN + '"')),
+        ("drive", "sleep", 2.5),  # more checks fail the same way
+        ("expect", "told once, in place of the one shown", ("notifications", 1), "Quillbox | " + DOWN + " | 1"),
+        ("drive", "relay", "pass"),
+        ("expect", "a good check brings the mail state back", ("wait-tooltip", NEW_MAIL, 10), NEW_MAIL + "  "),
+        ("drive", "menu", "", "Down Down Down Down Down Return"),  # "Выход"
+        ("drive", "wait-exit", 10),
+    ],
     # A check waits on a server that took the connection and says nothing: the tray menu
     # opens at once all the same, and Выход ends the program at once, the check with it.
     "TheTrayStaysFreeWhileAServerIsSilent": [

@@ -14,7 +14,9 @@ A step is a tuple:
                                         SHOTS/NAME.png
 Texts in a step may name the run's variables in braces: {POP3_PORT} and the like for the
 servers' QUILLBOX_TEST_... variables, {WORK} for the scenario's own folder, {SILENT_PORT}
-for a server on 127.0.0.1 that takes every connection and never says a word.
+for a server on 127.0.0.1 that takes every connection and never says a word, {RELAY_PORT}
+for one that passes connections on to the POP3 server, or, after ("drive", "relay",
+"refuse"), closes each at once as a server that is down does (and "pass" again).
 
 To add a scenario: write its table under a name of its own in the SCENARIOS of wine.py or
 qt.py, from the steps their drivers list. scripts/qt-gui-test.sh runs every scenario of
@@ -105,6 +107,53 @@ class SilentServer:
             self.held.append(connection)
 
 
+class Relay:
+    """A port on 127.0.0.1 that passes each connection on to the POP3 server, or closes it
+    at once while refusing."""
+
+    def __init__(self, upstream):
+        self.upstream = upstream
+        self.refusing = False
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(16)
+        self.port = self.listener.getsockname()[1]
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            if self.refusing or self.upstream is None:
+                client.close()
+                continue
+            try:
+                server = socket.create_connection(self.upstream, timeout=5)
+            except OSError:
+                client.close()
+                continue
+            for source, sink in ((client, server), (server, client)):
+                threading.Thread(target=self.pipe, args=(source, sink), daemon=True).start()
+
+    @staticmethod
+    def pipe(source, sink):
+        try:
+            while True:
+                data = source.recv(65536)
+                if not data:
+                    break
+                sink.sendall(data)
+        except OSError:
+            pass
+        for end in (source, sink):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+
 def below(limit):
     return Check(f"below {limit}", lambda answer, ask: float(answer) < limit)
 
@@ -120,6 +169,9 @@ class Scenario:
         self.variables["WORK"] = str(work)
         self.silent = SilentServer()
         self.variables["SILENT_PORT"] = str(self.silent.port)
+        pop3 = (self.variables.get("POP3_HOST"), self.variables.get("POP3_PORT"))
+        self.relay = Relay((pop3[0], int(pop3[1])) if pop3[0] and pop3[1] else None)
+        self.variables["RELAY_PORT"] = str(self.relay.port)
 
     def fill(self, value):
         if isinstance(value, str) and "{" in value:
@@ -165,7 +217,10 @@ class Scenario:
         failed = []
         for number, step in enumerate(self.steps, 1):
             kind, rest = step[0], self.fill(step[1:])
-            if kind == "drive":
+            if kind == "drive" and rest[0] == "relay":
+                self.relay.refusing = rest[1] == "refuse"
+                self.say(f"{number} relay {rest[1]}: ok")
+            elif kind == "drive":
                 ok, text = self.driver.drive(*rest)
                 said = " ".join("..." if isinstance(r, dict) else str(r) for r in rest)
                 self.say(f"{number} {said}: {'ok' if ok else 'FAILED'}{': ' + text if text else ''}")

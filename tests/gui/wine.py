@@ -133,6 +133,10 @@ class WineDriver:
             self.driver.kill()
 
 
+def ending(text):
+    return Check(f"ending in {text!r}", lambda answer, ask: answer.endswith(text))
+
+
 class Dword(str):
     """A profile value stored as a number that a variable fills in."""
 
@@ -165,7 +169,30 @@ QUOTED_PROGRAM = Check("the path of the running program in quotes",
 
 SILENT = {**MAILBOX, "server": "127.0.0.1", "portPOP": Dword("{SILENT_PORT}")}  # a server that has hung
 
+CLOSED = {**MAILBOX, "server": "127.0.0.1", "portPOP": Dword("9")}  # nothing listens there
+
 SCENARIOS = {
+    # New mail told in the tray's balloon; a server that cannot be reached: the error
+    # balloon and the error line in the tooltip.
+    "NotificationsAndTheErrorState": [
+        ("drive", "profile", MAILBOX),
+        ("drive", "start"),
+        ("drive", "wait-tip", NEW_MAIL, 15000),
+        # Wine's tray gives the balloon's text away, but not its title and icon.
+        ("expect", "the new mail is told in a balloon", ("wait-balloon", 10000), ending("|" + NEW_MAIL)),
+        ("shot", "balloon"),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
+        ("drive", "profile", CLOSED),
+        ("drive", "start"),
+        ("drive", "wait-tip", "Нет связи с сервером 127.0.0.1", 15000),
+        ("expect", "the error is told in a balloon", ("wait-balloon", 10000), ending("|Нет связи с сервером 127.0.0.1")),
+        ("shot", "error-balloon"),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
+    ],
     # A check waits on a server that took the connection and says nothing: the tray menu
     # opens at once all the same, and Выход ends the program at once, the check with it.
     "TheTrayStaysFreeWhileAServerIsSilent": [

@@ -18,8 +18,11 @@ sizes=(16 22 24 32 48 64 128 256)
 expected=(bin/quillbox share/applications/quillbox.desktop share/icons/hicolor/scalable/apps/quillbox.svg
           share/metainfo/example.quillbox.Quillbox.metainfo.xml share/man/man1/quillbox.1.gz
           share/doc/quillbox/copyright share/doc/quillbox/changelog.gz
-          share/icons/hicolor/scalable/status/quillbox-newmail.svg)
-for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/quillbox.png"); done
+          share/icons/hicolor/scalable/status/quillbox-newmail.svg
+          share/icons/hicolor/scalable/status/quillbox-error.svg)
+for size in "${sizes[@]}"; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/quillbox.png" "share/icons/hicolor/${size}x${size}/status/quillbox-error.png")
+done
 if ! diff -u <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort) >&2; then
   fault "the install tree differs from the expected one (- expected, + installed)"
 fi

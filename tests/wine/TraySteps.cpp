@@ -20,6 +20,9 @@
 //   program-path          the path of the program that owns the main window
 //   dpi-awareness         the main window's DPI awareness: "per monitor", "system" or
 //                         "unaware" (what the program's manifest declares)
+//   wait-balloon MS       a notification balloon of the tray shows: "ICON|TITLE|TEXT",
+//                         ICON the title's icon (1 information, 3 error)
+//   click-balloon         the tray's callback for a click on the balloon
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -38,12 +41,19 @@ const UINT kTrayIconId = 123;
 
 HWND MainWindow() { return FindWindowW(L"#32770", kMainTitle); }
 
-// The texts of every tray tooltip: the tray lives in another process (explorer), so the
-// tool records and texts are read through memory allocated there.
-std::vector<std::wstring> TrayTips()
+// A tooltip window of the tray, which lives in another process (explorer): its tools'
+// texts and its title are read through memory allocated there.
+struct TrayTooltip {
+    bool balloon = false;  // a notification's balloon (TTS_BALLOON), shown
+    std::vector<std::wstring> texts;
+    std::wstring title;
+    int titleIcon = 0;
+};
+
+std::vector<TrayTooltip> TrayTooltips()
 {
     struct Search {
-        std::vector<std::wstring> tips;
+        std::vector<TrayTooltip> found;
     } search;
     EnumWindows(
         [](HWND window, LPARAM param) -> BOOL {
@@ -58,6 +68,8 @@ std::vector<std::wstring> TrayTips()
             HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
             if (process == nullptr)
                 return TRUE;
+            TrayTooltip tooltip;
+            tooltip.balloon = (GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON) != 0 && IsWindowVisible(window);
             auto* remote = static_cast<BYTE*>(VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
             const int count = static_cast<int>(SendMessageW(window, TTM_GETTOOLCOUNT, 0, 0));
             for (int i = 0; remote != nullptr && i < count; ++i) {
@@ -69,18 +81,41 @@ std::vector<std::wstring> TrayTips()
                 ReadProcessMemory(process, remote, &tool, sizeof tool, nullptr);
                 tool.lpszText = reinterpret_cast<LPWSTR>(remote + 1024);
                 WriteProcessMemory(process, remote, &tool, sizeof tool, nullptr);
-                SendMessageW(window, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(remote));
-                wchar_t text[129] = {};
-                ReadProcessMemory(process, remote + 1024, text, 128 * sizeof(wchar_t), nullptr);
-                reinterpret_cast<Search*>(param)->tips.push_back(text);
+                SendMessageW(window, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(remote));
+                wchar_t text[257] = {};
+                ReadProcessMemory(process, remote + 1024, text, 256 * sizeof(wchar_t), nullptr);
+                tooltip.texts.push_back(text);
+            }
+            if (remote != nullptr && tooltip.balloon) {
+                TTGETTITLE title{};
+                title.dwSize = sizeof title;
+                title.cch = 100;
+                title.pszTitle = reinterpret_cast<WCHAR*>(remote + 2048);
+                WriteProcessMemory(process, remote, &title, sizeof title, nullptr);
+                SendMessageW(window, TTM_GETTITLE, 0, reinterpret_cast<LPARAM>(remote));
+                ReadProcessMemory(process, remote, &title, sizeof title, nullptr);
+                wchar_t text[101] = {};
+                ReadProcessMemory(process, remote + 2048, text, 100 * sizeof(wchar_t), nullptr);
+                tooltip.title = text;
+                tooltip.titleIcon = static_cast<int>(title.uTitleBitmap);
             }
             if (remote != nullptr)
                 VirtualFreeEx(process, remote, 0, MEM_RELEASE);
             CloseHandle(process);
+            reinterpret_cast<Search*>(param)->found.push_back(tooltip);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
-    return search.tips;
+    return search.found;
+}
+
+// The texts of every tray tooltip.
+std::vector<std::wstring> TrayTips()
+{
+    std::vector<std::wstring> tips;
+    for (const TrayTooltip& tooltip : TrayTooltips())
+        tips.insert(tips.end(), tooltip.texts.begin(), tooltip.texts.end());
+    return tips;
 }
 
 HWND OpenMenu()
@@ -222,6 +257,21 @@ bool TrayStep(const Step& step, Answer& answer)
             return false;
         });
         answer = Report(ok, "tray tooltip [" + Utf8(last) + "]");
+    } else if (name == L"wait-balloon") {
+        std::string seen;
+        const bool ok = WaitFor(step.Number(1, 10000), [&] {
+            for (const TrayTooltip& tooltip : TrayTooltips())
+                if (tooltip.balloon && !tooltip.texts.empty()) {
+                    seen = std::to_string(tooltip.titleIcon) + "|" + Utf8(tooltip.title) + "|" + Utf8(tooltip.texts[0]);
+                    return true;
+                }
+            return false;
+        });
+        answer = ok ? Value(seen) : Report(false, "no balloon shows");
+    } else if (name == L"click-balloon") {
+        HWND main = MainWindow();
+        const bool ok = main != nullptr && PostMessageW(main, kTrayNotify, kTrayIconId, NIN_BALLOONUSERCLICK);
+        answer = Report(ok, "posted the tray's balloon click");
     } else if (name == L"post-right-click") {
         HWND main = MainWindow();
         const bool ok = main != nullptr && PostMessageW(main, kTrayNotify, kTrayIconId, WM_RBUTTONDOWN);

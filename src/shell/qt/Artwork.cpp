@@ -18,6 +18,7 @@ const char* FileOf(int resourceId)
     switch (resourceId) {
     case 128: return ":/artwork/icons/idle.ico";
     case 129: return ":/artwork/icons/newmail.ico";
+    case 130: return ":/artwork/icons/error.ico";
     case 133: return ":/artwork/bitmaps/home.bmp";
     case 135: return ":/artwork/bitmaps/home-hot.bmp";
     case 136: return ":/artwork/cursors/hand.cur";
@@ -87,6 +88,7 @@ QIcon ArtworkIcon(int resourceId)
     // The icons' drawings as the icon theme has them, sharp at every size and scale.
     const char* drawing = resourceId == 128   ? ":/artwork/icons/hicolor/scalable/apps/quillbox.svg"
                           : resourceId == 129 ? ":/artwork/icons/hicolor/scalable/status/quillbox-newmail.svg"
+                          : resourceId == 130 ? ":/artwork/icons/hicolor/scalable/status/quillbox-error.svg"
                                               : nullptr;
     if (drawing != nullptr) {
         const QIcon icon = ScalableIcon(drawing);

@@ -7,6 +7,7 @@
 #include <QDBusVariant>
 #include <QList>
 
+#include "shell/qt/DesktopNotifications.h"
 #include "shell/qt/QtText.h"
 #include "shell/qt/QtToolkit.h"
 #include "shell/qt/QtWindow.h"
@@ -150,6 +151,17 @@ void TrayIcons::Apply(Entry& entry, const ui::NotifyIconData& record)
         // The tip field holds at most 127 characters and its terminating zero.
         const std::size_t length = strnlen(record.szTip, sizeof record.szTip - 1);
         entry.icon->setToolTip(ToQt(std::string(record.szTip, length)));
+    }
+    if (record.uFlags & ui::TRAY_INFO_VALID) {
+        if (!m_notifications) {
+            const unsigned id = record.uID;
+            m_notifications = std::make_unique<DesktopNotifications>([this, id]() {
+                const auto found = m_icons.find(id);
+                if (found != m_icons.end() && found->second.callbackMessage != 0)
+                    m_window.RouteMessage(found->second.callbackMessage, id, ui::TRAY_BALLOON_CLICK);
+            });
+        }
+        m_notifications->Show(record.infoTitle, record.info, record.dwInfoFlags == ui::TRAY_INFO_ICON_ERROR);
     }
 }
 

@@ -6,7 +6,8 @@
 // the mouse message, posted to the window. A tray host that draws the menu itself (a
 // StatusNotifierItem host reads it over D-Bus) gets the window's tray menu as the icon's
 // context menu, filled again each time the host is about to show it; a chosen item runs
-// its command. An XEmbed tray leaves the menu to the right press, as before.
+// its command. An XEmbed tray leaves the menu to the right press, as before. A record's
+// balloon is the desktop's notification, and a click on it the callback's balloon click.
 #include <map>
 #include <memory>
 
@@ -18,6 +19,7 @@
 
 namespace shell_qt {
 
+class DesktopNotifications;
 class QtWindow;
 
 class TrayIcons final : public QObject {
@@ -50,6 +52,7 @@ private:
 
     QtWindow& m_window;
     std::map<unsigned, Entry> m_icons;
+    std::unique_ptr<DesktopNotifications> m_notifications;  // the icons' balloons, made when first asked
 };
 
 }  // namespace shell_qt

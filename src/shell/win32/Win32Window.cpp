@@ -198,21 +198,27 @@ int Win32Window::MessageBox(const std::string& text, const std::string& caption,
 
 bool Win32Window::NotifyIcon(ui::TrayMessage message, const ui::NotifyIconData& record)
 {
-    // The record form with the 128-character tip and no balloon fields: 488 bytes in a
-    // 32-bit process, NOTIFYICONDATAA_V2_SIZE (504) in a 64-bit one, where handles are wider.
-    NOTIFYICONDATAA native{};
-    native.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    // The record form with the 128-character tip and the balloon (NOTIFYICONDATAW_V2_SIZE),
+    // in UTF-16 so that a notification shows any script: the tip from the program's
+    // Windows-1251, the balloon from its UTF-8.
+    NOTIFYICONDATAW native{};
+    native.cbSize = NOTIFYICONDATAW_V2_SIZE;
     native.hWnd = reinterpret_cast<HWND>(record.hWnd);
     native.uID = record.uID;
     native.uFlags = record.uFlags;
     native.uCallbackMessage = record.uCallbackMessage;
     // The tray shows the small size: its own picture of the icon, sharp at every scale.
     native.hIcon = m_toolkit.SmallIconOf(record.hIcon);
-    static_assert(sizeof native.szTip == sizeof record.szTip, "a 128-byte tip");
-    std::memcpy(native.szTip, record.szTip, sizeof native.szTip);
-    native.szTip[sizeof native.szTip - 1] = '\0';
+    const std::wstring tip = Widen(std::string(record.szTip, strnlen(record.szTip, sizeof record.szTip - 1)));
+    static_assert(sizeof native.szTip / sizeof native.szTip[0] == ui::TRAY_TIP_SIZE, "a 128-character tip");
+    tip.copy(native.szTip, ui::TRAY_TIP_SIZE - 1);
+    if (record.uFlags & ui::TRAY_INFO_VALID) {
+        WidenUtf8(record.infoTitle).copy(native.szInfoTitle, ui::TRAY_INFO_TITLE_UNITS);
+        WidenUtf8(record.info).copy(native.szInfo, ui::TRAY_INFO_TEXT_UNITS);
+        native.dwInfoFlags = record.dwInfoFlags;
+    }
     const DWORD operations[] = {NIM_ADD, NIM_MODIFY, NIM_DELETE};
-    return ::Shell_NotifyIconA(operations[static_cast<int>(message)], &native) != FALSE;
+    return ::Shell_NotifyIconW(operations[static_cast<int>(message)], &native) != FALSE;
 }
 
 ui::Point Win32Window::GetCursorPos()

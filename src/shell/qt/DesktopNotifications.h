@@ -1,0 +1,36 @@
+#pragma once
+// The desktop's notifications (org.freedesktop.Notifications over the session bus) for a
+// tray icon's balloons: one notification at a time, replaced in place (its id reused)
+// while the next comes, taken away when asked, with the program's icon, the category of
+// new mail and the desktop entry named. A click on it, where the server offers actions,
+// comes back as the balloon click. Calls never wait for the server, and without one
+// nothing shows and nothing fails.
+#include <functional>
+#include <string>
+
+#include <QObject>
+#include <QString>
+
+namespace shell_qt {
+
+class DesktopNotifications final : public QObject {
+    Q_OBJECT
+public:
+    // clicked runs on the UI thread when the user clicks the notification shown.
+    explicit DesktopNotifications(std::function<void()> clicked);
+    ~DesktopNotifications() override;
+
+    // title and text UTF-8; an empty text takes the notification away. error marks it so.
+    void Show(const std::string& title, const std::string& text, bool error);
+
+private slots:
+    void OnActionInvoked(uint id, const QString& action);
+    void OnClosed(uint id, uint reason);
+
+private:
+    std::function<void()> m_clicked;
+    uint m_id = 0;  // the notification shown (0: none), replaced by the next
+    bool m_bConnected = false;
+};
+
+}  // namespace shell_qt
