@@ -385,16 +385,24 @@ private:
                 return Fail(where + "a failed connect or login is one block of a headline and its error" + show);
             if (count != last)
                 return Fail(where + "a failed check changed the count");
-            if (m_window.trayCalls.size() != trayBefore)
-                return Fail(where + "a failed check changed the tray");
+            // The tray shows the error state at most, over the mail state it leaves as it was.
+            for (std::size_t i = trayBefore; i < m_window.trayCalls.size(); ++i) {
+                const ui::NotifyIconData& shown = m_window.trayCalls[i].record;
+                if ((shown.uFlags & ui::TRAY_ICON_VALID) && shown.hIcon != static_cast<ui::IconHandle>(IDR_ERROR_ICON))
+                    return Fail(where + "a failed check changed the tray's mail state");
+            }
             return true;
         }
         const std::string newMail = StoredText(W1251("Получена новая почта (")) + std::to_string(count - last) + ")";
         if (first[0] != newMail || first.size() != 1 || blocks[0].DetailLines() != 0)
             return Fail(where + "the first block is not \"" + newMail + "\"" + show);
         ++m_newMail;
-        if (m_window.trayCalls.size() != trayBefore + 1)
-            return Fail(where + "new mail updates the tray once");
+        // Once with the mail state; a pass that failed shows the error state besides.
+        std::size_t mailStates = 0;
+        for (std::size_t i = trayBefore; i < m_window.trayCalls.size(); ++i)
+            mailStates += m_window.trayCalls[i].record.hIcon != static_cast<ui::IconHandle>(IDR_ERROR_ICON);
+        if (mailStates != 1)
+            return Fail(where + "new mail updates the tray's mail state once");
 
         if (blocks.size() > 1 && blocks[1].Headlines()[0].rfind("Unable connect to SMTP-server 127.0.0.1", 0) == 0) {
             ++m_smtpConnectFailed;
