@@ -3,7 +3,8 @@
 # client timed under /usr/bin/time, and medians. After
 #     bench_build TARGET...     the "linux" preset, and the "windows" one where mingw-w64
 #                               and Wine are there: $linux_bench, $windows_bench (or empty)
-#     bench_start               servers and Wine prefix under $root, scratch space $work
+#     bench_start SET...        those sets of servers (pop3, smtp, tls) and a Wine prefix
+#                               under $root, scratch space $work
 # the scripts use the servers' export lines; everything stops and goes at exit.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -20,10 +21,11 @@ bench_build() {
 }
 
 bench_start() {
+  server_sets=("$@")
   root=$(mktemp -d /tmp/quillbox-bench.XXXXXX)
   chmod 755 "$root"  # the mail processes run as nobody
   trap bench_stop EXIT
-  eval "$("$here/scripts/servers.sh" start "$root")"
+  eval "$("$here/scripts/servers.sh" start "$root" "${server_sets[@]}")"
   if [ -n "$windows_bench" ]; then
     eval "$("$here/scripts/wine-env.sh" start "$root")"
   fi
@@ -33,7 +35,7 @@ bench_start() {
 
 bench_stop() {
   [ -n "$windows_bench" ] && "$here/scripts/wine-env.sh" stop "$root" >/dev/null 2>&1
-  "$here/scripts/servers.sh" stop "$root" >/dev/null 2>&1
+  "$here/scripts/servers.sh" stop "$root" "${server_sets[@]}" >/dev/null 2>&1
   rm -rf "$root"
 }
 

@@ -46,12 +46,12 @@ cleanup() {
   [ -n "$windows_build" ] && "$here/scripts/wine-env.sh" stop "$root" >/dev/null 2>&1
   for ((i=${#session_pids[@]}-1; i>=0; i--)); do kill "${session_pids[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  "$here/scripts/servers.sh" stop "$root" >/dev/null 2>&1 || true
+  "$here/scripts/servers.sh" stop "$root" pop3 smtp >/dev/null 2>&1 || true
   rm -rf "$root"
 }
 trap cleanup EXIT
 
-eval "$("$here/scripts/servers.sh" start "$root")"
+eval "$("$here/scripts/servers.sh" start "$root" pop3 smtp)"
 start_desktop_session "$root"
 [ -n "$windows_build" ] && eval "$("$here/scripts/wine-env.sh" start "$root")"
 delivered=$QUILLBOX_TEST_SMTP_MAILDIR/catchall/Maildir/new

@@ -20,7 +20,7 @@ set -euo pipefail
 rounds=${1:-3}
 
 bench_build forward_bench
-bench_start
+bench_start pop3 smtp
 pop_host=$QUILLBOX_TEST_POP3_HOST pop_port=$QUILLBOX_TEST_POP3_PORT
 user=$QUILLBOX_TEST_POP3_USER pass=$QUILLBOX_TEST_POP3_PASS
 smtp_host=$QUILLBOX_TEST_SMTP_HOST smtp_port=$QUILLBOX_TEST_SMTP_PORT

@@ -15,7 +15,7 @@ checks=${1:-200}
 retrieves=${2:-5}
 
 bench_build pop3_bench
-bench_start
+bench_start pop3
 host=$QUILLBOX_TEST_POP3_HOST port=$QUILLBOX_TEST_POP3_PORT
 user=$QUILLBOX_TEST_POP3_USER pass=$QUILLBOX_TEST_POP3_PASS
 

@@ -24,7 +24,7 @@ count=${2:-200}
 size=${3:-$((100 * 1024))}
 
 bench_build tls_forward_bench
-bench_start
+bench_start tls
 export SSL_CERT_FILE=$QUILLBOX_TEST_TLS_CA
 if [ -n "$windows_bench" ]; then
   "$wine_run" "$windows_bench/tls_forward_bench.exe" trust-ca "$(wine_path "$QUILLBOX_TEST_TLS_CA")" </dev/null
