@@ -6,7 +6,9 @@
 # virtual desktop on the same display), beside xbiff, the classic X mailbox watcher,
 # looking at a mailbox file every 60 s. Over MINUTES it reads every second, from /proc,
 # the resident memory and the context switches of every thread of each (voluntary ones
-# are wakeups from sleep), and counts the seconds in which a process woke at all; at the
+# are wakeups from sleep; those of a thread that ends within the second, like a check's
+# own, go uncounted, but its second shows as busy), and counts the seconds in which a
+# process woke at all; at the
 # end the resident, proportional (PSS: shared pages divided among the processes that map
 # them) and anonymous memory (for the Windows program what Windows calls its private
 # bytes: Wine gives it from this same counter). Then a message of 20 MB arrives: the
