@@ -63,12 +63,12 @@ inline int QuillboxCheck(char** arg, const std::function<void(CMainDlg&)>& more 
         more(dlg);
     if (!dlg.OpenJournal(platform::JournalMode::Fresh))
         Fail("cannot open the journal " + dlg.m_strLogFile);
-    bare::ResetMemoryPeak();
-    const std::size_t before = bare::MemoryNow();
+    bench::ResetMemoryPeak();
+    const std::size_t before = bench::MemoryNow();
     const auto start = std::chrono::steady_clock::now();
     dlg.RunCheck();
     PrintSeconds(start);
-    const std::size_t peak = bare::MemoryPeak();
+    const std::size_t peak = bench::MemoryPeak();
     std::printf("%zu\n", peak > before ? peak - before : 0);
     dlg.CloseJournal();
     return dlg.m_nLastCount > 0 ? 0 : 1;

@@ -3,7 +3,7 @@
 // set, which Wine takes from the same counters of the Linux process).
 #include <cstddef>
 
-namespace bare {
+namespace bench {
 
 std::size_t MemoryNow();
 // The most the process has held since the last ResetMemoryPeak (or its start, where the
@@ -11,4 +11,4 @@ std::size_t MemoryNow();
 std::size_t MemoryPeak();
 void ResetMemoryPeak();
 
-}  // namespace bare
+}  // namespace bench

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-namespace bare {
+namespace bench {
 
 namespace {
 
@@ -29,4 +29,4 @@ void ResetMemoryPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-}  // namespace bare
+}  // namespace bench

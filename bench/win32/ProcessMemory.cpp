@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <psapi.h>
 
-namespace bare {
+namespace bench {
 
 namespace {
 
@@ -23,4 +23,4 @@ std::size_t MemoryPeak() { return Counters().PeakWorkingSetSize / 1024; }
 
 void ResetMemoryPeak() {}  // Windows keeps the peak since the start
 
-}  // namespace bare
+}  // namespace bench
