@@ -108,7 +108,7 @@ run_set() {
       raw_limit rw "$windows_messages" "$wine_run" "$windows_bench/forward_bench.exe"
       quillbox_check qw "$(wine_path "$work/journal.log")" "$wine_run" "$windows_bench/forward_bench.exe"
     fi
-    FETCHMAILHOME=$work measure fetchmail --keep -f "$work/fetchmailrc"
+    FETCHMAILHOME=$work measure fetchmail --keep --pidfile "$work/fetchmail.pid" -f "$work/fetchmailrc"
     record f wall "$wall"; record f peak "$peak"
     settle "$count" "$delivered" fetchmail
     measure mpop --keep -C "$work/mpoprc"

@@ -75,8 +75,9 @@ if [ -n "$windows_bench" ]; then
   read -r _ qw_retr _ bw_retr < <("$wine_run" "$windows_bench/pop3_bench.exe" retrieve "$host" "$port" "$user" "$pass" "$message" "$retrieves" </dev/null | tr -d '\r')
 fi
 mpop_check=$(time_runs "$checks" 0 mpop -C "$work/mpoprc" --status-only)
-# fetchmail --check exits 0 when mail waits, 1 when there is none.
-fetchmail_check=$(FETCHMAILHOME=$work time_runs "$checks" "0 1" fetchmail --check -f "$work/fetchmailrc")
+# fetchmail --check exits 0 when mail waits, 1 when there is none. Its lock is a file of
+# this run: run as root, it would take the machine's one and meet other runs there.
+fetchmail_check=$(FETCHMAILHOME=$work time_runs "$checks" "0 1" fetchmail --check --pidfile "$work/fetchmail.pid" -f "$work/fetchmailrc")
 
 row() {  # label total count bare
   awk -v l="$1" -v t="$2" -v n="$3" -v b="$4" 'BEGIN { printf "  %-40s %9.3f s %10.2f ms %8.2fx\n", l, t, 1000 * t / n, t / b }'
