@@ -1,51 +1,47 @@
 #include "BarePop3Client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstring>
+
+namespace {
+
+constexpr std::size_t kReceivePiece = 256 * 1024;
+
+}  // namespace
+
+BarePop3Client::BarePop3Client() : m_buffer(kReceivePiece) {}
 
 BarePop3Client::~BarePop3Client() { Close(); }
 
 bool BarePop3Client::Connect(const char* address, unsigned short port)
 {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    if (::inet_pton(AF_INET, address, &to.sin_addr) != 1)
-        return false;
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
-        return false;
-    const int one = 1;
-    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    m_socket = bare::Connect(address, port);
     m_filled = 0;
-    return ReadLine();
+    return m_socket != bare::kNoSocket && ReadLine();
 }
 
 bool BarePop3Client::Command(const std::string& command)
 {
     const std::string line = command + "\r\n";
-    return ::send(m_fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size()) && ReadLine();
+    return bare::SendAll(m_socket, line.data(), line.size()) && ReadLine();
 }
 
 bool BarePop3Client::ReadLine()
 {
+    static const char kCrLf[] = "\r\n";
     for (;;) {
-        void* end = ::memmem(m_buffer, m_filled, "\r\n", 2);
-        if (end) {
-            const std::size_t used = static_cast<std::size_t>(static_cast<char*>(end) - m_buffer) + 2;
-            const bool ok = std::strncmp(m_buffer, "+OK", 3) == 0;
-            std::memmove(m_buffer, m_buffer + used, m_filled - used);
+        char* begin = m_buffer.data();
+        char* end = std::search(begin, begin + m_filled, kCrLf, kCrLf + 2);
+        if (end != begin + m_filled) {
+            const std::size_t used = static_cast<std::size_t>(end - begin) + 2;
+            const bool ok = std::strncmp(begin, "+OK", 3) == 0;
+            std::memmove(begin, begin + used, m_filled - used);
             m_filled -= used;
             return ok;
         }
-        if (m_filled == sizeof m_buffer)
+        if (m_filled == m_buffer.size())
             return false;
-        const ssize_t got = ::recv(m_fd, m_buffer + m_filled, sizeof m_buffer - m_filled, 0);
+        const long got = bare::Receive(m_socket, begin + m_filled, m_buffer.size() - m_filled);
         if (got <= 0)
             return false;
         m_filled += static_cast<std::size_t>(got);
@@ -55,21 +51,22 @@ bool BarePop3Client::ReadLine()
 std::size_t BarePop3Client::RetrieveAndDiscard(int n)
 {
     const std::string line = "RETR " + std::to_string(n) + "\r\n";
-    if (::send(m_fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+    if (!bare::SendAll(m_socket, line.data(), line.size()))
         return 0;
     // The server sends nothing after the end line, so it is the last five bytes read.
     char tail[5] = {};
     std::size_t total = 0;
     for (;;) {
-        const ssize_t got = ::recv(m_fd, m_buffer, sizeof m_buffer, 0);
+        const long got = bare::Receive(m_socket, m_buffer.data(), m_buffer.size());
         if (got <= 0)
             return total;
-        total += static_cast<std::size_t>(got);
-        if (got >= 5) {
-            std::memcpy(tail, m_buffer + got - 5, 5);
+        const std::size_t count = static_cast<std::size_t>(got);
+        total += count;
+        if (count >= 5) {
+            std::memcpy(tail, m_buffer.data() + count - 5, 5);
         } else {
-            std::memmove(tail, tail + got, 5 - static_cast<std::size_t>(got));
-            std::memcpy(tail + 5 - got, m_buffer, static_cast<std::size_t>(got));
+            std::memmove(tail, tail + count, 5 - count);
+            std::memcpy(tail + 5 - count, m_buffer.data(), count);
         }
         if (total >= 5 && std::memcmp(tail, "\r\n.\r\n", 5) == 0)
             return total;
@@ -78,7 +75,6 @@ std::size_t BarePop3Client::RetrieveAndDiscard(int n)
 
 void BarePop3Client::Close()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    bare::Close(m_socket);
+    m_socket = bare::kNoSocket;
 }

@@ -1,11 +1,16 @@
 #pragma once
-// The least a POP3 client can do over a blocking POSIX socket: the yardstick that the
-// session's figures are compared with. No time-outs, no checks beyond "+OK".
+// The least a POP3 client can do over a blocking socket: the yardstick that the
+// session's figures are compared with. No time-outs, no checks beyond "+OK". It asks
+// each receive for as much as the session's largest receive.
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "BareSocket.h"
 
 class BarePop3Client {
 public:
+    BarePop3Client();
     ~BarePop3Client();
     bool Connect(const char* address, unsigned short port);  // and read the greeting
     bool Command(const std::string& command);                // one line out, one "+OK" line back
@@ -16,7 +21,7 @@ public:
 private:
     bool ReadLine();
 
-    int m_fd = -1;
-    char m_buffer[65536];
+    bare::Socket m_socket = bare::kNoSocket;
+    std::vector<char> m_buffer;
     std::size_t m_filled = 0;
 };

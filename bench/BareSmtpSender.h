@@ -1,8 +1,10 @@
 #pragma once
-// The least an SMTP client can do over a blocking POSIX socket: the yardstick for the
+// The least an SMTP client can do over a blocking socket: the yardstick for the
 // forwarding figures. No time-outs, no checks beyond the reply codes.
 #include <cstddef>
 #include <string>
+
+#include "BareSocket.h"
 
 class BareSmtpSender {
 public:
@@ -15,7 +17,7 @@ private:
     bool Command(const std::string& line, const char* code);
     bool Reply(const char* code);  // one reply, multi-line replies included
 
-    int m_fd = -1;
+    bare::Socket m_socket = bare::kNoSocket;
     char m_buffer[4096];
     std::size_t m_filled = 0;
 };

@@ -1,55 +1,6 @@
 #include "BareTlsClient.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstring>
-
-BareTlsClient::~BareTlsClient()
-{
-    if (m_ssl != nullptr)
-        SSL_free(m_ssl);
-    if (m_context != nullptr)
-        SSL_CTX_free(m_context);
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-bool BareTlsClient::Connect(const char* host, unsigned short port)
-{
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host, std::to_string(port).c_str(), &hints, &found) != 0)
-        return false;
-    m_fd = ::socket(found->ai_family, SOCK_STREAM, 0);
-    const bool connected = m_fd >= 0 && ::connect(m_fd, found->ai_addr, found->ai_addrlen) == 0;
-    ::freeaddrinfo(found);
-    if (!connected)
-        return false;
-    const int one = 1;
-    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    m_context = SSL_CTX_new(TLS_client_method());
-    SSL_CTX_set_min_proto_version(m_context, TLS1_2_VERSION);
-    SSL_CTX_set_default_verify_paths(m_context);
-    SSL_CTX_set_verify(m_context, SSL_VERIFY_PEER, nullptr);
-    m_ssl = SSL_new(m_context);
-    SSL_set1_host(m_ssl, host);
-    SSL_set_tlsext_host_name(m_ssl, host);
-    SSL_set_fd(m_ssl, m_fd);
-    return SSL_connect(m_ssl) == 1;
-}
-
-bool BareTlsClient::Send(const char* data, std::size_t length)
-{
-    std::size_t written = 0;
-    return SSL_write_ex(m_ssl, data, length, &written) == 1 && written == length;
-}
 
 bool BareTlsClient::Fill()
 {
@@ -58,10 +9,12 @@ bool BareTlsClient::Fill()
         m_filled -= m_start;
         m_start = 0;
     }
-    std::size_t got = 0;
-    if (m_filled == sizeof m_buffer || SSL_read_ex(m_ssl, m_buffer + m_filled, sizeof m_buffer - m_filled, &got) != 1)
+    if (m_filled == sizeof m_buffer)
         return false;
-    m_filled += got;
+    const long got = m_tls.Read(m_buffer + m_filled, sizeof m_buffer - m_filled);
+    if (got <= 0)
+        return false;
+    m_filled += static_cast<std::size_t>(got);
     return true;
 }
 

@@ -1,19 +1,15 @@
 #pragma once
-// The least a client can do over TLS: a blocking socket with OpenSSL on it directly
-// (no time-outs, no checks beyond the reply codes), for the raw TLS limit of the
-// forwarding figures. The server's certificate is verified against the trust store
-// (SSL_CERT_FILE) and the host name, like any real client.
+// The least a client can do over TLS (BareTls): the raw TLS limit of the forwarding
+// figures. Lines in, bytes out, no checks beyond the reply codes.
 #include <cstddef>
 #include <string>
 
-typedef struct ssl_st SSL;
-typedef struct ssl_ctx_st SSL_CTX;
+#include "BareTls.h"
 
 class BareTlsClient {
 public:
-    ~BareTlsClient();
-    bool Connect(const char* host, unsigned short port);  // TCP and the handshake
-    bool Send(const char* data, std::size_t length);
+    bool Connect(const char* host, unsigned short port) { return m_tls.Connect(host, port); }
+    bool Send(const char* data, std::size_t length) { return m_tls.Write(data, length); }
     bool SendLine(const std::string& line) { return Send((line + "\r\n").data(), line.size() + 2); }
     // One line without its CR LF; false when the connection ended first.
     bool ReadLine(std::string& line);
@@ -24,9 +20,7 @@ public:
 private:
     bool Fill();
 
-    int m_fd = -1;
-    SSL_CTX* m_context = nullptr;
-    SSL* m_ssl = nullptr;
+    BareTls m_tls;
     char m_buffer[65536];
     std::size_t m_start = 0;
     std::size_t m_filled = 0;

@@ -1,13 +1,15 @@
 #pragma once
 // What both forwarding benchmarks share: their failure line, the time they print, and
 // the "quillbox" client, one check by CMainDlg::RunCheck on the test fakes of the
-// desktop side (no sound, no program started).
+// desktop side (no sound, no program started), which prints its seconds and how far its
+// memory grew over the check.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "ProcessMemory.h"
 #include "app/MainDlg.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
@@ -35,7 +37,8 @@ inline unsigned short Port(const char* text) { return static_cast<unsigned short
 
 // One check that finds every message new and forwards it, with the settings of
 // arg: POPHOST POPPORT USER PASS SMTPHOST SMTPPORT TO JOURNAL, and what more sets.
-// Prints the check's seconds; the exit code is 0 when it counted messages.
+// Prints the check's seconds, then the kB its memory grew by at the most; the exit code
+// is 0 when it counted messages.
 inline int QuillboxCheck(char** arg, const std::function<void(CMainDlg&)>& more = {})
 {
     FakeClock clock;
@@ -60,9 +63,13 @@ inline int QuillboxCheck(char** arg, const std::function<void(CMainDlg&)>& more 
         more(dlg);
     if (!dlg.OpenJournal(platform::JournalMode::Fresh))
         Fail("cannot open the journal " + dlg.m_strLogFile);
+    bench::ResetMemoryPeak();
+    const std::size_t before = bench::MemoryNow();
     const auto start = std::chrono::steady_clock::now();
     dlg.RunCheck();
     PrintSeconds(start);
+    const std::size_t peak = bench::MemoryPeak();
+    std::printf("%zu\n", peak > before ? peak - before : 0);
     dlg.CloseJournal();
     return dlg.m_nLastCount > 0 ? 0 : 1;
 }

@@ -10,7 +10,10 @@
 //       login, then RETR of messages 1 to COUNT, read and thrown away
 //   tls_forward_bench bare-smtp SMTPHOST SMTPPORT USER PASS TO FILE...
 //       EHLO, AUTH PLAIN, then the files' texts as RETR sends them, one transaction each
-// Each prints the seconds of its own work on stdout.
+//   tls_forward_bench trust-ca CAFILE
+//       under Wine: adds the test CA to the throw-away prefix's trust store (elsewhere
+//       SSL_CERT_FILE names it)
+// Each client prints the seconds of its own work on stdout.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,7 @@
 #include "ForwardCheck.h"
 #include "base/Base64.h"
 #include "mail/Security.h"
+#include "realserver/TestCaTrust.h"
 #include "servers/DotStuffed.h"
 
 const char kBenchName[] = "tls_forward_bench";
@@ -113,6 +117,12 @@ int main(int argc, char** argv)
         return BarePop(argv + 2);
     if (mode == "bare-smtp" && argc >= 8)
         return BareSmtp(argv + 2, argc - 7);
+    if (mode == "trust-ca" && argc == 3) {
+        std::string why;
+        if (!TrustTestCa(argv[2], why))
+            Fail(why);
+        return 0;
+    }
     std::fprintf(stderr, "usage: see the comment at the top of bench/TlsForwardBench.cpp\n");
     return 2;
 }

@@ -46,6 +46,11 @@ int NumberOf(const std::string& text)
     return static_cast<int>(negative ? -value : value);
 }
 
+// The most Retrieve asks of one receive. A receive gives what has arrived and waits for
+// no more, so a large piece costs nothing on a slow line and, on a fast one, saves calls
+// into the network layer (each a round trip to the OS, several under Wine).
+constexpr std::size_t kRetrievePiece = 256 * 1024;
+
 std::string NoRoomText(int n, std::size_t room)
 {
     return StrFormat("Message %d does not fit in %s bytes", n, std::to_string(room).c_str());
@@ -169,8 +174,8 @@ bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* l
     }
 
     // The text goes straight into the caller's buffer: first the bytes that came with
-    // the status line, then receives of at most one session buffer each. One byte of
-    // room stays free for the NUL.
+    // the status line, then receives of as much as the room takes, up to kRetrievePiece.
+    // One byte of room stays free for the NUL.
     EndLineScanner endLine;
     std::size_t filled = 0;
     bool ok = true;
@@ -199,7 +204,7 @@ bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* l
             std::memcpy(buffer + filled, m_reader.Pending(), piece);
             m_reader.Consume(piece);
         } else {
-            const long got = m_socket->Receive(buffer + filled, std::min<std::size_t>(space, SESSION_BUFFER_SIZE), m_nTimeoutMs);
+            const long got = m_socket->Receive(buffer + filled, std::min(space, kRetrievePiece), m_nTimeoutMs);
             if (got < 0) {
                 m_strReply = StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
                 Close();  // the rest of the text may still come: nothing later may read it

@@ -83,7 +83,8 @@ public:
     // connection before the end line ends the text where the bytes stopped. A status
     // line that does not begin with "+OK" fails at once. A success leaves GetError() as
     // it was. *length, when given, receives the number of text bytes written (without
-    // the NUL); after a failure the buffer holds what arrived, NUL-terminated.
+    // the NUL); after a failure the buffer holds what arrived, NUL-terminated. Of bytes
+    // that arrive after the end line, the next reply gets at most a session buffer's worth.
     // When the room is full and grow is given, grow is asked for more: it returns the
     // buffer (moved if need be, its first `filled` bytes kept) with room enlarged, or
     // nullptr when there is no more, which fails the retrieval as out of room.

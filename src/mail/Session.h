@@ -2,8 +2,8 @@
 // What both mail sessions share: the size of their command and reply buffer and the
 // bound on every wait for the server.
 
-// Each session's command and reply buffer, the largest single receive, and the margin
-// the forwarding pass adds to a message's size.
+// Each session's command and reply buffer, the largest single receive of a reply line,
+// and the margin the forwarding pass adds to a message's size.
 constexpr int SESSION_BUFFER_SIZE = 4096;
 
 // The longest command line: the command, CR LF and a terminating NUL fill the buffer.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -752,6 +753,138 @@ TEST_F(PopSessionTest, RetrieveIntoNoRoomSendsNothing)
     EXPECT_EQ(session.GetError(), "Message 1 does not fit in 0 bytes");
     EXPECT_EQ(buffer[0], '#');
     EXPECT_EQ(Sent(), kLoginSent);
+}
+
+// ---- Retrieve in large pieces ---------------------------------------------------------
+
+// A server without a network: each command line gets the next reply of a script, and
+// each receive gets as much as it asks for. It records every receive: the room asked
+// for and the bytes given.
+class GreedyConnection final : public platform::Connection {
+public:
+    struct Receipt {
+        std::size_t room;
+        std::size_t given;
+    };
+    GreedyConnection(std::vector<std::string> replies, std::vector<Receipt>& receipts)
+        : m_replies(std::move(replies)), m_receipts(receipts)
+    {
+    }
+
+    platform::ConnectResult Connect(const std::string&, std::uint16_t, int) override
+    {
+        m_open = true;
+        Answer();
+        return platform::ConnectResult::Connected;
+    }
+    bool SendAll(const char* data, std::size_t length, int) override
+    {
+        for (std::size_t i = 0; i < length; ++i)
+            if (data[i] == '\n')
+                Answer();
+        return m_open;
+    }
+    long Receive(char* buffer, std::size_t room, int) override
+    {
+        const std::size_t given = std::min(room, m_output.size() - m_read);
+        std::memcpy(buffer, m_output.data() + m_read, given);
+        m_read += given;
+        m_receipts.push_back({room, given});
+        return static_cast<long>(given);  // 0 once the script is out: the server closed
+    }
+    void Close() override { m_open = false; }
+    bool IsOpen() const override { return m_open; }
+    int LastError() const override { return 0; }
+
+private:
+    void Answer()
+    {
+        if (m_next < m_replies.size())
+            m_output += m_replies[m_next++];
+    }
+
+    std::vector<std::string> m_replies;
+    std::vector<Receipt>& m_receipts;
+    std::string m_output;
+    std::size_t m_read = 0;
+    std::size_t m_next = 0;
+    bool m_open = false;
+};
+
+// A text of about size bytes in CR LF lines of 80 bytes, one line in ten stuffed.
+std::string StuffedText(std::size_t size)
+{
+    std::string text;
+    for (int line = 0; text.size() + 80 <= size; ++line)
+        text += (line % 10 == 0 ? ".." : "xx") + std::string(76, static_cast<char>('a' + line % 26)) + "\r\n";
+    return text + std::string(size - text.size() > 2 ? size - text.size() - 2 : 0, 'z') + "\r\n";
+}
+
+const std::vector<std::string> kLoginReplies = {"+OK ready\r\n", "+OK\r\n", "+OK\r\n", "+OK 2 900000\r\n"};
+
+// The text in receives as large as the room allows (not one reply buffer at a time),
+// and the end line found wherever the boundary between two of them falls inside it.
+TEST(PopSessionLargePieces, TextArrivesInLargeReceivesAndItsEndLineIsFoundAcrossThem)
+{
+    const std::string status = "+OK message follows\r\n";
+    auto retrieve = [&](const std::string& text, std::vector<GreedyConnection::Receipt>& receipts) {
+        std::vector<std::string> replies = kLoginReplies;
+        replies.push_back(status + text + ".\r\n");
+        auto connection = std::make_unique<GreedyConnection>(replies, receipts);
+        CPopSession session(std::move(connection));
+        EXPECT_TRUE(session.Connect("mail.example", 110));
+        EXPECT_TRUE(session.Login(kUser, kPass));
+        receipts.clear();
+        std::vector<char> buffer(text.size() + SESSION_BUFFER_SIZE);
+        std::size_t length = 0;
+        EXPECT_TRUE(session.Retrieve(1, buffer.data(), buffer.size(), &length)) << session.GetError();
+        EXPECT_EQ(length, text.size());
+        EXPECT_TRUE(std::string(buffer.data(), length) == text);
+    };
+
+    // A text of 900 KB: a few receives, most of them far larger than the reply buffer.
+    std::vector<GreedyConnection::Receipt> receipts;
+    retrieve(StuffedText(900000), receipts);
+    EXPECT_LE(receipts.size(), 12u);
+    std::size_t largest = 0;
+    for (const auto& receipt : receipts)
+        largest = std::max(largest, receipt.room);
+    EXPECT_GE(largest, std::size_t{128 * 1024});
+
+    // Where the first large receive ends, counted in the reply's bytes.
+    std::size_t boundary = 0;
+    for (const auto& receipt : receipts) {
+        boundary += receipt.given;
+        if (receipt.room > static_cast<std::size_t>(SESSION_BUFFER_SIZE))
+            break;
+    }
+    ASSERT_GT(boundary, static_cast<std::size_t>(SESSION_BUFFER_SIZE));
+    // The end line CR LF "." CR LF ends `after` bytes past that boundary: from wholly
+    // after it, through each of its bytes, to wholly before it.
+    for (int after = 6; after >= -1; --after) {
+        SCOPED_TRACE(after);
+        const std::size_t textSize = boundary + after - status.size() - 3;
+        retrieve(StuffedText(textSize), receipts);
+    }
+}
+
+// Bytes after the end line are the next reply's; a server that sends far more than a
+// reply unasked, into a room with space for all of it, overflows nothing, and the next
+// command reads what was kept.
+TEST(PopSessionLargePieces, AFloodAfterTheEndLineKeepsABufferOfItForTheNextReply)
+{
+    const std::string text = StuffedText(100000);
+    std::vector<std::string> replies = kLoginReplies;
+    replies.push_back("+OK\r\n" + text + ".\r\n+OK 2 44\r\n" + std::string(100000, '!'));
+    std::vector<GreedyConnection::Receipt> receipts;
+    CPopSession session(std::make_unique<GreedyConnection>(replies, receipts));
+    ASSERT_TRUE(session.Connect("mail.example", 110));
+    ASSERT_TRUE(session.Login(kUser, kPass));
+    std::vector<char> buffer(4 * text.size());
+    std::size_t length = 0;
+    ASSERT_TRUE(session.Retrieve(1, buffer.data(), buffer.size(), &length)) << session.GetError();
+    EXPECT_TRUE(std::string(buffer.data(), length) == text);
+    EXPECT_EQ(session.GetSize(2), 44);
 }
 
 // ---- Close ---------------------------------------------------------------------------

@@ -29,6 +29,9 @@ namespace {
 
 constexpr int kBrokenError = WSAECONNABORTED;  // what a failed record leaves as the error number
 constexpr std::size_t kInitialRoom = 40 * 1024;  // a full record with header and trailer, and more
+// Records received, and encrypted for sending, per call into the inner stream: every call
+// is a round trip to the OS (several under Wine), a record at most 16 KB of text.
+constexpr std::size_t kRecordsPerCall = 16;
 
 std::string Hex(unsigned long value)
 {
@@ -87,6 +90,7 @@ public:
             return Fail(TlsFailure::Protocol, "TLS is not available (" + Hex(static_cast<unsigned long>(status)) + ")");
         }
         m_in.resize(kInitialRoom);
+        m_inStart = 0;
         m_inLength = 0;
         m_target = Wide(m_peer.host);
 
@@ -167,8 +171,8 @@ public:
         if (::QueryContextAttributesW(&m_context, SECPKG_ATTR_STREAM_SIZES, &m_sizes) != SEC_E_OK)
             return Fail(TlsFailure::Protocol, "no record sizes after the handshake");
         const std::size_t record = m_sizes.cbHeader + m_sizes.cbMaximumMessage + m_sizes.cbTrailer;
-        if (m_in.size() < record + 1024)
-            m_in.resize(record + 1024);
+        if (m_in.size() < kRecordsPerCall * record)
+            m_in.resize(kRecordsPerCall * record);
         if (!VerifyServer())
             return false;
         m_ready = true;
@@ -181,33 +185,39 @@ public:
             m_lastError = WSAENOTCONN;
             return false;
         }
-        m_out.resize(m_sizes.cbHeader + m_sizes.cbMaximumMessage + m_sizes.cbTrailer);
+        const std::size_t recordRoom = m_sizes.cbHeader + m_sizes.cbMaximumMessage + m_sizes.cbTrailer;
+        m_out.resize(kRecordsPerCall * recordRoom);
         while (length > 0) {
-            const std::size_t piece = std::min<std::size_t>(length, m_sizes.cbMaximumMessage);
-            char* record = m_out.data();
-            std::memcpy(record + m_sizes.cbHeader, data, piece);
-            SecBuffer buffers[4] = {{m_sizes.cbHeader, SECBUFFER_STREAM_HEADER, record},
-                                    {static_cast<unsigned long>(piece), SECBUFFER_DATA, record + m_sizes.cbHeader},
-                                    {m_sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record + m_sizes.cbHeader + piece},
-                                    {0, SECBUFFER_EMPTY, nullptr}};
-            SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
-            if (::EncryptMessage(&m_context, 0, &desc, 0) != SEC_E_OK) {
-                Break();
-                return false;
+            // Records one after the other, as many as the buffer holds, then one send.
+            std::size_t filled = 0;
+            while (length > 0 && filled + recordRoom <= m_out.size()) {
+                const std::size_t piece = std::min<std::size_t>(length, m_sizes.cbMaximumMessage);
+                char* record = m_out.data() + filled;
+                std::memcpy(record + m_sizes.cbHeader, data, piece);
+                SecBuffer buffers[4] = {{m_sizes.cbHeader, SECBUFFER_STREAM_HEADER, record},
+                                        {static_cast<unsigned long>(piece), SECBUFFER_DATA, record + m_sizes.cbHeader},
+                                        {m_sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record + m_sizes.cbHeader + piece},
+                                        {0, SECBUFFER_EMPTY, nullptr}};
+                SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
+                if (::EncryptMessage(&m_context, 0, &desc, 0) != SEC_E_OK) {
+                    Break();
+                    return false;
+                }
+                // The trailer may be shorter than STREAM_SIZES says: send what it wrote.
+                const std::size_t total = buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer;
+                if (buffers[1].pvBuffer != record + buffers[0].cbBuffer)
+                    std::memmove(record + buffers[0].cbBuffer, buffers[1].pvBuffer, buffers[1].cbBuffer);
+                if (buffers[2].pvBuffer != record + buffers[0].cbBuffer + buffers[1].cbBuffer)
+                    std::memmove(record + buffers[0].cbBuffer + buffers[1].cbBuffer, buffers[2].pvBuffer, buffers[2].cbBuffer);
+                filled += total;
+                data += piece;
+                length -= piece;
             }
-            // The trailer may be shorter than STREAM_SIZES says: send what it wrote.
-            const std::size_t total = buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer;
-            if (buffers[1].pvBuffer != record + buffers[0].cbBuffer)
-                std::memmove(record + buffers[0].cbBuffer, buffers[1].pvBuffer, buffers[1].cbBuffer);
-            if (buffers[2].pvBuffer != record + buffers[0].cbBuffer + buffers[1].cbBuffer)
-                std::memmove(record + buffers[0].cbBuffer + buffers[1].cbBuffer, buffers[2].pvBuffer, buffers[2].cbBuffer);
-            if (!m_inner->SendAll(record, total, timeoutMs)) {
+            if (!m_inner->SendAll(m_out.data(), filled, timeoutMs)) {
                 m_lastError = m_inner->LastError();
                 m_ready = false;
                 return false;
             }
-            data += piece;
-            length -= piece;
         }
         return true;
     }
@@ -222,15 +232,28 @@ public:
             return -1;
         }
         const Deadline deadline(timeoutMs);
-        while (m_plainLength == 0) {
+        for (;;) {
+            // The text of every whole record held, as far as the room goes, before the
+            // inner stream is asked for more.
+            std::size_t given = TakePlain(buffer, room);
+            while (given < room && m_ready) {
+                std::size_t copied = 0;
+                const Record record = Decrypt(buffer + given, room - given, copied);
+                if (record == Record::Failed)
+                    return given > 0 ? static_cast<long>(given) : -1;  // the next call fails
+                if (record == Record::Incomplete)
+                    break;
+                given += copied;
+            }
+            if (given > 0)
+                return static_cast<long>(given);
             if (m_closed)
                 return 0;
-            const int decrypted = Decrypt();
-            if (decrypted < 0)
-                return -1;
-            if (decrypted > 0)
-                break;
-            // An incomplete record: more from the inner stream.
+            // Nothing whole yet: what is held moves to the front, and more comes after it.
+            if (m_inStart > 0) {
+                std::memmove(m_in.data(), m_in.data() + m_inStart, m_inLength);
+                m_inStart = 0;
+            }
             if (m_inLength == m_in.size())
                 m_in.resize(m_in.size() * 2);
             const long got = m_inner->Receive(m_in.data() + m_inLength, m_in.size() - m_inLength, deadline.Left());
@@ -241,11 +264,6 @@ public:
             }
             m_inLength += static_cast<std::size_t>(got);
         }
-        const std::size_t piece = std::min(room, m_plainLength);
-        std::memcpy(buffer, m_plain.data() + m_plainStart, piece);
-        m_plainStart += piece;
-        m_plainLength -= piece;
-        return static_cast<long>(piece);
     }
 
     // The waits are the inner stream's.
@@ -265,46 +283,64 @@ public:
     std::string FailureText() const override { return m_failure; }
 
 private:
-    // Decrypts the records in m_in into m_plain: 1 with plain text there, 0 when a record
-    // is incomplete, -1 on failure. The server's close_notify sets m_closed.
-    int Decrypt()
+    // Hands out decrypted text kept from an earlier record: the bytes copied.
+    std::size_t TakePlain(char* buffer, std::size_t room)
     {
+        const std::size_t piece = std::min(room, m_plainLength);
+        std::memcpy(buffer, m_plain.data() + m_plainStart, piece);
+        m_plainStart += piece;
+        m_plainLength -= piece;
+        return piece;
+    }
+
+    enum class Record { Taken, Incomplete, Failed };
+
+    // Decrypts the first record held in m_in, in place, and copies its text into buffer
+    // as far as room goes (copied says how much); the rest is kept in m_plain. The
+    // server's close_notify sets m_closed.
+    Record Decrypt(char* buffer, std::size_t room, std::size_t& copied)
+    {
+        copied = 0;
         if (m_inLength == 0)
-            return 0;
-        SecBuffer buffers[4] = {{static_cast<unsigned long>(m_inLength), SECBUFFER_DATA, m_in.data()},
+            return Record::Incomplete;
+        SecBuffer buffers[4] = {{static_cast<unsigned long>(m_inLength), SECBUFFER_DATA, m_in.data() + m_inStart},
                                 {0, SECBUFFER_EMPTY, nullptr},
                                 {0, SECBUFFER_EMPTY, nullptr},
                                 {0, SECBUFFER_EMPTY, nullptr}};
         SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
         const SECURITY_STATUS status = ::DecryptMessage(&m_context, &desc, 0, nullptr);
         if (status == SEC_E_INCOMPLETE_MESSAGE)
-            return 0;
+            return Record::Incomplete;
         if (status != SEC_E_OK && status != SEC_I_CONTEXT_EXPIRED) {
             Break();
-            return -1;
+            return Record::Failed;
         }
-        m_plainStart = 0;
-        m_plainLength = 0;
         const SecBuffer* extra = nullptr;
-        for (const SecBuffer& buffer : buffers) {
-            if (buffer.BufferType == SECBUFFER_DATA && buffer.cbBuffer > 0) {
-                m_plain.assign(static_cast<const char*>(buffer.pvBuffer), static_cast<const char*>(buffer.pvBuffer) + buffer.cbBuffer);
-                m_plainLength = buffer.cbBuffer;
+        for (const SecBuffer& part : buffers) {
+            if (part.BufferType == SECBUFFER_DATA && part.cbBuffer > 0) {
+                const char* text = static_cast<const char*>(part.pvBuffer);
+                copied = std::min<std::size_t>(room, part.cbBuffer);
+                std::memcpy(buffer, text, copied);
+                m_plain.assign(text + copied, text + part.cbBuffer);
+                m_plainStart = 0;
+                m_plainLength = part.cbBuffer - copied;
             }
-            if (buffer.BufferType == SECBUFFER_EXTRA && buffer.cbBuffer > 0)
-                extra = &buffer;
+            if (part.BufferType == SECBUFFER_EXTRA && part.cbBuffer > 0)
+                extra = &part;
         }
+        // What the record did not use is the next one: it stays where it is.
         if (extra != nullptr && extra->cbBuffer <= m_inLength) {
-            std::memmove(m_in.data(), m_in.data() + m_inLength - extra->cbBuffer, extra->cbBuffer);
+            m_inStart += m_inLength - extra->cbBuffer;
             m_inLength = extra->cbBuffer;
         } else {
+            m_inStart = 0;
             m_inLength = 0;
         }
         if (status == SEC_I_CONTEXT_EXPIRED) {
             m_closed = true;
             m_ready = false;
         }
-        return m_plainLength > 0 || m_closed ? 1 : Decrypt();
+        return Record::Taken;
     }
 
     bool VerifyServer()
@@ -442,6 +478,7 @@ private:
         m_contextMade = false;
         m_ready = false;
         m_closed = false;
+        m_inStart = 0;
         m_inLength = 0;
         m_plainStart = 0;
         m_plainLength = 0;
@@ -455,12 +492,13 @@ private:
     CtxtHandle m_context;
     bool m_contextMade = false;
     SecPkgContext_StreamSizes m_sizes{};
-    std::vector<char> m_in;  // received records not yet decrypted, from the start
+    std::vector<char> m_in;  // received records not yet decrypted, from m_inStart on
+    std::size_t m_inStart = 0;
     std::size_t m_inLength = 0;
     std::vector<char> m_plain;  // decrypted text not yet handed out
     std::size_t m_plainStart = 0;
     std::size_t m_plainLength = 0;
-    std::vector<char> m_out;  // one record being encrypted
+    std::vector<char> m_out;  // records being encrypted, sent together
     bool m_ready = false;     // handshake done and verified, no record failed since
     bool m_closed = false;    // the server sent close_notify
     int m_lastError = 0;

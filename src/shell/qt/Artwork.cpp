@@ -39,6 +39,7 @@ QByteArray ReadFile(int resourceId)
 
 // A cursor file is an icon file with type word 2 whose first entry keeps the hot spot
 // where an icon keeps its planes and bit count. Read as an icon, it gives the picture.
+// The reader is told the format: guessing it would load every image plugin there is.
 QImage ReadImage(int resourceId, QPoint* hotSpot = nullptr)
 {
     QByteArray bytes = ReadFile(resourceId);
@@ -58,7 +59,8 @@ QImage ReadImage(int resourceId, QPoint* hotSpot = nullptr)
     }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, QByteArray(FileOf(resourceId)).endsWith(".bmp") ? "bmp" : "ico");
+    reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
 
