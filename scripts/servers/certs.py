@@ -26,6 +26,32 @@ def _leaf_extensions(names):
             f"subjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid\nsubjectAltName={names}\n")
 
 
+def _der_item(data, at):
+    """The tag, the content's start and the end of the DER item at AT."""
+    tag, length, at = data[at], data[at + 1], at + 2
+    if length & 0x80:
+        count = length & 0x7F
+        length, at = int.from_bytes(data[at:at + count], "big"), at + count
+    return tag, at, at + length
+
+
+def _has_short_ecdsa_integer(pem):
+    """Whether the certificate's signature has an r or s below 2^248 (a P-256 signature)."""
+    body = pem.split(b"-----BEGIN CERTIFICATE-----")[1].split(b"-----END CERTIFICATE-----")[0]
+    der = base64.b64decode(body)
+    _, at, _ = _der_item(der, 0)          # Certificate ::= SEQUENCE {
+    _, _, at = _der_item(der, at)         #   tbsCertificate,
+    _, _, at = _der_item(der, at)         #   signatureAlgorithm,
+    _, bits, _ = _der_item(der, at)       #   signatureValue BIT STRING }
+    _, at, _ = _der_item(der, bits + 1)   # past the unused-bits byte: SEQUENCE { r, s }
+    for _ in range(2):
+        _, start, end = _der_item(der, at)
+        if len(der[start:end].lstrip(b"\0")) < 32:
+            return True
+        at = end
+    return False
+
+
 class Certificates:
     def __init__(self, folder):
         self.folder = Path(folder)
@@ -42,6 +68,16 @@ class Certificates:
         return ":".join(digest[i:i + 2] for i in range(0, len(digest), 2))
 
     def make(self, log):
+        # Wine's crypt32 refuses an ECDSA signature whose r or s is shorter than the curve's
+        # 32 bytes (about one signature in 128), so such a set is made again.
+        for _ in range(20):
+            self._make_once(log)
+            if not any(_has_short_ecdsa_integer(path.read_bytes()) for path in self.folder.glob("*.crt")
+                       if path.name != "chained.crt"):
+                return self
+        raise ServerError("openssl kept making ECDSA signatures with short integers")
+
+    def _make_once(self, log):
         shutil.rmtree(self.folder, ignore_errors=True)
         self.folder.mkdir(parents=True)
         (self.folder / "leaf.ext").write_text(_leaf_extensions(NAMES))
@@ -93,4 +129,3 @@ class Certificates:
                                                   (self.folder / "intermediate.crt").read_bytes())
         for path in list(self.folder.glob("*.crt")) + list(self.folder.glob("*.key")):
             path.chmod(0o644)
-        return self
