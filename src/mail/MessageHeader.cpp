@@ -11,7 +11,6 @@ namespace {
 
 using platform::TextConverter;
 
-constexpr char REPLACEMENT[] = "\xEF\xBF\xBD";  // U+FFFD
 constexpr char ELLIPSIS[] = "\xE2\x80\xA6";     // U+2026
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
