@@ -1,6 +1,7 @@
 #pragma once
 // The per-user application profile: named values in sections. Texts are kept byte for
-// byte; integers are unsigned 32-bit. Nothing here ever deletes a value or a section.
+// byte; integers are unsigned 32-bit. Values are never deleted one by one; a whole
+// section goes when the program has no more use for it (a mailbox removed).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,6 +23,8 @@ public:
     virtual std::optional<std::uint32_t> ReadInt(const std::string& section, const std::string& key) = 0;
     virtual bool WriteString(const std::string& section, const std::string& key, const std::string& value) = 0;
     virtual bool WriteInt(const std::string& section, const std::string& key, std::uint32_t value) = 0;
+    // Removes the section with all its values; true also when there was none.
+    virtual bool RemoveSection(const std::string& section) = 0;
 
     // Writes the values of one section in their order, as one change where the store can
     // (a profile kept in a file is replaced once). False when any of them failed.

@@ -39,3 +39,14 @@ struct MailSettings {
     int m_bNotify = 0;          // a desktop notification on new mail
     int m_bNotifySenders = 0;   // ... naming the senders and subjects (read with TOP n 0)
 };
+
+// A mailbox beyond the first, kept in a profile section of its own. It holds the
+// settings of a mailbox (the rows SettingsTable.h marks so, in the members MailSettings
+// has for them; its other members are unused: those settings are shared, the first
+// mailbox's) and three of its own.
+struct MailboxSettings : MailSettings {
+    std::string m_strSection;  // where it is stored, "Mailbox2" and on; empty until first saved
+    std::string m_strName;     // the user's name for it, shown in the tray and the journal
+    int m_bChecked = 0;        // checked at its interval
+    int m_bForwarded = 0;      // its new mail goes through the forwarding pass, when that is on
+};

@@ -53,17 +53,17 @@ MailSettings CSettingsStore::Defaults()
     return settings;
 }
 
-std::string CSettingsStore::ReadSecret(const char* key)
+std::string CSettingsStore::ReadSecret(const char* key, const std::string& section)
 {
-    const std::string stored = m_profile.ReadStringOr(PROFILE_SECTION, key, "");
+    const std::string stored = m_profile.ReadStringOr(section, key, "");
     if (!m_secrets.IsProtected(stored))
         return stored;
     return m_secrets.Unprotect(stored).value_or("");
 }
 
-bool CSettingsStore::SecretOpens(const char* key)
+bool CSettingsStore::SecretOpens(const char* key, const std::string& section)
 {
-    const std::string stored = m_profile.ReadStringOr(PROFILE_SECTION, key, "");
+    const std::string stored = m_profile.ReadStringOr(section, key, "");
     return !m_secrets.IsProtected(stored) || m_secrets.Unprotect(stored).has_value();
 }
 
@@ -73,56 +73,141 @@ std::string ReadLogFilePath(platform::Profile& profile, platform::Files& files)
     return stored ? *stored : files.DefaultJournalPath();
 }
 
+void CSettingsStore::ReadRow(const std::string& section, const Setting& setting, MailSettings& settings)
+{
+    const auto number = [&]() { return m_profile.ReadIntOr(section, setting.key, DefaultNumber(setting)); };
+    Visit(
+        setting, settings,
+        [&](std::string& text) {
+            if (setting.isProtected) {
+                text = ReadSecret(setting.key, section);
+                return;
+            }
+            // The default is looked up only for a missing value.
+            const std::optional<std::string> stored = m_profile.ReadString(section, setting.key);
+            text = stored ? *stored : DefaultText(setting);
+        },
+        [&](std::uint32_t& held) { held = number(); },
+        [&](int& flag) { flag = static_cast<int>(number()); },
+        [&](std::uint16_t& port) { port = static_cast<std::uint16_t>(number()); });  // the low 16 bits
+}
+
+void CSettingsStore::AddValue(const std::string& section, const Setting& setting, MailSettings& settings,
+                              Values& values)
+{
+    const auto number = [&](std::uint32_t value) { values.emplace_back(setting.key, value); };
+    Visit(
+        setting, settings,
+        [&](std::string& text) {
+            if (!setting.isProtected) {
+                values.emplace_back(setting.key, text);
+            } else if (text.empty()) {
+                // A protected password that does not open now (its key away, the keyring
+                // locked, another user) read as empty; writing that empty over it would
+                // lose it for good, also once its key is back. Only a new password
+                // replaces it.
+                const std::optional<std::string> stored = m_profile.ReadString(section, setting.key);
+                if (!stored || !m_secrets.IsProtected(*stored) || m_secrets.Unprotect(*stored))
+                    values.emplace_back(setting.key, std::string());
+            } else if (const std::optional<std::string> sealed = m_secrets.Protect(text)) {
+                values.emplace_back(setting.key, *sealed);
+            }
+        },
+        [&](std::uint32_t& value) { number(value); }, [&](int& flag) { number(static_cast<std::uint32_t>(flag)); },
+        [&](std::uint16_t& port) { number(port); });  // widened without sign: 0..65535
+}
+
 MailSettings CSettingsStore::Read()
 {
     MailSettings settings;
-    for (const Setting& setting : SETTINGS) {
-        const auto number = [&]() {
-            return m_profile.ReadIntOr(PROFILE_SECTION, setting.key, DefaultNumber(setting));
-        };
-        Visit(
-            setting, settings,
-            [&](std::string& text) {
-                if (setting.isProtected) {
-                    text = ReadSecret(setting.key);
-                    return;
-                }
-                // The default is looked up only for a missing value.
-                const std::optional<std::string> stored = m_profile.ReadString(PROFILE_SECTION, setting.key);
-                text = stored ? *stored : DefaultText(setting);
-            },
-            [&](std::uint32_t& held) { held = number(); },
-            [&](int& flag) { flag = static_cast<int>(number()); },
-            [&](std::uint16_t& port) { port = static_cast<std::uint16_t>(number()); });  // the low 16 bits
-    }
+    for (const Setting& setting : SETTINGS)
+        ReadRow(PROFILE_SECTION, setting, settings);
     return settings;
 }
 
 void CSettingsStore::Write(const MailSettings& settings)
 {
-    std::vector<std::pair<std::string, platform::ProfileValue>> values;
+    Values values;
     MailSettings held = settings;
-    for (const Setting& setting : SETTINGS) {
-        const auto number = [&](std::uint32_t value) { values.emplace_back(setting.key, value); };
-        Visit(
-            setting, held,
-            [&](std::string& text) {
-                if (!setting.isProtected) {
-                    values.emplace_back(setting.key, text);
-                } else if (text.empty()) {
-                    // A protected password that does not open now (its key away, the
-                    // keyring locked, another user) read as empty; writing that empty over
-                    // it would lose it for good, also once its key is back. Only a new
-                    // password replaces it.
-                    const std::optional<std::string> stored = m_profile.ReadString(PROFILE_SECTION, setting.key);
-                    if (!stored || !m_secrets.IsProtected(*stored) || m_secrets.Unprotect(*stored))
-                        values.emplace_back(setting.key, std::string());
-                } else if (const std::optional<std::string> sealed = m_secrets.Protect(text)) {
-                    values.emplace_back(setting.key, *sealed);
-                }
-            },
-            [&](std::uint32_t& value) { number(value); }, [&](int& flag) { number(static_cast<std::uint32_t>(flag)); },
-            [&](std::uint16_t& port) { number(port); });  // widened without sign: 0..65535
-    }
+    for (const Setting& setting : SETTINGS)
+        AddValue(PROFILE_SECTION, setting, held, values);
     m_profile.WriteValues(PROFILE_SECTION, values);
+}
+
+MailboxSettings CSettingsStore::MailboxDefaults()
+{
+    MailboxSettings box;
+    for (const Setting& setting : SETTINGS)
+        if (setting.scope == SettingScope::Mailbox)
+            Visit(
+                setting, box, [&](std::string& text) { text = DefaultText(setting); },
+                [&](std::uint32_t& number) { number = DefaultNumber(setting); },
+                [&](int& flag) { flag = static_cast<int>(DefaultNumber(setting)); },
+                [&](std::uint16_t& port) { port = static_cast<std::uint16_t>(DefaultNumber(setting)); });
+    box.m_bChecked = 1;
+    box.m_bForwarded = 1;
+    return box;
+}
+
+std::vector<MailboxSettings> CSettingsStore::ReadMailboxes()
+{
+    std::vector<MailboxSettings> boxes;
+    const MailboxSettings defaults = MailboxDefaults();
+    for (int number = 2; number <= MAX_MAILBOXES; ++number) {
+        const std::string section = MailboxSection(number);
+        if (!m_profile.ReadString(section, "server"))
+            continue;
+        MailboxSettings box = defaults;
+        box.m_strSection = section;
+        for (const Setting& setting : SETTINGS)
+            if (setting.scope == SettingScope::Mailbox)
+                ReadRow(section, setting, box);
+        box.m_strName = m_profile.ReadStringOr(section, KEY_MAILBOX_NAME, "");
+        box.m_bChecked = static_cast<int>(m_profile.ReadIntOr(section, KEY_MAILBOX_CHECKED, 1));
+        box.m_bForwarded = static_cast<int>(m_profile.ReadIntOr(section, KEY_MAILBOX_FORWARDED, 1));
+        boxes.push_back(std::move(box));
+    }
+    return boxes;
+}
+
+bool CSettingsStore::InUse(const std::string& section)
+{
+    const auto found = [&](const char* key) {
+        return m_profile.ReadString(section, key).has_value() || m_profile.ReadInt(section, key).has_value();
+    };
+    for (const Setting& setting : SETTINGS)
+        if (setting.scope == SettingScope::Mailbox && found(setting.key))
+            return true;
+    return found(KEY_MAILBOX_NAME) || found(KEY_MAILBOX_CHECKED) || found(KEY_MAILBOX_FORWARDED);
+}
+
+void CSettingsStore::WriteMailboxes(std::vector<MailboxSettings>& boxes)
+{
+    const auto kept = [&](const std::string& section) {
+        for (const MailboxSettings& box : boxes)
+            if (box.m_strSection == section)
+                return true;
+        return false;
+    };
+    for (const MailboxSettings& stored : ReadMailboxes())
+        if (!kept(stored.m_strSection))
+            m_profile.RemoveSection(stored.m_strSection);
+    int next = 2;
+    for (MailboxSettings& box : boxes) {
+        while (box.m_strSection.empty() && next <= MAX_MAILBOXES) {
+            const std::string section = MailboxSection(next++);
+            if (!kept(section) && !InUse(section))
+                box.m_strSection = section;
+        }
+        if (box.m_strSection.empty())
+            continue;  // no section left for it
+        Values values;
+        for (const Setting& setting : SETTINGS)
+            if (setting.scope == SettingScope::Mailbox)
+                AddValue(box.m_strSection, setting, box, values);
+        values.emplace_back(KEY_MAILBOX_NAME, box.m_strName);
+        values.emplace_back(KEY_MAILBOX_CHECKED, static_cast<std::uint32_t>(box.m_bChecked));
+        values.emplace_back(KEY_MAILBOX_FORWARDED, static_cast<std::uint32_t>(box.m_bForwarded));
+        m_profile.WriteValues(box.m_strSection, values);
+    }
 }

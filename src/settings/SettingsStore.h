@@ -1,6 +1,6 @@
 #pragma once
 // The settings in the profile: section "Setting", one named value per row of the
-// settings table. The main window, the settings sheet and the journal viewer all go
+// settings table, and a section for each further mailbox with its rows. The main window, the settings sheet and the journal viewer all go
 // through here, so every reader sees the same keys and defaults.
 //
 // A password is stored protected. A stored text in the protector's form is unprotected;
@@ -10,6 +10,8 @@
 // never used as a password. An empty password is stored empty, except over a protected
 // text that does not open: that one is kept for when its key is back.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Files.h"
 #include "platform/Profile.h"
@@ -42,15 +44,33 @@ public:
     // not written at all, so it never lands in the profile in the clear.
     void Write(const MailSettings& settings);
 
+    // The further mailboxes, in the order of their sections. A section without a server
+    // name is no mailbox (missing, or too damaged to tell): it is skipped, and left alone.
+    // A value missing or of the other kind reads as its default, as in Read.
+    std::vector<MailboxSettings> ReadMailboxes();
+    // A new mailbox: the defaults of a mailbox's settings, checked and forwarded.
+    MailboxSettings MailboxDefaults();
+    // Stores boxes as the further mailboxes: each in its own section, a new one in the
+    // first section unused (its m_strSection is set); a mailbox the profile has that is
+    // not among them is removed. Sections that are no mailbox are never touched; a box
+    // beyond the last free section is not stored.
+    void WriteMailboxes(std::vector<MailboxSettings>& boxes);
+
     // Single values for readers that need only them.
-    std::string ReadSecret(const char* key);  // "pass" or "passSmtp", unprotected
+    // "pass" or "passSmtp", unprotected
+    std::string ReadSecret(const char* key, const std::string& section = PROFILE_SECTION);
     // False when the stored password is protected and does not open now (its key away,
     // the keyring locked, another user's); true for one that opens, a plain or none.
-    bool SecretOpens(const char* key);
+    bool SecretOpens(const char* key, const std::string& section = PROFILE_SECTION);
     std::string ReadLogFilePath() { return ::ReadLogFilePath(m_profile, m_files); }
 
 private:
+    using Values = std::vector<std::pair<std::string, platform::ProfileValue>>;
     std::string DefaultText(const Setting& setting);
+    void ReadRow(const std::string& section, const Setting& setting, MailSettings& settings);
+    void AddValue(const std::string& section, const Setting& setting, MailSettings& settings, Values& values);
+    // Whether section holds any value a mailbox has.
+    bool InUse(const std::string& section);
 
     platform::Profile& m_profile;
     platform::SecretProtector& m_secrets;

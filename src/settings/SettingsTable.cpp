@@ -5,15 +5,16 @@ namespace {
 constexpr bool kProtected = true;
 constexpr bool kPlain = false;
 constexpr const char* kEmpty = "";
+constexpr SettingScope kMailbox = SettingScope::Mailbox;
 
 }  // namespace
 
 const std::array<Setting, 26> SETTINGS = {{
-    {"server", &MailSettings::m_strServer, kEmpty, kPlain},
-    {"user", &MailSettings::m_strUser, kEmpty, kPlain},
-    {"pass", &MailSettings::m_strPass, kEmpty, kProtected},
-    {"portPOP", &MailSettings::m_nPortPOP, std::uint32_t{110}, kPlain},
-    {"timeout", &MailSettings::m_nTimeout, std::uint32_t{60000}, kPlain},  // milliseconds
+    {"server", &MailSettings::m_strServer, kEmpty, kPlain, kMailbox},
+    {"user", &MailSettings::m_strUser, kEmpty, kPlain, kMailbox},
+    {"pass", &MailSettings::m_strPass, kEmpty, kProtected, kMailbox},
+    {"portPOP", &MailSettings::m_nPortPOP, std::uint32_t{110}, kPlain, kMailbox},
+    {"timeout", &MailSettings::m_nTimeout, std::uint32_t{60000}, kPlain, kMailbox},  // milliseconds
     {"serverSmtp", &MailSettings::m_strServerSmtp, kEmpty, kPlain},
     {"portSmtp", &MailSettings::m_nPortSmtp, std::uint32_t{25}, kPlain},
     {"forward", &MailSettings::m_bForward, std::uint32_t{0}, kPlain},
@@ -26,13 +27,13 @@ const std::array<Setting, 26> SETTINGS = {{
     {"shedprog", &MailSettings::m_strShedprog, kEmpty, kPlain},
     {"writelog", &MailSettings::m_bWriteLog, std::uint32_t{1}, kPlain},
     {"log-file", &MailSettings::m_strLogFile, PlatformJournalPath{}, kPlain},
-    {"securityPOP", &MailSettings::m_nSecurityPOP, std::uint32_t{0}, kPlain},
+    {"securityPOP", &MailSettings::m_nSecurityPOP, std::uint32_t{0}, kPlain, kMailbox},
     {"securitySmtp", &MailSettings::m_nSecuritySmtp, std::uint32_t{0}, kPlain},
-    {"fingerprintPOP", &MailSettings::m_strFingerprintPOP, kEmpty, kPlain},
+    {"fingerprintPOP", &MailSettings::m_strFingerprintPOP, kEmpty, kPlain, kMailbox},
     {"fingerprintSmtp", &MailSettings::m_strFingerprintSmtp, kEmpty, kPlain},
     {"userSmtp", &MailSettings::m_strUserSmtp, kEmpty, kPlain},
     {"passSmtp", &MailSettings::m_strPassSmtp, kEmpty, kProtected},
-    {"uidl", &MailSettings::m_bUidl, std::uint32_t{0}, kPlain},
+    {"uidl", &MailSettings::m_bUidl, std::uint32_t{0}, kPlain, kMailbox},
     {"notify", &MailSettings::m_bNotify, std::uint32_t{1}, kPlain},
     {"notify senders", &MailSettings::m_bNotifySenders, std::uint32_t{0}, kPlain},
 }};
@@ -44,3 +45,18 @@ const Setting* FindSetting(const std::string& key)
             return &setting;
     return nullptr;
 }
+
+MailSettings SettingsOfMailbox(const MailSettings& shared, const MailboxSettings& box)
+{
+    MailSettings settings = shared;
+    for (const Setting& setting : SETTINGS)
+        if (setting.scope == SettingScope::Mailbox)
+            std::visit([&](auto member) { settings.*member = box.*member; }, setting.member);
+    if (box.m_bForwarded == 0) {
+        settings.m_bForward = 0;
+        settings.m_bPager = 0;
+    }
+    return settings;
+}
+
+std::string MailboxSection(int number) { return "Mailbox" + std::to_string(number); }

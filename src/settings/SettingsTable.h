@@ -23,11 +23,16 @@ struct PlatformJournalPath {};
 // What a missing value reads as; std::monostate is none, which no row may have.
 using SettingDefault = std::variant<std::monostate, const char*, std::uint32_t, PlatformJournalPath>;
 
+// Shared settings are the program's, in "Setting" alone. A mailbox's own are the first
+// mailbox's in "Setting", and every further mailbox has them too, in its section.
+enum class SettingScope { Shared, Mailbox };
+
 struct Setting {
     const char* key;
     SettingMember member;
     SettingDefault fallback;
     bool isProtected;  // a password: stored protected, never in the clear
+    SettingScope scope = SettingScope::Shared;
 };
 
 // In the order a save writes them: the seventeen of the first release, then the
@@ -38,6 +43,18 @@ extern const std::array<Setting, 26> SETTINGS;
 
 // The row of key, or nullptr.
 const Setting* FindSetting(const std::string& key);
+
+// The settings a check of box runs with: the shared ones, with box's own in place of the
+// first mailbox's; none of its mail is forwarded unless box says so.
+MailSettings SettingsOfMailbox(const MailSettings& shared, const MailboxSettings& box);
+
+// Further mailboxes live in sections "Mailbox2" to "Mailbox16", with the mailbox rows'
+// keys and three of their own.
+constexpr int MAX_MAILBOXES = 16;  // the first and fifteen more
+std::string MailboxSection(int number);
+constexpr char KEY_MAILBOX_NAME[] = "name";
+constexpr char KEY_MAILBOX_CHECKED[] = "checked";
+constexpr char KEY_MAILBOX_FORWARDED[] = "forwarded";
 
 // The keys the code names on its own.
 constexpr char KEY_PASS[] = "pass";

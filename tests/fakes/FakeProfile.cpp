@@ -1,5 +1,7 @@
 #include "fakes/FakeProfile.h"
 
+#include <iterator>
+
 std::optional<std::string> FakeProfile::ReadString(const std::string& section, const std::string& key)
 {
     const auto found = values.find({section, key});
@@ -31,5 +33,14 @@ bool FakeProfile::WriteInt(const std::string& section, const std::string& key, s
     if (failWrites)
         return false;
     values[{section, key}] = value;
+    return true;
+}
+
+bool FakeProfile::RemoveSection(const std::string& section)
+{
+    if (failWrites)
+        return false;
+    for (auto it = values.begin(); it != values.end();)
+        it = it->first.first == section ? values.erase(it) : std::next(it);
     return true;
 }

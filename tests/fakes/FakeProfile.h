@@ -20,6 +20,7 @@ public:
     std::optional<std::uint32_t> ReadInt(const std::string& section, const std::string& key) override;
     bool WriteString(const std::string& section, const std::string& key, const std::string& value) override;
     bool WriteInt(const std::string& section, const std::string& key, std::uint32_t value) override;
+    bool RemoveSection(const std::string& section) override;
     bool WriteValues(const std::string& section,
                      const std::vector<std::pair<std::string, platform::ProfileValue>>& values) override
     {

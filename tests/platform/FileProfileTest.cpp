@@ -113,6 +113,25 @@ TEST_F(FileProfileTest, AddsTheSectionWhenItIsMissing)
     EXPECT_EQ(ReadFileBytes(path), "[Other]\nk=v\n[Setting]\npager=1\n");
 }
 
+TEST_F(FileProfileTest, RemovesASectionWithEveryBlockOfItAndNothingElse)
+{
+    MakeFile("; top\n[Setting]\nserver=a\n[Mailbox2]\nserver=b\n; its note\n\n[Mailbox3]\nserver=c\n"
+             "[Mailbox2]\nuser=again\n");
+    ASSERT_TRUE(profile.RemoveSection("Mailbox2"));
+    EXPECT_EQ(ReadFileBytes(path), "; top\n[Setting]\nserver=a\n[Mailbox3]\nserver=c\n");
+    EXPECT_EQ(profile.ReadString("Mailbox2", "server"), std::nullopt);
+    EXPECT_EQ(profile.ReadString("Mailbox3", "server"), "c");
+}
+
+TEST_F(FileProfileTest, RemovingASectionThatIsNotThereLeavesTheFileAlone)
+{
+    EXPECT_TRUE(profile.RemoveSection("Mailbox2"));
+    EXPECT_FALSE(std::filesystem::exists(path));  // nothing made for nothing
+    MakeFile("[Setting]\nserver=a");  // no line feed at the end: not even that is changed
+    EXPECT_TRUE(profile.RemoveSection("Mailbox2"));
+    EXPECT_EQ(ReadFileBytes(path), "[Setting]\nserver=a");
+}
+
 TEST_F(FileProfileTest, ReadsAFileWithCrLfLineEnds)
 {
     MakeFile("[Setting]\r\nserver=host\r\nportPOP=110\r\n");

@@ -90,6 +90,20 @@ TEST_F(RegistryProfileTest, RoundTripsTextsByteForByte)
     }
 }
 
+TEST_F(RegistryProfileTest, RemovesASectionsKeyAndNoOther)
+{
+    ASSERT_TRUE(profile.WriteString("Setting", "server", "a"));
+    ASSERT_TRUE(profile.WriteString("Mailbox2", "server", "b"));
+    ASSERT_TRUE(profile.WriteInt("Mailbox2", "portPOP", 995));
+    ASSERT_TRUE(profile.RemoveSection("Mailbox2"));
+    HKEY gone = nullptr;
+    EXPECT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, (keyPath + "\\Mailbox2").c_str(), 0, KEY_READ, &gone),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(profile.ReadString("Setting", "server"), "a");
+    EXPECT_TRUE(profile.RemoveSection("Mailbox2"));  // gone already
+    EXPECT_TRUE(profile.RemoveSection("Mailbox3"));  // never there
+}
+
 TEST_F(RegistryProfileTest, AValueOfAnotherTypeReadsAsMissing)
 {
     SetRaw("dword", REG_DWORD, DwordBytes(25));

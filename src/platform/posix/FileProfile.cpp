@@ -76,6 +76,25 @@ bool FileProfile::Store(const std::string& section, const std::vector<std::pair<
         m_error = "cannot write " + m_path + ": the name of a section or key cannot be stored";
         return false;
     }
+    return Rewrite([&](ProfileText& text) {
+        for (const auto& [key, value] : entries)
+            text.Set(section, key, value);
+    });
+}
+
+bool FileProfile::RemoveSection(const std::string& section)
+{
+    m_error.clear();
+    std::string bytes;
+    FileFailure failure;
+    const SmallFile found = ReadSmallFile(m_path, MAX_FILE_SIZE, bytes, failure);
+    if (found == SmallFile::Missing || (found == SmallFile::Read && !ProfileText(bytes).Has(section)))
+        return true;  // nothing to remove: the file stays as it is
+    return Rewrite([&](ProfileText& text) { text.RemoveSection(section); });
+}
+
+bool FileProfile::Rewrite(const std::function<void(ProfileText&)>& change)
+{
     std::string bytes;
     FileFailure failure;
     const SmallFile found = ReadSmallFile(m_path, MAX_FILE_SIZE, bytes, failure);
@@ -96,8 +115,7 @@ bool FileProfile::Store(const std::string& section, const std::vector<std::pair<
         if (found == SmallFile::Oversized)
             text = ProfileText();
     }
-    for (const auto& [key, value] : entries)
-        text.Set(section, key, value);
+    change(text);
     if (!ReplaceFileAtomically(m_path, text.ToBytes(), failure)) {
         m_error = failure;
         return false;

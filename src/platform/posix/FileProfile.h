@@ -3,11 +3,14 @@
 // the file as it stands now; every write replaces the file as a whole, keeping all the
 // other sections and keys. A damaged file is copied aside before it is first rewritten.
 // A file that is missing, too large or unreadable reads as empty.
+#include <functional>
 #include <string>
 
 #include "platform/Profile.h"
 
 namespace platform {
+
+class ProfileText;
 
 class FileProfile final : public Profile {
 public:
@@ -23,6 +26,7 @@ public:
     bool WriteInt(const std::string& section, const std::string& key, std::uint32_t value) override;
     bool WriteValues(const std::string& section,
                      const std::vector<std::pair<std::string, ProfileValue>>& values) override;
+    bool RemoveSection(const std::string& section) override;
 
     const std::string& Path() const { return m_path; }
     // Why the last write failed (no value is ever part of it); empty after a success.
@@ -34,6 +38,8 @@ private:
     std::optional<std::string> Find(const std::string& section, const std::string& key);
     // Sets each key of section to its stored (escaped) value and replaces the file once.
     bool Store(const std::string& section, const std::vector<std::pair<std::string, std::string>>& entries);
+    // Reads the file, lets change alter its text and replaces the file once.
+    bool Rewrite(const std::function<void(ProfileText&)>& change);
 
     std::string m_path;
     std::string m_error;

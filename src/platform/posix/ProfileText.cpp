@@ -162,6 +162,28 @@ void ProfileText::Set(const std::string& section, const std::string& key, const 
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), EntryLine(section, key, value));
 }
 
+bool ProfileText::Has(const std::string& section) const
+{
+    for (const Line& line : m_lines)
+        if (line.kind == Kind::Section && line.section == section)
+            return true;
+    return false;
+}
+
+void ProfileText::RemoveSection(const std::string& section)
+{
+    // Lines before the first header belong to no section, even one named "".
+    bool inside = false;
+    std::vector<Line> kept;
+    for (Line& line : m_lines) {
+        if (line.kind == Kind::Section)
+            inside = line.section == section;
+        if (!inside)
+            kept.push_back(std::move(line));
+    }
+    m_lines = std::move(kept);
+}
+
 std::string ProfileText::ToBytes() const
 {
     std::string bytes;

@@ -35,6 +35,10 @@ public:
     // Replaces the first such key's value, or adds the key at the end of the section's
     // first block, or adds the section with the key at the end of the text.
     void Set(const std::string& section, const std::string& key, const std::string& value);
+    // Whether the text has a header of section.
+    bool Has(const std::string& section) const;
+    // Removes every block of section: its header and each line up to the next header.
+    void RemoveSection(const std::string& section);
 
     bool IsDamaged() const { return m_damaged; }
     // The text as it is to be stored: every kept line, each ending with a line feed.

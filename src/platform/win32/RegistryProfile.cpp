@@ -103,6 +103,14 @@ bool RegistryProfile::WriteInt(const std::string& section, const std::string& ke
     return Write(section, key, REG_DWORD, &dword, sizeof dword);
 }
 
+bool RegistryProfile::RemoveSection(const std::string& section)
+{
+    // A section's key holds values only, so the key itself goes.
+    const std::string path = m_keyPath + "\\" + section;
+    const LONG result = ::RegDeleteKeyA(HKEY_CURRENT_USER, path.c_str());
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
 std::unique_ptr<Profile> OpenUserProfile(const std::string& company, const std::string& application)
 {
     return std::make_unique<RegistryProfile>("Software\\" + company + "\\" + application);

@@ -16,6 +16,7 @@ public:
     std::optional<std::uint32_t> ReadInt(const std::string& section, const std::string& key) override;
     bool WriteString(const std::string& section, const std::string& key, const std::string& value) override;
     bool WriteInt(const std::string& section, const std::string& key, std::uint32_t value) override;
+    bool RemoveSection(const std::string& section) override;
 
     const std::string& KeyPath() const { return m_keyPath; }
 
