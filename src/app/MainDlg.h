@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "check/CheckRunner.h"
 #include "check/MailboxCheck.h"
@@ -173,6 +174,10 @@ public:
     CJournal& Journal() { return *m_journal; }
 
     // Settings
+    // The further mailboxes as the profile has them: read with the settings, replaced
+    // when the sheet saves; WatchMailboxes then checks them at their intervals.
+    std::vector<MailboxSettings> m_boxes;
+    void WatchMailboxes();
     CSettingsStore& Store() { return m_store; }
     void LoadSettings();
     void SaveSettings();

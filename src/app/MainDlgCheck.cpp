@@ -39,6 +39,8 @@ void CMainDlg::RunCheck()
                     [this](const CheckResult& result) { OnCheckDone(result); }});
 }
 
+void CMainDlg::WatchMailboxes() {}
+
 void CMainDlg::ForwardNewMessages(CPopSession& pop, int count) { NewCheck().ForwardNewMessages(pop, count); }
 
 void CMainDlg::OnNewMail(const CheckResult& soFar)

@@ -7,6 +7,7 @@
 void CMainDlg::LoadSettings()
 {
     static_cast<MailSettings&>(*this) = m_store.Read();
+    m_boxes = m_store.ReadMailboxes();
     ReportJournalFailure(m_journal->AtStartUp(m_bWriteLog, m_strLogFile));
     CheckPasswordOpens();
 }
@@ -50,4 +51,5 @@ void CMainDlg::ShowSettings()
 
     // Replaces the running timer: the next timed check is one full interval away.
     m_pWnd->SetTimer(TIMER_CHECK, m_nTimeout);
+    WatchMailboxes();
 }
