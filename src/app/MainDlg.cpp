@@ -85,12 +85,9 @@ bool CMainDlg::OnInitDialog()
 
     m_pWnd->SetTimer(TIMER_CHECK, m_nTimeout);
     m_pWnd->SetTimer(TIMER_HIDE, kHidePeriodMs);
+    if (!m_boxes.empty())
+        WatchMailboxes();
     return true;
-}
-
-bool CMainDlg::IsCheckGateOpen() const
-{
-    return !m_bBusy && !m_strServer.empty() && !m_strUser.empty() && !m_strPass.empty();
 }
 
 void CMainDlg::OnTimer(unsigned id)
@@ -103,6 +100,11 @@ void CMainDlg::OnTimer(unsigned id)
     } else if (id == TIMER_HIDE) {
         m_pWnd->KillTimer(TIMER_HIDE);
         m_pWnd->Show(false);
+    } else if (id >= TIMER_MAILBOX_FIRST && id - TIMER_MAILBOX_FIRST < m_boxes.size()) {
+        const std::size_t mailbox = 1 + (id - TIMER_MAILBOX_FIRST);
+        RetryLockedPassword();
+        if (IsCheckGateOpen(mailbox))
+            RunMailboxCheck(mailbox);
     }
 }
 
@@ -126,10 +128,13 @@ void CMainDlg::OnTrayNotify(unsigned iconId, unsigned mouseMessage)
             // Mail waits: the user's mail program, never a check.
             if (!m_strCommand.empty())
                 m_services.desktop.ShellOpen(m_strCommand, platform::SHOW_NORMAL);
-            if (IsCountingByIds())
+            bool byIds = false;
+            for (std::size_t i = 0; i < Mailboxes(); ++i)
+                byIds = byIds || IsCountingByIds(i);
+            if (byIds)
                 AcknowledgeNewMail();
-        } else if (IsCheckGateOpen() && mouseMessage == ui::TRAY_LEFT_BUTTON_DOWN) {
-            RunCheck();
+        } else if (mouseMessage == ui::TRAY_LEFT_BUTTON_DOWN) {
+            RunAllChecks();
         }
     }
 }
@@ -151,7 +156,10 @@ bool CMainDlg::BuildTrayMenu(unsigned iconId, ui::PopupMenu& menu)
     if (iconId != ID_TRAYICON)
         return false;
     // The rules are evaluated now; the check item does not look at m_bBusy.
-    const bool canCheck = !m_strServer.empty() && !m_strUser.empty() && !m_strPass.empty();
+    bool canCheck = !m_strServer.empty() && !m_strUser.empty() && !m_strPass.empty();
+    for (const MailboxSettings& box : m_boxes)
+        canCheck = canCheck || (box.m_bChecked != 0 && !box.m_strServer.empty() && !box.m_strUser.empty() &&
+                                !box.m_strPass.empty());
     const bool canShowJournal = m_bWriteLog != 0 && !m_strLogFile.empty();
 
     menu.Append(ui::MENU_STRING, ID_TRAY_SETTINGS, W1251("Настройки"));
@@ -179,8 +187,12 @@ void CMainDlg::OnTrayMenuCommand(unsigned iconId, unsigned command)
         ShowSettings();
         break;
     case ID_TRAY_CHECK:
+        // The menu item asks for no password: the first mailbox is checked with what it has.
         if (!m_bBusy)
             RunCheck();
+        for (std::size_t i = 1; i < Mailboxes(); ++i)
+            if (IsCheckGateOpen(i))
+                RunMailboxCheck(i);
         break;
     case ID_TRAY_JOURNAL:
         ShowJournal();

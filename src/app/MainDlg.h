@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ constexpr unsigned ID_TRAYICON = 123;
 constexpr unsigned WM_TRAYNOTIFY = 1067;
 constexpr unsigned TIMER_HIDE = 1;
 constexpr unsigned TIMER_CHECK = 2;
+constexpr unsigned TIMER_MAILBOX_FIRST = 16;  // and on: the timer of each further mailbox
 constexpr int IDR_NORMAL_ICON = 128;
 constexpr int IDR_MAIL_ICON = 129;
 constexpr int IDR_ERROR_ICON = 130;  // the error state's
@@ -67,6 +69,20 @@ ui::Color GradientRowColor(int y, int h);
 
 // How long an exit waits for a check it has cancelled to end.
 constexpr int EXIT_GRACE_MS = 1500;
+
+// What the main window holds of a further mailbox from one check to the next (the
+// first mailbox's is in the window's own members).
+struct MailboxWatch {
+    unsigned id = 0;       // tells its checks' reports from those of a mailbox gone or changed
+    std::string identity;  // section, server, port and user: what keeps the watch across a save
+    int busy = 0;
+    int lastCount = 0;
+    int newMail = 0;
+    int shown = 0;  // the count its part of the tooltip shows
+    bool uidlRefused = false;
+    bool passwordLocked = false;
+    std::string error;  // its error state's line, without its name
+};
 
 // The OS and toolkit services the main window uses; the program passes the real ones,
 // tests fakes.
@@ -120,36 +136,60 @@ public:
 
     // Check cycle. RunCheck starts a check of the mailbox on a thread of its own; its
     // caller has applied the check gate. The check tells the UI thread when the count
-    // changed (OnCountChanged) and when it is over (OnCheckDone), which carry its result
+    // changed (OnNewMail) and when it is over (OnCheckDone), which carry its result
     // into the tray, the count, the sound and the new-mail program. RunCheck needs the
     // attached window (the tray icon is its record).
-    void RunCheck();
-    void OnNewMail(const CheckResult& soFar);
-    void OnCheckDone(const CheckResult& result);
+    //
+    // Mailboxes are numbered 0 (the first, whose state is in the members below) and on,
+    // 1 + its place in m_boxes for a further one. Each is checked on its own timer and
+    // none waits for another.
+    void RunCheck() { RunMailboxCheck(0); }
+    void RunMailboxCheck(std::size_t mailbox);
+    void OnNewMail(const CheckResult& soFar, std::size_t mailbox = 0);
+    void OnCheckDone(const CheckResult& result, std::size_t mailbox = 0);
+    std::size_t Mailboxes() const { return 1 + m_boxes.size(); }
+    // A mailbox's settings as its check runs with them.
+    MailSettings SettingsOf(std::size_t mailbox) const;
+    // How the tray and the journal name a further mailbox: its name, else user@server.
+    std::string NameOf(std::size_t mailbox) const;
+    // Every mailbox whose check gate is open is checked.
+    void RunAllChecks();
     // The forwarding pass over the new messages, on a logged-in session; RunCheck's check
     // runs it itself.
     void ForwardNewMessages(CPopSession& pop, int count);
-    // No check running, and POP3 server, user name and password all non-empty.
-    bool IsCheckGateOpen() const;
+    // No check running, and POP3 server, user name and password all non-empty (a further
+    // mailbox: and it is to be checked, its password opens).
+    bool IsCheckGateOpen() const { return IsCheckGateOpen(0); }
+    bool IsCheckGateOpen(std::size_t mailbox) const;
     // New mail is told by the messages' unique ids ("uidl" on, and the server has them).
-    bool IsCountingByIds() const { return m_bUidl != 0 && !m_bUidlRefused; }
+    bool IsCountingByIds() const { return IsCountingByIds(0); }
+    bool IsCountingByIds(std::size_t mailbox) const;
     // The new-mail icon shows: counting by ids, until the user has seen it; otherwise
-    // while the last count is not 0.
-    bool IsMailWaiting() const { return IsCountingByIds() ? m_nNewMail != 0 : m_nLastCount != 0; }
-    // The user has seen the new mail: the tray shows the idle icon and tooltip again.
+    // while the last count is not 0. Of all mailboxes: whether any mail waits.
+    bool IsMailWaiting() const;
+    // The user has seen the new mail: the tray shows the idle icon and tooltip again
+    // (for the mailboxes counting by ids; one counting by count shows its count).
     void AcknowledgeNewMail();
+    // The tray's icon and tooltip from every mailbox's count: the new-mail icon with the
+    // total, and each mailbox's count by name while that fits the tooltip; or the idle
+    // icon and tooltip.
+    void ShowMailState();
 
     // The error state: what the last check, its forwarding or the password could not do,
     // in a short plain line; empty while all is well. While it holds, the tray shows the
     // error icon with this line over the notification state's record (m_nid), which shows
     // again as it stands once it clears. SetTrayError tells the user once, as the state
     // turns to an error, in a notification.
-    void SetTrayError(const std::string& line);
-    void ClearTrayError();
+    void SetTrayError(const std::string& line) { SetMailboxError(0, line); }
+    void ClearTrayError() { SetMailboxError(0, ""); }
+    // A mailbox's own error state; the tray shows the first mailbox's error, else the
+    // first further mailbox's with its name in front.
+    void SetMailboxError(std::size_t mailbox, const std::string& line);
+    std::string ShownError() const;
     // Sends the tray record as it is to show: m_nid, or the error over it.
     void ShowTrayRecord();
     // The new-mail notification of a check's result (senders and subjects as it has them).
-    void NotifyNewMail(const CheckResult& result);
+    void NotifyNewMail(const CheckResult& result, std::size_t mailbox = 0);
     // A protected password that did not open at start-up (a locked keyring, a key file
     // gone): tried again at each tick, so the checks begin once it opens.
     void RetryLockedPassword();
@@ -178,6 +218,7 @@ public:
     // when the sheet saves; WatchMailboxes then checks them at their intervals.
     std::vector<MailboxSettings> m_boxes;
     void WatchMailboxes();
+    std::vector<MailboxWatch> m_watches;  // in the order of m_boxes
     CSettingsStore& Store() { return m_store; }
     void LoadSettings();
     void SaveSettings();
@@ -192,6 +233,7 @@ public:
     // Counting by unique ids: the messages that arrived since the user last saw the new
     // mail (a left press on the icon), which the new-mail icon and tooltip show.
     int m_nNewMail = 0;
+    int m_nShownMail = 0;  // the count the tooltip shows for this mailbox
     bool m_bUidlRefused = false;  // the server refused UIDL and the journal has said so
     std::string m_strTrayError;     // the error state's line (Windows-1251), empty when none
     bool m_bPasswordLocked = false;  // the stored password is protected and does not open now
@@ -214,11 +256,25 @@ protected:
     CHoverBitmap m_bmpHome;
 
 private:
+    // One mailbox's state, wherever it is held.
+    struct MailboxView {
+        int& busy;
+        int& lastCount;
+        int& newMail;
+        int& shown;
+        bool& uidlRefused;
+        bool& passwordLocked;
+        std::string& error;
+    };
+    MailboxView View(std::size_t mailbox);
+    // The mailbox a report of watch id is for now, or nullopt when it is gone.
+    std::optional<std::size_t> MailboxOfWatch(unsigned id) const;
     void SetUpLabels();
     void ShowTrayMenu();
     // Shows what an open of the journal at one of its points ran into.
     void ReportJournalFailure(const CJournal::OpenFailure& failure);
-    CMailboxCheck NewCheck() const;
+    CMailboxCheck NewCheck(std::size_t mailbox = 0) const;
+    unsigned m_nLastWatchId = 0;
 
     CCheckRunner m_checks;
 

@@ -1,0 +1,209 @@
+// Several mailboxes behind one tray icon: each checked on its own timer, the tooltip with
+// the total and each mailbox's count by name, the error state and the notifications
+// naming the mailbox, and reports of a mailbox that a save removed dropped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/Cp1251.h"
+#include "fakes/TestMainDlg.h"
+
+namespace {
+
+constexpr const char* kHomeHost = "pop.home.example";
+
+class MailboxesTest : public ::testing::Test {
+protected:
+    MailboxesTest()
+    {
+        app.StartIdle();
+        app.UseFakeMailbox();
+        app.dlg.m_bNotify = 1;
+        app.network.Listen(kHomeHost, 110, home.Factory());
+        app.dlg.m_boxes = {HomeBox()};
+        app.dlg.WatchMailboxes();
+        app.window.trayCalls.clear();
+    }
+
+    MailboxSettings HomeBox()
+    {
+        MailboxSettings box = app.dlg.Store().MailboxDefaults();
+        box.m_strSection = "Mailbox2";
+        box.m_strName = W1251("Дом");
+        box.m_strServer = kHomeHost;
+        box.m_strUser = home.user;
+        box.m_strPass = home.pass;
+        box.m_nTimeout = 120000;
+        return box;
+    }
+    std::string Tip() const { return app.dlg.m_nid.szTip; }
+    // The tip of the last record that set the icon and tip: what the tray shows.
+    std::string ShownTip() const
+    {
+        for (auto it = app.window.trayCalls.rbegin(); it != app.window.trayCalls.rend(); ++it)
+            if (it->record.uFlags & ui::TRAY_TIP_VALID)
+                return it->Tip();
+        return "";
+    }
+    std::vector<std::string> Events(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& event : app.window.events)
+            if (event.rfind(prefix, 0) == 0)
+                found.push_back(event);
+        return found;
+    }
+
+    TestMainDlg app;
+    FakePopServer home;
+};
+
+}  // namespace
+
+TEST_F(MailboxesTest, TheTooltipGivesTheTotalAndEachMailboxByNameWhileItFits)
+{
+    app.pop.SetMessageCount(2);
+    home.SetMessageCount(3);
+    app.dlg.RunAllChecks();
+    EXPECT_EQ(app.dlg.m_nid.hIcon, static_cast<ui::IconHandle>(IDR_MAIL_ICON));
+    EXPECT_EQ(Tip(), W1251("Получена новая почта (5): user@pop.example.org 2, Дом 3"));
+
+    // Only the mailboxes with mail are named.
+    app.pop.SetMessageCount(0);
+    app.dlg.RunAllChecks();
+    EXPECT_EQ(Tip(), W1251("Получена новая почта (3): Дом 3"));
+
+    // Names too long for the tooltip's 128 bytes: the total alone, as with one mailbox.
+    app.pop.SetMessageCount(1);
+    app.dlg.m_boxes[0].m_strName = std::string(120, 'n');
+    app.dlg.RunAllChecks();
+    EXPECT_EQ(Tip(), W1251("Получена новая почта (4)  "));
+
+    app.pop.SetMessageCount(0);
+    home.SetMessageCount(0);
+    app.dlg.RunAllChecks();
+    EXPECT_EQ(app.dlg.m_nid.hIcon, static_cast<ui::IconHandle>(IDR_NORMAL_ICON));
+    EXPECT_EQ(Tip(), W1251("Проверка почты (Писем нет) "));
+}
+
+TEST_F(MailboxesTest, EachMailboxHasItsOwnTimerAndItsOwnCheck)
+{
+    EXPECT_EQ(Events("SetTimer 16"), std::vector<std::string>{"SetTimer 16 120000"});
+    home.SetMessageCount(4);
+    app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
+    EXPECT_EQ(home.conversations, 1);
+    EXPECT_EQ(app.pop.conversations, 0) << "the first mailbox waits for its own timer";
+    EXPECT_EQ(app.dlg.m_watches[0].lastCount, 4);
+    EXPECT_EQ(app.dlg.m_nLastCount, 0);
+
+    // Not to be checked: no timer, no check from the tray either.
+    app.dlg.m_boxes[0].m_bChecked = 0;
+    app.dlg.WatchMailboxes();
+    EXPECT_EQ(Events("KillTimer 16"), std::vector<std::string>{"KillTimer 16"});
+    app.dlg.OnTrayMenuCommand(ID_TRAYICON, ID_TRAY_CHECK);
+    EXPECT_EQ(home.conversations, 1);
+    EXPECT_EQ(app.pop.conversations, 1);
+
+    // Removed: its timer goes.
+    app.dlg.m_boxes[0].m_bChecked = 1;
+    app.dlg.WatchMailboxes();
+    app.dlg.m_boxes.clear();
+    app.dlg.WatchMailboxes();
+    EXPECT_EQ(Events("KillTimer 16").size(), 2u);
+    app.dlg.OnTimer(TIMER_MAILBOX_FIRST);  // a tick already on its way does nothing
+    EXPECT_EQ(home.conversations, 1);
+}
+
+TEST_F(MailboxesTest, AFailingMailboxIsNamedAndTheOthersMailStillShows)
+{
+    home.reachable = false;
+    app.pop.SetMessageCount(2);
+    app.dlg.RunAllChecks();
+    EXPECT_EQ(app.dlg.m_nid.hIcon, static_cast<ui::IconHandle>(IDR_MAIL_ICON)) << "the state beneath";
+    EXPECT_EQ(ShownTip(), W1251("Дом: Нет связи с сервером pop.home.example"));
+    std::vector<std::string> told;
+    for (const auto& call : app.window.trayCalls)
+        if (call.record.uFlags & ui::TRAY_INFO_VALID)
+            told.push_back(call.record.infoTitle + " | " + call.record.info);
+    EXPECT_EQ(told, (std::vector<std::string>{"Quillbox | Получена новая почта (2)",
+                                              "Quillbox | Дом: Нет связи с сервером pop.home.example"}));
+
+    // The first mailbox's own error comes first; once it is over the other shows again.
+    app.pop.reachable = false;
+    app.dlg.RunCheck();
+    EXPECT_EQ(ShownTip(), W1251("Нет связи с сервером pop.example.org"));
+    app.pop.reachable = true;
+    app.dlg.RunCheck();
+    EXPECT_EQ(ShownTip(), W1251("Дом: Нет связи с сервером pop.home.example"));
+    home.reachable = true;
+    app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
+    EXPECT_EQ(ShownTip(), W1251("Получена новая почта (2): user@pop.example.org 2"));
+}
+
+TEST_F(MailboxesTest, NewMailInAFurtherMailboxIsToldUnderItsName)
+{
+    home.SetMessageCount(1);
+    app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
+    const auto& call = app.window.trayCalls.back();
+    ASSERT_TRUE(call.record.uFlags & ui::TRAY_INFO_VALID);
+    EXPECT_EQ(call.record.infoTitle, "Quillbox: Дом");
+    EXPECT_EQ(call.record.info, "Получена новая почта (1)");
+    EXPECT_EQ(app.desktop.calls.size(), 1u) << "the sound";
+}
+
+TEST_F(MailboxesTest, ALeftPressSeesTheNewMailOfEveryMailboxCountingByIds)
+{
+    app.dlg.m_boxes[0].m_bUidl = 1;
+    app.dlg.m_strCommand = "/usr/bin/mail-client";
+    home.SetMessageCount(2);
+    app.dlg.OnTimer(TIMER_MAILBOX_FIRST);  // the first listing: what is there is old
+    home.SetMessageCount(3);
+    app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
+    app.pop.SetMessageCount(2);
+    app.dlg.RunCheck();  // counted: its count shows until it changes
+    EXPECT_EQ(Tip(), W1251("Получена новая почта (3): user@pop.example.org 2, Дом 1"));
+    app.dlg.OnTrayNotify(ID_TRAYICON, ui::TRAY_LEFT_BUTTON_DOWN);
+    EXPECT_EQ(Tip(), W1251("Получена новая почта (2): user@pop.example.org 2"));
+}
+
+TEST_F(MailboxesTest, AReportOfAMailboxRemovedMeanwhileIsDropped)
+{
+    app.toolkit.runPostedAtOnce = false;
+    home.SetMessageCount(5);
+    app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
+    app.dlg.m_boxes = {};
+    app.dlg.WatchMailboxes();
+    MailboxSettings other = HomeBox();
+    other.m_strSection = "Mailbox3";  // another mailbox now in the first further place
+    app.dlg.m_boxes = {other};
+    app.dlg.WatchMailboxes();
+    app.toolkit.RunPosted();
+    EXPECT_EQ(app.dlg.m_watches[0].lastCount, 0);
+    EXPECT_EQ(app.dlg.m_watches[0].busy, 0);
+    EXPECT_EQ(Tip(), W1251("Проверка почты (Писем нет) "));
+
+    // A save that leaves the mailbox as it was keeps its check's report.
+    app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
+    app.dlg.m_boxes[0].m_strName = W1251("Дача");
+    app.dlg.WatchMailboxes();
+    app.toolkit.RunPosted();
+    EXPECT_EQ(app.dlg.m_watches[0].lastCount, 5);
+    EXPECT_EQ(Tip(), W1251("Получена новая почта (5): Дача 5"));
+}
+
+TEST_F(MailboxesTest, APasswordThatDoesNotOpenKeepsItsMailboxFromCheckingAndSaysSo)
+{
+    app.profile.values[{"Mailbox2", "pass"}] = std::string(FakeSecretProtector::kMarker) + "zz";
+    app.dlg.m_boxes[0].m_strPass = "";
+    app.dlg.WatchMailboxes();
+    EXPECT_TRUE(app.dlg.m_watches[0].passwordLocked);
+    EXPECT_EQ(ShownTip(),
+              W1251("Дом: Пароль не удаётся прочитать: хранилище ключей закрыто или ключ утерян").substr(0, 127));
+    app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
+    EXPECT_EQ(home.conversations, 0);
+
+    app.profile.values[{"Mailbox2", "pass"}] = *app.secrets.Protect(home.pass);
+    app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
+    EXPECT_EQ(home.conversations, 1);
+    EXPECT_EQ(ShownTip(), W1251("Проверка почты (Писем нет) "));
+}
