@@ -19,6 +19,7 @@ public:
     bool Open(const std::string& path, JournalMode mode, FileError& error) override;
     bool SeekToEnd() override;
     bool WriteString(const std::string& text) override;
+    bool Flush() override;
     bool Close() override;
     bool IsOpen() const override;
 

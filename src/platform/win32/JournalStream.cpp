@@ -107,6 +107,8 @@ bool LocalJournalStream::WriteString(const std::string& text)
     return true;
 }
 
+bool LocalJournalStream::Flush() { return IsOpen() && m_impl->Flush(); }
+
 bool LocalJournalStream::Close()
 {
     if (!IsOpen())
