@@ -96,7 +96,12 @@ bool CPopSession::Login(const std::string& user, const std::string& pass)
 {
     if (!SendCommand("USER " + user) || !ReadReply())
         return false;
-    if (!SendCommand("PASS " + pass) || !ReadReply())
+    if (!SendCommand("PASS " + pass))
+        return false;
+    // Sent, whatever the reply: unencrypted, only the loopback keeps it off the network.
+    // A peer the connection cannot name counts as elsewhere.
+    m_bPassInPlain = m_nSecurity == SECURITY_NONE && !IsLoopbackAddress(m_socket->PeerAddress());
+    if (!ReadReply())
         return false;
     std::string reply;
     if (!SendCommand("STAT") || !ReadReply(&reply))

@@ -99,6 +99,9 @@ public:
     using RoomGrower = std::function<char*(std::size_t filled, std::size_t& room)>;
     bool Retrieve(int n, char* buffer, std::size_t room, std::size_t* length = nullptr,
                   const RoomGrower& grow = nullptr);
+    // True once Login has sent the password over a connection that is not encrypted to
+    // a peer that is not this machine's loopback (or that the connection cannot name).
+    bool PasswordWentInPlain() const { return m_bPassInPlain; }
     // Closes the connection at once; no logout command is sent. Safe to call twice.
     void Close();
     // False once the connection is gone: closed here, after a failed send or receive, or
@@ -144,4 +147,5 @@ private:
     unsigned m_nSecurity = SECURITY_NONE;
     std::string m_strFingerprint;
     platform::TlsFactory m_tlsFactory;
+    bool m_bPassInPlain = false;
 };

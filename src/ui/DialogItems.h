@@ -11,6 +11,10 @@ class ListViewHost;
 constexpr int CHECK_CLEAR = 0;    // BST_UNCHECKED
 constexpr int CHECK_CHECKED = 1;  // BST_CHECKED
 
+// An edit's text changed, typed by the user or set by the program: it reaches the dialog
+// as OnCommand(id, EDIT_CHANGE).
+constexpr int EDIT_CHANGE = 0x300;  // EN_CHANGE
+
 class DialogItems {
 public:
     virtual ~DialogItems() = default;

@@ -640,7 +640,9 @@ TEST(ForwardFromACheck, RunsAfterTheNewMailLinesOverTheChecksSession)
                                    Transaction(kForward, DotStuffed(pop.messages[2])));
     journal->Close();
     EXPECT_EQ(ReadFileBytes(dir.File("quillbox.log")),
-              Plain("told") + Stamped(W1251("Получена новая почта (2)")) + Plain("") +
+              Stamped("The password for user went to POP-server pop.example.org unencrypted") +
+                  Plain("Encryption is set to none; STARTTLS or SSL/TLS would protect it") + Plain("") + Plain("told") +
+                  Stamped(W1251("Получена новая почта (2)")) + Plain("") +
                   Stamped("Message 2 is forwarded to forward@mail.test") + Plain("") +
                   Stamped("Message 3 is forwarded to forward@mail.test") + Plain(""));
 }

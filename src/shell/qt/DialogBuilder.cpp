@@ -74,6 +74,8 @@ BuiltControls BuildControls(QtWindow& window, const ui::DialogTemplate& descript
             if (control.style & ui::EDIT_PASSWORD)
                 edit->setEchoMode(QLineEdit::Password);
             edit->setFrame(control.style & ui::STYLE_BORDER || control.exStyle & ui::EXSTYLE_CLIENTEDGE);
+            const int id = control.id;
+            QObject::connect(edit, &QLineEdit::textChanged, [&window, id]() { window.RouteCommand(id, ui::EDIT_CHANGE); });
             widget = edit;
             break;
         }
