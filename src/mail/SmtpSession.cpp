@@ -155,10 +155,13 @@ bool CSmtpSession::SendText(const char* data, std::size_t length)
     TransferDeadline transfer(m_nTimeoutMs, m_nLeastRate);
     auto send = [&](const char* bytes, std::size_t count) {
         while (count > 0) {
-            const int wait = std::min(m_nTimeoutMs, transfer.Left());
+            // Each wait is the time-out, or less where the least rate ends the transfer
+            // sooner (and a millisecond more, so that a wait that runs out has passed that end).
+            const int left = transfer.Left();
+            const int wait = std::min(m_nTimeoutMs - 1, left) + 1;
             const std::size_t piece = std::min(count, kSendPiece);
-            if (wait == 0 || !m_socket->SendAll(bytes, piece, wait)) {
-                if (wait < m_nTimeoutMs && (wait == 0 || m_socket->LastError() == platform::TimedOutErrorNumber()))
+            if (left == 0 || !m_socket->SendAll(bytes, piece, wait)) {
+                if (wait < m_nTimeoutMs && transfer.Left() == 0)
                     m_strReply = SlowTransferText("The message is not sent", transfer.MovedBytes(), transfer.ElapsedMs(),
                                                   m_nTimeoutMs, m_nLeastRate);
                 else
