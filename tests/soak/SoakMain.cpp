@@ -203,6 +203,7 @@ public:
         m_dlg.m_bForward = 1;
         m_dlg.m_bPager = 1;
         m_dlg.m_strPagerId = kPagerId;
+        // A run with UIDL tracking turns its setting on here (and DueMessages follows it).
         m_dlg.m_hMailIcon = IDR_MAIL_ICON;
         m_dlg.m_strLogFile = m_dir.File("quillbox.log");
         const std::size_t descriptorsAtStart = OpenDescriptors();
