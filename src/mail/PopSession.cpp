@@ -222,7 +222,8 @@ bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* l
             // (and a millisecond more, so that a wait that runs out has passed that end).
             const int left = transfer.Left();
             const int wait = std::min(m_nTimeoutMs - 1, left) + 1;
-            const long got = left > 0 ? m_socket->Receive(buffer + filled, std::min(space, kRetrievePiece), wait) : -1;
+            const std::size_t ask = std::min(space, kRetrievePiece);
+            const long got = left > 0 ? m_socket->Receive(buffer + filled, ask, wait) : -1;
             if (got < 0 && wait < m_nTimeoutMs && transfer.Left() == 0) {
                 fail(SlowTransferText(StrFormat("Message %d is not received", n), transfer.MovedBytes(),
                                       transfer.ElapsedMs(), m_nTimeoutMs, m_nLeastRate));

@@ -571,20 +571,28 @@ TEST_F(ForwardTest, HostileSizesAreReportedAndThePassGoesOn)
 {
     const std::string good = Message("good", {"fine"});
     ScriptedServer popServer;
-    PopLogin(popServer, 4);
+    PopLogin(popServer, 7);
     PopList(popServer, 1, "-5");
     PopList(popServer, 2, std::to_string(FORWARD_MAX_TEXT + 1));
-    PopList(popServer, 3, "99999999999999999999");  // beyond any int: taken as the largest
-    PopRetr(PopList(popServer, 4, std::to_string(good.size())), good);
+    PopRetr(PopList(popServer, 3, std::to_string(good.size())), good);
+    PopList(popServer, 4, "99999999999999999999");  // beyond any int: taken as the largest
+    PopList(popServer, 5, "-1");
+    PopList(popServer, 6, "-1");  // the third refusal in a row ends the pass
     Accept(Greet(smtp));
-    ForwardFromScript(popServer, 4);
+    ForwardFromScript(popServer, 7);
     EXPECT_EQ(Wire(), kHelo + Transaction(kForward, good));
     const std::string tooLarge = " bytes long, more than the 268435456 bytes that can be forwarded";
     EXPECT_EQ(Journal(), Stamped("Forward message #1 is failed") + Plain("The server gives the message a size of -5 bytes") +
                              Plain("") + Stamped("Forward message #2 is failed") +
                              Plain("The message is 268435457" + tooLarge) + Plain("") +
-                             Stamped("Forward message #3 is failed") + Plain("The message is 2147483647" + tooLarge) +
-                             Plain("") + Stamped("Message 4 is forwarded to forward@mail.test") + Plain(""));
+                             Stamped("Message 3 is forwarded to forward@mail.test") + Plain("") +
+                             Stamped("Forward message #4 is failed") + Plain("The message is 2147483647" + tooLarge) +
+                             Plain("") + Stamped("Forward message #5 is failed") +
+                             Plain("The server gives the message a size of -1 bytes") + Plain("") +
+                             Stamped("Forward message #6 is failed") +
+                             Plain("The server gives the message a size of -1 bytes") + Plain("") +
+                             Stamped("Forwarding is stopped at message 7 of 7") + Plain("3 retrievals in a row failed") +
+                             Plain(""));
 }
 
 TEST_F(ForwardTest, FailedAllocationIsReportedAndThePassGoesOn)
