@@ -123,6 +123,8 @@ int CPopSession::GetSize(int n)
 bool CPopSession::ListUniqueIds(std::vector<std::string>& lines)
 {
     lines.clear();
+    // The whole listing within the time-out and the least rate, each line within both.
+    TransferDeadline transfer(m_nTimeoutMs, m_nLeastRate);
     if (!SendCommand("UIDL") || !ReadReply())
         return false;
     const std::size_t maxLines = static_cast<std::size_t>(std::max(m_nCount, 0)) + UIDL_SPARE_LINES;
@@ -130,17 +132,25 @@ bool CPopSession::ListUniqueIds(std::vector<std::string>& lines)
     std::string line;
     for (;;) {
         bool overlong = false;
-        const Deadline deadline(m_nTimeoutMs);
-        const CLineReader::Result result = m_reader.ReadLongLine(*m_socket, line, UIDL_MAX_LINE, overlong, deadline);
+        const int left = transfer.Left();
+        const int wait = std::min(m_nTimeoutMs - 1, left) + 1;  // a wait that runs out has passed the end
+        const CLineReader::Result result =
+            left > 0 ? m_reader.ReadLongLine(*m_socket, line, UIDL_MAX_LINE, overlong, Deadline(wait))
+                     : CLineReader::Result::Failed;
         if (result == CLineReader::Result::Failed) {
-            m_strReply = StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
+            m_strReply = wait < m_nTimeoutMs && transfer.Left() == 0
+                             ? SlowTransferText("The UIDL listing is not received", transfer.MovedBytes(),
+                                                transfer.ElapsedMs(), m_nTimeoutMs, m_nLeastRate)
+                             : StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
             Close();
             return false;
         }
         if (result == CLineReader::Result::Closed) {
             m_strReply = "The UIDL listing was cut short: the server closed the connection before its end";
+            Close();
             return false;
         }
+        transfer.Moved(line.size() + 2);
         if (line == ".")
             return true;
         bytes += line.size();

@@ -82,7 +82,9 @@ public:
     // status and end lines. False when the server refuses (GetError() has its reply) or
     // the listing does not arrive whole: a line longer than UIDL_MAX_LINE, more lines than
     // the count and UIDL_SPARE_LINES, or UIDL_MAX_BYTES in all fail it ("The UIDL listing
-    // ..."), as a close or time-out does.
+    // ..."), as a close or time-out does, and so does a listing that does not arrive
+    // within the time-out and one second for each SESSION_LEAST_RATE bytes ("The UIDL
+    // listing is not received in time: ...").
     bool ListUniqueIds(std::vector<std::string>& lines);
     // RETR n into buffer (at most room bytes, NUL-terminated), the status line removed,
     // dot-stuffing kept, the text ending with the CR LF of its last line. A status line

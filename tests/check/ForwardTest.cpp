@@ -591,7 +591,7 @@ TEST_F(ForwardTest, HostileSizesAreReportedAndThePassGoesOn)
                              Plain("The server gives the message a size of -1 bytes") + Plain("") +
                              Stamped("Forward message #6 is failed") +
                              Plain("The server gives the message a size of -1 bytes") + Plain("") +
-                             Stamped("Forwarding is stopped at message 7 of 7") + Plain("3 retrievals in a row failed") +
+                             Stamped("Forwarding is stopped at message 7") + Plain("3 retrievals in a row failed") +
                              Plain(""));
 }
 

@@ -75,7 +75,8 @@ BuiltControls BuildControls(QtWindow& window, const ui::DialogTemplate& descript
                 edit->setEchoMode(QLineEdit::Password);
             edit->setFrame(control.style & ui::STYLE_BORDER || control.exStyle & ui::EXSTYLE_CLIENTEDGE);
             const int id = control.id;
-            QObject::connect(edit, &QLineEdit::textChanged, [&window, id]() { window.RouteCommand(id, ui::EDIT_CHANGE); });
+            // The user's changes only, as the dialogs ask for them (not those of SetItemText).
+            QObject::connect(edit, &QLineEdit::textEdited, [&window, id]() { window.RouteCommand(id, ui::EDIT_CHANGE); });
             widget = edit;
             break;
         }

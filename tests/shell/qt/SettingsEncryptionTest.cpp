@@ -157,7 +157,8 @@ TEST_F(QtSheetEncryption, ThePageWarnsBesideAPlainChoiceForAServerElsewhere)
         server->selectAll();
         server->insert("localhost");  // typed
         EXPECT_EQ(warning->Text(), QString());
-        server->setText("mail.example.org");
+        server->selectAll();
+        server->insert("mail.example.org");
         EXPECT_EQ(warning->Text(), text);
         PressKey(choice, Qt::Key_Down);  // STARTTLS
         EXPECT_EQ(warning->Text(), QString());
