@@ -440,12 +440,12 @@ private:
             const std::vector<std::string> headlines = blocks[b].Headlines();
             const std::string& result = headlines.back();
             int n = 0;
-            int of = 0;
             char tail[512] = "";
-            if (std::sscanf(result.c_str(), "Forwarding is stopped at message %d of %d%511s", &n, &of, tail) == 2) {
+            if (std::sscanf(result.c_str(), "Forwarding is stopped at message %d%511s", &n, tail) == 1 &&
+                result == StrFormat("Forwarding is stopped at message %d", n)) {
                 // The pass's last word: the POP3 connection gone, or retrievals failing.
-                if (b + 1 != blocks.size() || headlines.size() != 1 || blocks[b].DetailLines() != 1 || of != count ||
-                    n < previous || n <= last || n > count)
+                if (b + 1 != blocks.size() || headlines.size() != 1 || blocks[b].DetailLines() != 1 || n < previous ||
+                    n <= last || n > count)
                     return Fail(where + "a stopped pass that is not its last block, or out of range" + show);
                 if (!record.faulted)
                     return Fail(where + "the pass stopped though no fault struck" + show);
