@@ -89,7 +89,13 @@ TEST_F(JournalTest, ABlockIsStampedLineByLineAndWrittenWhenItEnds)
 // ends, while the journal stays open, and in the bytes it always had.
 TEST_F(JournalTest, EachBlockIsInTheFileWhenItEnds)
 {
-    for (const JournalMode mode : {JournalMode::Fresh, JournalMode::Exclusive, JournalMode::Append}) {
+#ifdef _WIN32
+    // Held exclusively, the file is not to be read by anyone else while open.
+    const JournalMode modes[] = {JournalMode::Fresh, JournalMode::Append};
+#else
+    const JournalMode modes[] = {JournalMode::Fresh, JournalMode::Exclusive, JournalMode::Append};
+#endif
+    for (const JournalMode mode : modes) {
         ASSERT_TRUE(Open(mode));
         const std::string before = ReadFileBytes(path);
         {
