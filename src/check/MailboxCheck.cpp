@@ -18,6 +18,12 @@ CMailboxCheck::CMailboxCheck(MailSettings settings, MailboxState state, std::sha
 {
 }
 
+bool CheckRunMemory::FirstPlainPassword(const std::string& mailbox)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_plainPassword.insert(mailbox).second;
+}
+
 std::unique_ptr<platform::Connection> CMailboxCheck::NewConnection()
 {
     return m_connections->Watch(m_services.connect ? m_services.connect() : nullptr);
@@ -43,8 +49,9 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
 
     const bool loggedIn = pop.Login(s.m_strUser, s.m_strPass);
     // Nothing is refused (a server that speaks only plain POP3 keeps working), but the
-    // journal says it, once a run.
-    if (pop.PasswordWentInPlain() && !m_runMemory->plainPasswordReported.exchange(true)) {
+    // journal says it, once a run for each mailbox.
+    if (pop.PasswordWentInPlain() &&
+        m_runMemory->FirstPlainPassword(CSeenStore::MailboxName(s.m_strServer, s.m_nPortPOP, s.m_strUser))) {
         CJournalBlock block(*m_journal);
         block.Line("The password for " + s.m_strUser + " went to POP-server " + s.m_strServer + " unencrypted", true);
         block.Line("Encryption is set to none; STARTTLS or SSL/TLS would protect it", false);

@@ -3,14 +3,17 @@
 // (a copy the check owns), the count the last check saw, the journal, and the makers of
 // its connections. It logs in (USER, PASS, STAT), writes the journal blocks of what it
 // finds and, when the count changed and forwarding is on, runs the forwarding pass over
-// the new messages; what it found comes back as a CheckResult. Once a run (see
-// CheckRunMemory) the journal says when the password went to the server unencrypted. It touches no window:
-// it runs on a thread of its own, and the main window applies the result.
+// the new messages; what it found comes back as a CheckResult. Once a run and mailbox
+// (see CheckRunMemory) the journal says when the password went to the server
+// unencrypted. It touches no window: it runs on a thread of its own, and the main window
+// applies the result.
 #include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,9 +67,17 @@ struct MailboxState {
 };
 
 // What a run of the program keeps from one check to the next: the journal says some
-// things once a run, not once a check. Shared by the checks of the run, on any thread.
-struct CheckRunMemory {
-    std::atomic<bool> plainPasswordReported{false};
+// things once a run and mailbox, not once a check. Shared by the checks of the run, on
+// any thread.
+class CheckRunMemory {
+public:
+    // True the first time in the run that the password of mailbox (CSeenStore's name of
+    // it) went unencrypted; false ever after.
+    bool FirstPlainPassword(const std::string& mailbox);
+
+private:
+    std::mutex m_mutex;
+    std::set<std::string> m_plainPassword;
 };
 
 struct CheckResult {

@@ -130,9 +130,33 @@ TEST_F(MailboxCheckTest, FailuresCarryTheSessionsTextIntoTheResultAndTheJournal)
     EXPECT_EQ(journal.find("Wrong-Pa55"), std::string::npos);
 }
 
+// A connection that reaches one port of the loopback whatever host and port it is asked
+// for: a mailbox's settings stay the same while each check meets a scripted server of its own.
+class ToPort final : public platform::Connection {
+public:
+    ToPort(std::unique_ptr<platform::Connection> inner, std::uint16_t port) : m_inner(std::move(inner)), m_port(port) {}
+    platform::ConnectResult Connect(const std::string&, std::uint16_t, int timeoutMs) override
+    {
+        return m_inner->Connect("127.0.0.1", m_port, timeoutMs);
+    }
+    bool SendAll(const char* data, std::size_t length, int timeoutMs) override
+    {
+        return m_inner->SendAll(data, length, timeoutMs);
+    }
+    long Receive(char* buffer, std::size_t room, int timeoutMs) override { return m_inner->Receive(buffer, room, timeoutMs); }
+    void Close() override { m_inner->Close(); }
+    bool IsOpen() const override { return m_inner->IsOpen(); }
+    int LastError() const override { return m_inner->LastError(); }
+    std::string PeerAddress() const override { return m_inner->PeerAddress(); }
+
+private:
+    std::unique_ptr<platform::Connection> m_inner;
+    std::uint16_t m_port;
+};
+
 // Said where the password crossed the network in plain text, and only there: not to
-// this machine's loopback, not inside TLS; for every run once, whatever the checks.
-TEST(MailboxCheckPlainPassword, IsReportedOnceARunWhereItLeftTheMachineUnencrypted)
+// this machine's loopback, not inside TLS; once a run for each mailbox, whatever the checks.
+TEST(MailboxCheckPlainPassword, IsReportedOnceARunAndMailboxWhereItLeftTheMachineUnencrypted)
 {
     const struct {
         const char* what;
@@ -154,7 +178,8 @@ TEST(MailboxCheckPlainPassword, IsReportedOnceARunWhereItLeftTheMachineUnencrypt
         platform::FileError error;
         ASSERT_TRUE(journal->Open(dir.File("quillbox.log"), platform::JournalMode::Fresh, error));
         auto run = std::make_shared<CheckRunMemory>();
-        for (int check = 0; check < 2; ++check) {
+        // Two checks of one mailbox, then one of another on the same server.
+        for (const char* user : {"user", "user", "other"}) {
             ScriptedServer server;
             server.Send("+OK ready\r\n");
             if (c.security == SECURITY_STARTTLS)
@@ -164,23 +189,27 @@ TEST(MailboxCheckPlainPassword, IsReportedOnceARunWhereItLeftTheMachineUnencrypt
             server.ReadLine().Send("+OK\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK 0 0\r\n");
             server.Start();
             MailSettings settings;
-            settings.m_strServer = "127.0.0.1";
-            settings.m_nPortPOP = server.Port();
-            settings.m_strUser = "user";
+            settings.m_strServer = "pop.example.org";
+            settings.m_nPortPOP = 110;
+            settings.m_strUser = user;
             settings.m_strPass = "secret";
             settings.m_nSecurityPOP = c.security;
             const bool elsewhere = c.elsewhere;
-            CheckServices services{[elsewhere]() -> std::unique_ptr<platform::Connection> {
+            const std::uint16_t port = server.Port();
+            CheckServices services{[elsewhere, port]() -> std::unique_ptr<platform::Connection> {
+                                       auto reaching = std::make_unique<ToPort>(platform::CreateTcpConnection(), port);
                                        if (elsewhere)
-                                           return std::make_unique<PeerElsewhere>(platform::CreateTcpConnection());
-                                       return platform::CreateTcpConnection();
+                                           return std::make_unique<PeerElsewhere>(std::move(reaching));
+                                       return reaching;
                                    },
                                    tls.Factory()};
             EXPECT_EQ(CMailboxCheck(settings, MailboxState{}, journal, services, run).Run(nullptr).outcome,
                       CheckOutcome::Empty);
         }
         journal->Close();
-        EXPECT_EQ(ReadFileBytes(dir.File("quillbox.log")), c.reported ? PlainPasswordBlock("127.0.0.1") : "");
+        const std::string other = kStamp + "The password for other went to POP-server pop.example.org unencrypted\r\n"
+                                           "Encryption is set to none; STARTTLS or SSL/TLS would protect it\r\n\r\n";
+        EXPECT_EQ(ReadFileBytes(dir.File("quillbox.log")), c.reported ? PlainPasswordBlock() + other : "");
     }
 }
 

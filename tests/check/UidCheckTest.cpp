@@ -96,9 +96,9 @@ protected:
     CheckServices services{network.Factory(), {}};
     // The checks of one run, which has said already that the password goes unencrypted
     // (MailboxCheckTest shows that block).
-    std::shared_ptr<CheckRunMemory> run = [] {
+    std::shared_ptr<CheckRunMemory> run = [this] {
         auto memory = std::make_shared<CheckRunMemory>();
-        memory->plainPasswordReported = true;
+        memory->FirstPlainPassword(CSeenStore::MailboxName("pop.test", 110, pop.user));
         return memory;
     }();
 
