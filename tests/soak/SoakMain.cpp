@@ -7,7 +7,7 @@
 // no time-out (a wait that runs out with no fault behind it is a fault of the program).
 // At the end the mailbox must be byte-identical to its start, every copy Postfix
 // delivered must be a correct copy of a message the journal named for its check and
-// branch (whole, or cut where a connection was cut), every message the check reported
+// branch (whole, or empty where its retrieval failed), every message the check reported
 // sent must have arrived, and no descriptor may be left open.
 //
 //   quillbox_soak [--checks N] [--seed S] [--timeout-ms T] [--slack-ms M] [--no-flip-stat] [--late] [--verbose]
