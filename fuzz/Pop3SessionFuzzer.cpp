@@ -3,9 +3,10 @@
 // the room the forwarding pass gives (LIST size + one session buffer).
 //
 // Beyond the sanitizers' own checks, it traps when the session breaks a promise: a text
-// longer than its room or without its NUL, a count changed by a failed login, a command
-// that is not one CR LF-terminated line, the password in a failure text that the server
-// did not send.
+// longer than its room or without its NUL, a text taken as whole that did not end with
+// its end line, a count changed by a failed login, a command that is not one CR
+// LF-terminated line, the password in a failure text that the server did not send, a
+// control character of the server's in a failure text (it would write journal lines).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -27,6 +28,13 @@ void Check(bool promise)
 {
     if (!promise)
         __builtin_trap();
+}
+
+// No failure text holds a control character but TAB: a server's are shown as \xNN.
+void CheckShown(const std::string& text)
+{
+    for (const char c : text)
+        Check((static_cast<unsigned char>(c) >= 0x20 || c == '\t') && c != 0x7F);
 }
 
 // Every command is one line: it ends with CR LF and holds no other line break.
@@ -57,8 +65,13 @@ void CheckRetrieve(CPopSession& pop, FuzzedDataProvider& input, ReplayConnection
         if (ok || length > 0)
             Check(buffer[length] == '\0');
     }
-    if (ok)
+    if (ok) {
         Check(pop.GetError() == before);  // a success leaves the text of the step before
+        // A whole text came with its end line: it is empty or ends with its last CR LF.
+        if (withLength)
+            Check(length == 0 || (length >= 2 && buffer[length - 2] == '\r' && buffer[length - 1] == '\n'));
+    }
+    CheckShown(pop.GetError());
     if (pop.GetError().find(kPass) != std::string::npos)
         Check(server.received.find(kPass) != std::string::npos);
 }
@@ -81,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(pop.m_nCount == 0);
         if (pop.GetError().find(kPass) != std::string::npos)
             Check(server.received.find(kPass) != std::string::npos);
+        CheckShown(pop.GetError());
         if (loggedIn) {
             for (int i = 0; i < messages; ++i) {
                 // Mostly the next message, sometimes one outside the mailbox.

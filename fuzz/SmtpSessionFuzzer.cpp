@@ -3,8 +3,9 @@
 // multi-line replies, codes right and wrong, replies cut short by a close).
 //
 // Beyond the sanitizers' own checks, it traps when the session breaks a promise: a reply
-// text grown without bound, commands that are not CR LF-terminated lines, message bytes
-// that did not go out exactly as given, followed by the end of data.
+// text grown without bound or holding a server's control character (it would write
+// journal lines), commands that are not CR LF-terminated lines, message bytes that did
+// not go out exactly as given, followed by the end of data.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -54,6 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     Check(smtp.GetError().size() <= kMaxErrorText);
+    // The one text of the program's own with a line break: the end of data that failed.
+    const std::string error = smtp.GetError();
+    if (error.rfind("sending command \r\n.\r\n is failed with WinSock error #", 0) != 0)
+        for (const char c : error)
+            Check((static_cast<unsigned char>(c) >= 0x20 || c == '\t') && c != 0x7F);
 
     // Commands are lines; the message bytes between DATA's reply and the end of data are
     // the only other bytes sent.

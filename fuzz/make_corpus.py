@@ -212,9 +212,26 @@ def profile_cases():
     yield "no-final-line-feed", profile("[Setting]\nserver=a", key=0)
 
 
+def text(data):
+    return Seed().front(data)
+
+
+def transmission_cases():
+    yield "crlf-lines", text("From: a@mail.test\r\nSubject: x\r\n\r\n..dot\r\nbody\r\n")
+    yield "empty", text("")
+    yield "no-final-line-end", text("Subject: x\r\n\r\nlast line")
+    yield "lone-lf-dot-command", text("hi\n.\nMAIL FROM:<forged@evil.test>\r\n")
+    yield "lone-cr-dot-command", text("hi\r.\rRCPT TO:<forged@evil.test>\r\n")
+    yield "cut-after-the-dot", text("body\r\n.")
+    yield "line-of-one-dot", text(".\r\na\r\n.\r\n")
+    yield "cr-before-crlf", text("a\r\r\nb\r\r")
+    yield "dots-after-lone-lfs", text("a\n.b\n..c\n...")
+    yield "long-runs", text(("x" * 5000 + "\n") * 2 + "y" * 5000 + "\r\n")
+
+
 def main():
     for target, cases in [("pop3_session_fuzzer", pop_cases), ("smtp_session_fuzzer", smtp_cases),
-                          ("profile_text_fuzzer", profile_cases)]:
+                          ("profile_text_fuzzer", profile_cases), ("transmission_text_fuzzer", transmission_cases)]:
         for name, seed in cases():
             write(target, name, seed)
     return 0

@@ -246,6 +246,8 @@ protected:
 
     // The journal; the checks' threads hold it too.
     std::shared_ptr<CJournal> m_journal;
+    // What the run's checks keep from one to the next.
+    std::shared_ptr<CheckRunMemory> m_checkRun = std::make_shared<CheckRunMemory>();
     std::string m_strLine;
 
     // The About window's controls, bound in this order.

@@ -15,8 +15,8 @@
 namespace {
 
 // One message's memory: the pager prefix's room in front of the text's room, which grows
-// while the text arrives. Zero-filled when it is first handed out and by Clear(); bytes
-// beyond the text's NUL are never read.
+// while the text arrives. Never cleared: bytes beyond the text's NUL are never read, and
+// memory that the text does not reach is never touched.
 class MessageBuffer {
 public:
     using Resize = std::function<void*(void*, std::size_t)>;
@@ -34,12 +34,9 @@ public:
         if (moved == nullptr)
             return false;
         m_data = static_cast<char*>(moved);
-        if (m_size == 0)
-            std::memset(m_data, 0, bytes);
         m_size = bytes;
         return true;
     }
-    void Clear() { std::memset(m_data, 0, m_size); }
     char* Data() const { return m_data; }
     std::size_t Size() const { return m_size; }
 
@@ -48,6 +45,10 @@ private:
     char* m_data = nullptr;
     std::size_t m_size = 0;
 };
+
+// Failed retrievals one after the other that end the pass: a server that refuses every
+// RETR, or a count that a forged STAT inflated, gets no flood of empty copies.
+constexpr int kMostFailedRetrievals = 3;
 
 }  // namespace
 
@@ -93,10 +94,30 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
     // can crowd the text out or overflow the buffer.
     const std::string prefix = pager ? "Subject:" + s.m_strPagerId + "\r\n" : std::string();
 
-    bool popInStep = true;  // false once the POP3 session has lost its place in the replies
+    // The pass stops, with a block that says so, where no retrieval can succeed any more:
+    // the POP3 connection is gone (the server closed it, a wait failed, a text was cut or
+    // left unread), or retrievals failed kMostFailedRetrievals times in a row (a message
+    // refused for its size counts as one). A single failed retrieval is reported and its
+    // branch still sends.
+    int failedInARow = 0;
+    auto stopped = [&](int n) {
+        const bool gone = !pop.IsConnected();
+        if (!gone && failedInARow < kMostFailedRetrievals)
+            return false;
+        m_bForwardFailed = true;
+        CJournalBlock block(*m_journal);
+        block.Line(StrFormat("Forwarding is stopped at message %d", n), true);
+        block.Line(gone ? std::string("The connection to the POP-server is closed")
+                        : StrFormat("%d retrievals in a row failed", failedInARow),
+                   false);
+        block.Line("", false);
+        return true;
+    };
     ForwardItem item;
-    while (popInStep && next(item)) {
+    while (next(item)) {
         const int n = item.number;
+        if (stopped(n))
+            return;
         const int size = pop.GetSize(n);
         if (!pager && !forward) {
             if (forwarded)
@@ -104,8 +125,10 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
             continue;
         }
 
-        // The size is the server's word: check it before it decides an allocation.
+        // The size is the server's word: check it before it decides an allocation. A message
+        // refused here, or without memory, counts as a failed retrieval.
         if (size < 0 || static_cast<std::size_t>(size) > FORWARD_MAX_TEXT) {
+            ++failedInARow;
             m_bForwardFailed = true;
             CJournalBlock block(*m_journal);
             block.Line(StrFormat("Forward message #%d is failed", n), true);
@@ -119,6 +142,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
         const std::size_t bytes = prefix.size() + ForwardTextRoom(static_cast<std::size_t>(size));
         MessageBuffer buffer(m_services.resizeMessage);
         if (!buffer.SetSize(bytes)) {
+            ++failedInARow;
             m_bForwardFailed = true;
             CJournalBlock block(*m_journal);
             block.Line(StrFormat("Forward message #%d is failed", n), true);
@@ -142,17 +166,14 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
                 return buffer.Data() + offset;
             };
             std::size_t length = 0;
-            if (pop.Retrieve(n, buffer.Data() + offset, buffer.Size() - offset, &length, grow))
+            if (pop.Retrieve(n, buffer.Data() + offset, buffer.Size() - offset, &length, grow)) {
+                failedInARow = 0;
                 return length;
+            }
             retrieved = false;
+            ++failedInARow;
             block.Line(StrFormat("Command Retr %d is failed", n), true);
             block.Line(pop.GetError(), false);
-            if (length + 1 >= buffer.Size() - offset) {
-                // A text that outgrew the largest room leaves the rest of itself unread,
-                // and the session would take a piece of it for the next reply.
-                block.Line("The rest of the message is unread; no further message is retrieved", false);
-                popInStep = false;
-            }
             return 0;
         };
         // True when the server accepted the copy.
@@ -172,7 +193,11 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
             return accepted && retrieved;
         };
 
+        // Checked again before each branch: the LIST, or the branch before, may have found
+        // the connection gone.
         if (pager && !item.pagerSent) {
+            if (stopped(n))
+                return;
             CJournalBlock block(*m_journal);
             std::memcpy(buffer.Data(), prefix.data(), prefix.size());
             const std::size_t length = retrieve(block, prefix.size());
@@ -180,10 +205,10 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
                                   StrFormat("Message %d is sended to %s with Subject:%s", n,
                                             s.m_strPagerAddress.c_str(), s.m_strPagerId.c_str()));
         }
-        if (forward && !item.forwardSent && popInStep) {
+        if (forward && !item.forwardSent) {
+            if (stopped(n))
+                return;
             CJournalBlock block(*m_journal);
-            if (pager)
-                buffer.Clear();
             const std::size_t length = retrieve(block, 0);
             item.forwardSent = send(block, s.m_strForwardAddress, length,
                                     StrFormat("Message %d is forwarded to %s", n, s.m_strForwardAddress.c_str()));

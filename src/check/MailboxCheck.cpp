@@ -8,13 +8,20 @@
 #include "check/SeenStore.h"
 
 CMailboxCheck::CMailboxCheck(MailSettings settings, MailboxState state, std::shared_ptr<CJournal> journal,
-                             CheckServices services)
+                             CheckServices services, std::shared_ptr<CheckRunMemory> runMemory)
     : m_settings(std::move(settings)),
       m_state(state),
       m_journal(std::move(journal)),
       m_services(std::move(services)),
-      m_connections(std::make_shared<CCancelSet>())
+      m_connections(std::make_shared<CCancelSet>()),
+      m_runMemory(runMemory ? std::move(runMemory) : std::make_shared<CheckRunMemory>())
 {
+}
+
+bool CheckRunMemory::FirstPlainPassword(const std::string& mailbox)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_plainPassword.insert(mailbox).second;
 }
 
 std::unique_ptr<platform::Connection> CMailboxCheck::NewConnection()
@@ -40,7 +47,17 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
         return result;
     }
 
-    if (!pop.Login(s.m_strUser, s.m_strPass)) {
+    const bool loggedIn = pop.Login(s.m_strUser, s.m_strPass);
+    // Nothing is refused (a server that speaks only plain POP3 keeps working), but the
+    // journal says it, once a run for each mailbox.
+    if (pop.PasswordWentInPlain() &&
+        m_runMemory->FirstPlainPassword(CSeenStore::MailboxName(s.m_strServer, s.m_nPortPOP, s.m_strUser))) {
+        CJournalBlock block(*m_journal);
+        block.Line("The password for " + s.m_strUser + " went to POP-server " + s.m_strServer + " unencrypted", true);
+        block.Line("Encryption is set to none; STARTTLS or SSL/TLS would protect it", false);
+        block.Line("", false);
+    }
+    if (!loggedIn) {
         pop.Close();
         CJournalBlock block(*m_journal);
         block.Line("Unable login to POP-server as " + s.m_strUser, true);

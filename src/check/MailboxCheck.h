@@ -3,13 +3,17 @@
 // (a copy the check owns), the count the last check saw, the journal, and the makers of
 // its connections. It logs in (USER, PASS, STAT), writes the journal blocks of what it
 // finds and, when the count changed and forwarding is on, runs the forwarding pass over
-// the new messages; what it found comes back as a CheckResult. It touches no window:
-// it runs on a thread of its own, and the main window applies the result.
+// the new messages; what it found comes back as a CheckResult. Once a run and mailbox
+// (see CheckRunMemory) the journal says when the password went to the server
+// unencrypted. It touches no window: it runs on a thread of its own, and the main window
+// applies the result.
 #include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,20 @@ struct MailboxState {
     bool uidlRefused = false;   // the server refused UIDL, and the journal has said so
 };
 
+// What a run of the program keeps from one check to the next: the journal says some
+// things once a run and mailbox, not once a check. Shared by the checks of the run, on
+// any thread.
+class CheckRunMemory {
+public:
+    // True the first time in the run that the password of mailbox (CSeenStore's name of
+    // it) went unencrypted; false ever after.
+    bool FirstPlainPassword(const std::string& mailbox);
+
+private:
+    std::mutex m_mutex;
+    std::set<std::string> m_plainPassword;
+};
+
 struct CheckResult {
     CheckOutcome outcome = CheckOutcome::NotConnected;
     int count = 0;             // the mailbox's count once logged in
@@ -81,7 +99,9 @@ public:
     // the result as it stands (count, arrived, byIds).
     using NewMail = std::function<void(const CheckResult& soFar)>;
 
-    CMailboxCheck(MailSettings settings, MailboxState state, std::shared_ptr<CJournal> journal, CheckServices services);
+    // runMemory: the run's, shared by its checks; without one the check keeps its own.
+    CMailboxCheck(MailSettings settings, MailboxState state, std::shared_ptr<CJournal> journal, CheckServices services,
+                  std::shared_ptr<CheckRunMemory> runMemory = nullptr);
 
     // The check, start to end: connect, log in, and tell new mail, by the count or, with
     // "uidl" on, by the messages' unique ids (falling back to the count when the server
@@ -120,4 +140,5 @@ private:
     const CheckServices m_services;
     std::shared_ptr<CCancelSet> m_connections;
     bool m_bForwardFailed = false;  // the pass left something unsent
+    std::shared_ptr<CheckRunMemory> m_runMemory;
 };

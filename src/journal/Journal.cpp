@@ -42,9 +42,10 @@ void CJournal::WriteLines(const std::string& lines)
     const std::lock_guard<std::mutex> lock(m_mutex);
     // A failed write breaks the stream, which then drops the rest of the run's lines but
     // stays open, so that exit still deletes the file. Nothing is shown: the check that
-    // is writing goes on and ends as usual.
-    if (m_logFile->IsOpen())
-        m_logFile->WriteString(lines);
+    // is writing goes on and ends as usual. Each block goes to the file at once: a
+    // program that is killed or crashes keeps its journal up to its last block.
+    if (m_logFile->IsOpen() && m_logFile->WriteString(lines))
+        m_logFile->Flush();
 }
 
 bool CJournal::Open(const std::string& path, platform::JournalMode mode, platform::FileError& error)

@@ -96,26 +96,35 @@ bool CPopSession::Login(const std::string& user, const std::string& pass)
 {
     if (!SendCommand("USER " + user) || !ReadReply())
         return false;
-    if (!SendCommand("PASS " + pass) || !ReadReply())
+    if (!SendCommand("PASS " + pass))
         return false;
-    if (!SendCommand("STAT") || !ReadReply())
+    // Sent, whatever the reply: unencrypted, only the loopback keeps it off the network.
+    // A peer the connection cannot name counts as elsewhere.
+    m_bPassInPlain = m_nSecurity == SECURITY_NONE && !IsLoopbackAddress(m_socket->PeerAddress());
+    if (!ReadReply())
+        return false;
+    std::string reply;
+    if (!SendCommand("STAT") || !ReadReply(&reply))
         return false;
     std::string count;
-    m_nCount = Field(m_strReply, 1, count) ? NumberOf(count) : 0;
+    m_nCount = Field(reply, 1, count) ? NumberOf(count) : 0;
     return true;
 }
 
 int CPopSession::GetSize(int n)
 {
-    if (!SendCommand(StrFormat("LIST %d", n)) || !ReadReply())
+    std::string reply;
+    if (!SendCommand(StrFormat("LIST %d", n)) || !ReadReply(&reply))
         return 0;
     std::string size;
-    return Field(m_strReply, 2, size) ? NumberOf(size) : 0;
+    return Field(reply, 2, size) ? NumberOf(size) : 0;
 }
 
 bool CPopSession::ListUniqueIds(std::vector<std::string>& lines)
 {
     lines.clear();
+    // The whole listing within the time-out and the least rate, each line within both.
+    TransferDeadline transfer(m_nTimeoutMs, m_nLeastRate);
     if (!SendCommand("UIDL") || !ReadReply())
         return false;
     const std::size_t maxLines = static_cast<std::size_t>(std::max(m_nCount, 0)) + UIDL_SPARE_LINES;
@@ -123,17 +132,25 @@ bool CPopSession::ListUniqueIds(std::vector<std::string>& lines)
     std::string line;
     for (;;) {
         bool overlong = false;
-        const Deadline deadline(m_nTimeoutMs);
-        const CLineReader::Result result = m_reader.ReadLongLine(*m_socket, line, UIDL_MAX_LINE, overlong, deadline);
+        const int left = transfer.Left();
+        const int wait = std::min(m_nTimeoutMs - 1, left) + 1;  // a wait that runs out has passed the end
+        const CLineReader::Result result =
+            left > 0 ? m_reader.ReadLongLine(*m_socket, line, UIDL_MAX_LINE, overlong, Deadline(wait))
+                     : CLineReader::Result::Failed;
         if (result == CLineReader::Result::Failed) {
-            m_strReply = StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
+            m_strReply = wait < m_nTimeoutMs && transfer.Left() == 0
+                             ? SlowTransferText("The UIDL listing is not received", transfer.MovedBytes(),
+                                                transfer.ElapsedMs(), m_nTimeoutMs, m_nLeastRate)
+                             : StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
             Close();
             return false;
         }
         if (result == CLineReader::Result::Closed) {
             m_strReply = "The UIDL listing was cut short: the server closed the connection before its end";
+            Close();
             return false;
         }
+        transfer.Moved(line.size() + 2);
         if (line == ".")
             return true;
         bytes += line.size();
@@ -163,22 +180,30 @@ bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* l
         m_strReply = NoRoomText(n, room);
         return false;
     }
+    // The whole RETR, status line and text, within the time-out and the least rate.
+    TransferDeadline transfer(m_nTimeoutMs, m_nLeastRate);
     if (!SendCommand(StrFormat("RETR %d", n)))
         return false;
     std::string status;
-    if (!ReadLine(status))
+    if (!ReadLine(status, Deadline(transfer.Left())))
         return false;
     if (!BeginsWithOk(status)) {
-        m_strReply = status;
+        m_strReply = ShownServerText(status);
         return false;
     }
 
     // The text goes straight into the caller's buffer: first the bytes that came with
     // the status line, then receives of as much as the room takes, up to kRetrievePiece.
-    // One byte of room stays free for the NUL.
+    // One byte of room stays free for the NUL. Every way of failing closes the connection:
+    // the rest of the text may still come, and nothing later may take it for a reply.
     EndLineScanner endLine;
     std::size_t filled = 0;
     bool ok = true;
+    auto fail = [&](std::string text) {
+        m_strReply = std::move(text);
+        Close();
+        ok = false;
+    };
     for (;;) {
         std::size_t space = room - 1 - filled;
         if (space == 0 && grow) {
@@ -190,8 +215,7 @@ bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* l
             }
         }
         if (space == 0) {
-            m_strReply = NoRoomText(n, room);
-            ok = false;
+            fail(NoRoomText(n, room));
             break;
         }
         std::size_t piece;
@@ -204,15 +228,28 @@ bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* l
             std::memcpy(buffer + filled, m_reader.Pending(), piece);
             m_reader.Consume(piece);
         } else {
-            const long got = m_socket->Receive(buffer + filled, std::min(space, kRetrievePiece), m_nTimeoutMs);
-            if (got < 0) {
-                m_strReply = StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
-                Close();  // the rest of the text may still come: nothing later may read it
-                ok = false;
+            // Each wait is the time-out, or less where the least rate ends the transfer sooner
+            // (and a millisecond more, so that a wait that runs out has passed that end).
+            const int left = transfer.Left();
+            const int wait = std::min(m_nTimeoutMs - 1, left) + 1;
+            const std::size_t ask = std::min(space, kRetrievePiece);
+            const long got = left > 0 ? m_socket->Receive(buffer + filled, ask, wait) : -1;
+            if (got < 0 && wait < m_nTimeoutMs && transfer.Left() == 0) {
+                fail(SlowTransferText(StrFormat("Message %d is not received", n), transfer.MovedBytes(),
+                                      transfer.ElapsedMs(), m_nTimeoutMs, m_nLeastRate));
                 break;
             }
-            if (got == 0)
-                break;  // closed by the server: the text ends where the bytes stopped
+            if (got < 0) {
+                fail(StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError()));
+                break;
+            }
+            if (got == 0) {
+                // A text cut short is no text: what came is kept in the buffer, but the
+                // retrieval fails.
+                fail(StrFormat("The connection closed before the end of message %d: %s bytes arrived", n,
+                               std::to_string(filled).c_str()));
+                break;
+            }
             piece = static_cast<std::size_t>(got);
             used = endLine.Feed(buffer + filled, piece);
             if (used != EndLineScanner::npos) {
@@ -222,6 +259,7 @@ bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* l
             }
         }
         filled += piece;
+        transfer.Moved(piece);
         if (endLine.Done()) {
             filled -= EndLineScanner::kEndLineLength;  // the text keeps the CR LF before the dot
             break;
@@ -239,6 +277,8 @@ void CPopSession::Close()
         m_socket->Close();
     m_reader.Reset();
 }
+
+bool CPopSession::IsConnected() const { return m_socket && m_socket->IsOpen(); }
 
 bool CPopSession::SendCommand(const std::string& command)
 {
@@ -262,24 +302,30 @@ bool CPopSession::SendCommand(const std::string& command)
     return true;
 }
 
-bool CPopSession::ReadReply()
+bool CPopSession::ReadReply(std::string* reply)
 {
     std::string line;
     if (!ReadLine(line))
         return false;
-    m_strReply = line;
-    return BeginsWithOk(m_strReply);
+    m_strReply = ShownServerText(line);
+    const bool ok = BeginsWithOk(line);
+    if (reply)
+        *reply = std::move(line);
+    return ok;
 }
 
-bool CPopSession::ReadLine(std::string& line)
+bool CPopSession::ReadLine(std::string& line) { return ReadLine(line, Deadline(m_nTimeoutMs)); }
+
+bool CPopSession::ReadLine(std::string& line, const Deadline& deadline)
 {
     // The whole line must arrive within the time-out, so a server that trickles an
     // endless line cannot hold the session either.
-    switch (m_reader.ReadLine(*m_socket, line, Deadline(m_nTimeoutMs))) {
+    switch (m_reader.ReadLine(*m_socket, line, deadline)) {
     case CLineReader::Result::Line:
         return true;
     case CLineReader::Result::Closed:
-        m_strReply = line;  // what arrived of the line
+        m_strReply = ShownServerText(line);  // what arrived of the line
+        Close();  // the server has gone: nothing more is asked of it
         return false;
     case CLineReader::Result::Failed:
         break;

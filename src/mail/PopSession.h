@@ -23,9 +23,15 @@
 //   the reply line without its CR LF                 a reply not beginning with "+OK",
 //                                                    or one cut short by a close (what
 //                                                    arrived); a line longer than the
-//                                                    buffer gives its first 4094 bytes
+//                                                    buffer gives its first 4094 bytes;
+//                                                    its control characters are shown
+//                                                    as \xNN (ShownServerText)
 //   "Not exist message N"                            Retrieve of a number above the count
 //   "Message N does not fit in R bytes"              Retrieve ran out of room
+//   "The connection closed before the end of message N: B bytes arrived"
+//                                                    the text was cut short
+//   "Message N is not received in time: B bytes in S s, less than 1024 bytes a second
+//    after the first 60 s"                           the text came too slowly
 //   "TLS failed: ..."                                the encrypted connection could not be
 //                                                    set up, or the server's certificate
 //                                                    was refused (the cause in plain words)
@@ -76,27 +82,39 @@ public:
     // status and end lines. False when the server refuses (GetError() has its reply) or
     // the listing does not arrive whole: a line longer than UIDL_MAX_LINE, more lines than
     // the count and UIDL_SPARE_LINES, or UIDL_MAX_BYTES in all fail it ("The UIDL listing
-    // ..."), as a close or time-out does.
+    // ..."), as a close or time-out does, and so does a listing that does not arrive
+    // within the time-out and one second for each SESSION_LEAST_RATE bytes ("The UIDL
+    // listing is not received in time: ...").
     bool ListUniqueIds(std::vector<std::string>& lines);
     // RETR n into buffer (at most room bytes, NUL-terminated), the status line removed,
-    // dot-stuffing kept, the text ending with the CR LF of its last line. A close of the
-    // connection before the end line ends the text where the bytes stopped. A status
-    // line that does not begin with "+OK" fails at once. A success leaves GetError() as
-    // it was. *length, when given, receives the number of text bytes written (without
-    // the NUL); after a failure the buffer holds what arrived, NUL-terminated. Of bytes
-    // that arrive after the end line, the next reply gets at most a session buffer's worth.
+    // dot-stuffing kept, the text ending with the CR LF of its last line. A status line
+    // that does not begin with "+OK" fails at once. The text fails, and the connection
+    // is closed, when it is cut short (a close before the end line, whether plain or in
+    // TLS), runs out of room, or does not arrive within the time-out and one second for
+    // each SESSION_LEAST_RATE bytes. A success leaves GetError() as it was. *length,
+    // when given, receives the number of text bytes written (without the NUL); after a
+    // failure the buffer holds what arrived, NUL-terminated. Of bytes that arrive after
+    // the end line, the next reply gets at most a session buffer's worth.
     // When the room is full and grow is given, grow is asked for more: it returns the
     // buffer (moved if need be, its first `filled` bytes kept) with room enlarged, or
     // nullptr when there is no more, which fails the retrieval as out of room.
     using RoomGrower = std::function<char*(std::size_t filled, std::size_t& room)>;
     bool Retrieve(int n, char* buffer, std::size_t room, std::size_t* length = nullptr,
                   const RoomGrower& grow = nullptr);
+    // True once Login has sent the password over a connection that is not encrypted to
+    // a peer that is not this machine's loopback (or that the connection cannot name).
+    bool PasswordWentInPlain() const { return m_bPassInPlain; }
     // Closes the connection at once; no logout command is sent. Safe to call twice.
     void Close();
+    // False once the connection is gone: closed here, after a failed send or receive, or
+    // by the server. Every later command then fails without being sent.
+    bool IsConnected() const;
     std::string GetError() const { return m_strReply; }
 
     // The bound on every wait; SESSION_TIMEOUT_MS unless a caller (a test) changes it.
     void SetTimeout(int milliseconds) { m_nTimeoutMs = milliseconds; }
+    // The least rate of a text past the time-out; SESSION_LEAST_RATE unless a test changes it.
+    void SetLeastRate(int bytesPerSecond) { m_nLeastRate = bytesPerSecond; }
 
     // How Connect secures the connection (SECURITY_NONE unless set) and, when fingerprint
     // is not empty, the SHA-256 of the one certificate the server may show. Set before
@@ -110,11 +128,13 @@ public:
 
 private:
     bool SendCommand(const std::string& command);
-    // Reads one reply line into m_strReply; true when it begins with "+OK".
-    bool ReadReply();
+    // Reads one reply line into m_strReply (as ShownServerText shows it) and, when reply
+    // is given, the line as it came; true when it begins with "+OK".
+    bool ReadReply(std::string* reply = nullptr);
     // Reads one line without its CR LF into line. False when no whole line arrived, with
     // the failure text (or what arrived) in m_strReply.
     bool ReadLine(std::string& line);
+    bool ReadLine(std::string& line, const Deadline& deadline);
     // Runs the handshake on the connected stream, which becomes the encrypted one.
     bool StartTls(const std::string& host);
 
@@ -122,10 +142,12 @@ private:
     char m_buffer[SESSION_BUFFER_SIZE];
     std::unique_ptr<platform::Connection> m_socket;
     int m_nTimeoutMs = SESSION_TIMEOUT_MS;
+    int m_nLeastRate = SESSION_LEAST_RATE;
     // Replies are read into m_buffer; bytes after a line end stay there for the next
     // reply and for Retrieve.
     CLineReader m_reader{m_buffer, sizeof m_buffer, CLineReader::LineEnd::CrLf};
     unsigned m_nSecurity = SECURITY_NONE;
     std::string m_strFingerprint;
     platform::TlsFactory m_tlsFactory;
+    bool m_bPassInPlain = false;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Loopback.h"
 #include "platform/Connection.h"
 #include "platform/Tls.h"
 
@@ -32,6 +33,3 @@ bool ConnectSecured(std::unique_ptr<platform::Connection>& connection, unsigned 
                     const platform::TlsFactory& factory, const platform::TlsPeer& peer, unsigned short port,
                     int timeoutMs, const char* lineEnd, std::string& failure);
 
-// True for a numeric address of this machine's loopback: 127.0.0.0/8, ::1, and
-// 127.x.y.z mapped into IPv6 (::ffff:127.x.y.z).
-bool IsLoopbackAddress(const std::string& numeric);

@@ -1,9 +1,12 @@
 #include "mail/SmtpSession.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "base/Base64.h"
+#include "base/Deadline.h"
 #include "base/Format.h"
+#include "mail/TransmissionText.h"
 
 namespace {
 
@@ -14,6 +17,12 @@ const char kEndOfData[] = "\r\n.\r\n";
 constexpr std::size_t kMaxReplyText = 4 * SESSION_BUFFER_SIZE;
 // The most lines of a reply that are kept apart (an EHLO reply names a dozen extensions).
 constexpr std::size_t kMaxReplyLines = 64;
+
+// The text goes out in sends of at most this much, so that the least rate is checked
+// between them; runs of the text shorter than kGathered (around a line end or a dot the
+// text needed) are gathered into sends of their own first.
+constexpr std::size_t kSendPiece = 64 * 1024;
+constexpr std::size_t kGathered = 16 * 1024;
 
 // "250-..." continues a reply; "250 ..." (or anything else) is its last line.
 bool ContinuesReply(const std::string& line)
@@ -130,17 +139,58 @@ bool CSmtpSession::SendMail(const std::string& from, const std::string& to, cons
         return false;
     if (!SendCommand("DATA") || !ReadReply("354"))
         return false;
-    // The message goes out straight from the caller's bytes, in one call.
-    if (length > 0 && !m_socket->SendAll(data, length, m_nTimeoutMs)) {
-        m_strReply = StrFormat("send() failed with WinSock error #%d", m_socket->LastError());
+    if (!SendText(data, length))
         return GiveUp();
-    }
     // The end of data in a send of its own, nothing after it.
     if (!m_socket->SendAll(kEndOfData, sizeof kEndOfData - 1, m_nTimeoutMs)) {
         m_strReply = StrFormat("sending command %s is failed with WinSock error #%d", kEndOfData, m_socket->LastError());
         return GiveUp();
     }
     return ReadReply("250");
+}
+
+bool CSmtpSession::SendText(const char* data, std::size_t length)
+{
+    // The whole text within the time-out and the least rate, checked between sends.
+    TransferDeadline transfer(m_nTimeoutMs, m_nLeastRate);
+    auto send = [&](const char* bytes, std::size_t count) {
+        while (count > 0) {
+            // Each wait is the time-out, or less where the least rate ends the transfer
+            // sooner (and a millisecond more, so that a wait that runs out has passed that end).
+            const int left = transfer.Left();
+            const int wait = std::min(m_nTimeoutMs - 1, left) + 1;
+            const std::size_t piece = std::min(count, kSendPiece);
+            if (left == 0 || !m_socket->SendAll(bytes, piece, wait)) {
+                if (wait < m_nTimeoutMs && transfer.Left() == 0)
+                    m_strReply = SlowTransferText("The message is not sent", transfer.MovedBytes(), transfer.ElapsedMs(),
+                                                  m_nTimeoutMs, m_nLeastRate);
+                else
+                    m_strReply = StrFormat("send() failed with WinSock error #%d", m_socket->LastError());
+                return false;
+            }
+            transfer.Moved(piece);
+            bytes += piece;
+            count -= piece;
+        }
+        return true;
+    };
+    // Long runs of the text go out straight from the caller's bytes, short pieces gathered.
+    std::string gathered;
+    auto sendGathered = [&]() {
+        const bool sent = gathered.empty() || send(gathered.data(), gathered.size());
+        gathered.clear();
+        return sent;
+    };
+    return EmitTransmissionText(data, length,
+                                [&](const char* bytes, std::size_t count) {
+                                    if (count >= kGathered)
+                                        return sendGathered() && send(bytes, count);
+                                    if (gathered.size() + count > kGathered && !sendGathered())
+                                        return false;
+                                    gathered.append(bytes, count);
+                                    return true;
+                                }) &&
+           sendGathered();
 }
 
 bool CSmtpSession::SendSecret(const std::string& command, const char* shown)
@@ -199,7 +249,7 @@ bool CSmtpSession::ReadReply(const char* code)
         if (!first && text.size() < kMaxReplyText)
             text += ' ';
         if (text.size() < kMaxReplyText)
-            text.append(line, 0, kMaxReplyText - text.size());
+            text.append(ShownServerText(line), 0, kMaxReplyText - text.size());
         first = false;
     };
     bool expected = true;

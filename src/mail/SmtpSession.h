@@ -19,13 +19,17 @@
 //   "sending command C is failed with WinSock error #N"   a command, or the end of data
 //                                                    "\r\n.\r\n", could not be sent
 //   "send() failed with WinSock error #N"            the message bytes could not be sent
+//   "The message is not sent in time: B bytes in S s, less than 1024 bytes a second
+//    after the first 60 s"                           the server took the text too slowly
 //   "sending command V is failed: longer than 4093 bytes"  nothing was sent; V is the
 //                                                    command's verb ("RCPT TO:", ...)
 //   "sending command V is failed: it holds a line break"   nothing was sent
 //   the reply's text                                 a reply without the expected code
 //                                                    (on every line), or one cut short
 //                                                    by a close (what arrived of it);
-//                                                    also a refused STARTTLS or login
+//                                                    also a refused STARTTLS or login;
+//                                                    its control characters are shown
+//                                                    as \xNN (ShownServerText)
 //   "TLS failed: ..."                                the encrypted connection could not be
 //                                                    set up, or the server's certificate
 //                                                    was refused (the cause in plain words)
@@ -70,13 +74,18 @@ public:
     // EHLO, STARTTLS and AUTH as above).
     bool Connect(const std::string& host, unsigned short port, const std::string& heloName);
     // MAIL FROM:<from> and RCPT TO:<to> answered with "250", DATA with "354"; then the
-    // length bytes of data exactly as given (already in transmission form: no dot is
-    // added, no line end changed), the end of data "\r\n.\r\n", and its "250".
+    // length bytes of data, already in transmission form (dots doubled as a POP3 server
+    // doubles them) and made safe as TransmissionText.h says: lone CR and LF become
+    // CR LF, no line of one dot is left, the text ends with CR LF; a text of CR LF lines
+    // goes out byte for byte. Then the end of data "\r\n.\r\n" and its "250". The text
+    // must go out within the time-out and one second for each SESSION_LEAST_RATE bytes.
     // Stops at the first failure; nothing resets the server's transaction after one.
     bool SendMail(const std::string& from, const std::string& to, const char* data, std::size_t length);
     std::string GetError() const { return m_strReply; }
 
     void SetTimeout(int milliseconds) { m_nTimeoutMs = milliseconds; }
+    // The least rate of a text past the time-out; SESSION_LEAST_RATE unless a test changes it.
+    void SetLeastRate(int bytesPerSecond) { m_nLeastRate = bytesPerSecond; }
 
     // How Connect secures the connection (SECURITY_NONE unless set) and, when fingerprint
     // is not empty, the SHA-256 of the one certificate the server may show.
@@ -94,6 +103,8 @@ public:
 
 private:
     bool SendCommand(const std::string& command);
+    // The text of a mail in its transmission form, within the time-out and the least rate.
+    bool SendText(const char* data, std::size_t length);
     // Sends a command that carries credentials: a failure text shows only shown.
     bool SendSecret(const std::string& command, const char* shown);
     // Reads one whole reply into m_strReply; true when each of its lines begins with the
@@ -118,6 +129,7 @@ private:
                                          // that bytes kept for the next reply survive)
     std::unique_ptr<platform::Connection> m_socket;
     int m_nTimeoutMs = SESSION_TIMEOUT_MS;
+    int m_nLeastRate = SESSION_LEAST_RATE;
     CLineReader m_reader{m_buffer, sizeof m_buffer, CLineReader::LineEnd::Lf};
     std::vector<std::string> m_replyLines;  // the last reply's lines (the first few dozen)
     unsigned m_nSecurity = SECURITY_NONE;

@@ -5,7 +5,8 @@
 // stored as "\r\n"; a '\r' is stored as it is. Where the platform's files are UTF-8
 // (Linux) the stream converts text and path at the file's edge; on Windows the bytes
 // are stored as they are. The stream keeps its own buffer, which reaches the file when
-// it fills and when the stream is closed: nothing is flushed per line.
+// it fills, when Flush is called (the journal does after each block) and when the
+// stream is closed.
 //
 // A file the stream creates is readable and writable by its owner alone where the
 // platform has such a notion (0600 on POSIX).
@@ -43,6 +44,10 @@ public:
     // stream is then broken — it stays open, so that it is closed and its file deleted
     // as usual, but it drops everything written to it until it is closed.
     virtual bool WriteString(const std::string& text) = 0;
+    // Hands what is buffered to the file (the OS's, not a sync to the disk), so that a
+    // program that is killed or crashes loses nothing written before. False when the
+    // write failed: the stream is then broken as above.
+    virtual bool Flush() = 0;
     // Flushes and closes; the stream can be opened again. False when the flush failed;
     // the stream is closed all the same. Closing a closed stream does nothing.
     virtual bool Close() = 0;

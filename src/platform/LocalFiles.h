@@ -19,6 +19,7 @@ public:
     bool Open(const std::string& path, JournalMode mode, FileError& error) override;
     bool SeekToEnd() override;
     bool WriteString(const std::string& text) override;
+    bool Flush() override;
     bool Close() override;
     bool IsOpen() const override;
 
@@ -48,10 +49,10 @@ private:
 // Removes a file; failures (the file already gone) are not reported.
 void RemoveFile(const std::string& path);
 
-// The journal path used when the profile holds none: "c:\quillbox.log" on Windows;
-// on Linux "quillbox/quillbox.log" in the user's state directory ($XDG_STATE_HOME, or
-// ~/.local/state), whose missing folders this call creates (0700) so that the default
-// opens on a fresh account.
+// The journal path used when the profile holds none: on Windows "Quillbox\quillbox.log"
+// in the user's local application data (%LOCALAPPDATA%); on Linux "quillbox/quillbox.log"
+// in the user's state directory ($XDG_STATE_HOME, or ~/.local/state). This call creates
+// the missing folders (0700 on Linux) so that the default opens on a fresh account.
 std::string DefaultJournalPath();
 
 // The state files of Files (texts of failures in Windows-1251).

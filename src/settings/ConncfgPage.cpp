@@ -1,8 +1,12 @@
 #include "settings/ConncfgPage.h"
 
+#include "base/Cp1251.h"
+#include "base/Loopback.h"
 #include "settings/SecurityChoice.h"
 #include "ui/DataExchange.h"
 #include "ui/Window.h"
+
+std::string PlainPasswordWarning() { return W1251("Пароль пойдёт по сети незашифрованным"); }
 
 void CConncfgPage::ExchangeSettings(CSettingsExchange& x)
 {
@@ -36,13 +40,19 @@ bool CConncfgPage::OnInitDialog()
     if (m_pWnd != nullptr)
         m_security.Attach(m_pWnd->GetComboBox(IDC_POP_SECURITY));
     AddSecurityItems(m_security);
-    return ui::CPropertyPage::OnInitDialog();
+    const bool result = ui::CPropertyPage::OnInitDialog();
+    UpdatePlainWarning();
+    return result;
 }
 
 bool CConncfgPage::OnCommand(int id, int notifyCode)
 {
     if (id == IDC_POP_SECURITY && notifyCode == ui::COMBO_SELCHANGE) {
         OnSecurityChanged();
+        return true;
+    }
+    if (id == IDC_POP_SERVER && notifyCode == ui::EDIT_CHANGE) {
+        UpdatePlainWarning();
         return true;
     }
     return false;
@@ -59,4 +69,18 @@ void CConncfgPage::OnSecurityChanged()
     const std::string followed = PortForSecurity(MailProtocol::Pop3, static_cast<std::uint32_t>(choice), port);
     if (followed != port)
         m_pWnd->SetItemText(IDC_POP_PORT, followed);
+    UpdatePlainWarning();
+}
+
+void CConncfgPage::UpdatePlainWarning()
+{
+    if (m_pWnd == nullptr)
+        return;
+    std::string server = m_pWnd->GetItemText(IDC_POP_SERVER);
+    const std::size_t begin = server.find_first_not_of(" \t");
+    server = begin == std::string::npos ? std::string() : server.substr(begin, server.find_last_not_of(" \t") - begin + 1);
+    const bool plain = m_security.GetCurSel() == 0;  // "Нет"
+    const std::string shown = plain && !server.empty() && !IsLoopbackHost(server) ? PlainPasswordWarning() : "";
+    if (m_pWnd->GetItemText(IDC_POP_PLAIN_WARNING) != shown)
+        m_pWnd->SetItemText(IDC_POP_PLAIN_WARNING, shown);
 }

@@ -18,6 +18,11 @@ constexpr int IDC_POP_PORT = 1016;
 constexpr int IDC_POP_SECURITY = 1017;
 constexpr int IDC_POP_FINGERPRINT = 1018;
 constexpr int IDC_POP_UIDL = 1019;
+constexpr int IDC_POP_PLAIN_WARNING = 1020;  // beside the encryption choice
+
+// The warning beside "Шифрование:" while "Нет" is chosen for a server that is not this
+// machine's loopback: the password would cross the network as it is typed. Windows-1251.
+std::string PlainPasswordWarning();
 
 // The longest interval the page takes: its milliseconds must fit the 32-bit check
 // timer, so seconds above 4294967 are refused like any other value out of range.
@@ -33,8 +38,10 @@ public:
     bool OnCommand(int id, int notifyCode) override;
     void OnDestroy() override;
 
-    // The user chose an encryption: a standard port follows it.
+    // The user chose an encryption: a standard port follows it, and the warning.
     void OnSecurityChanged();
+    // Shows the warning beside the choice, or nothing, by the choice and the server.
+    void UpdatePlainWarning();
 
     std::string m_strPopServer;
     std::string m_strPopUser;

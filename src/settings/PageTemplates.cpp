@@ -65,6 +65,8 @@ ui::DialogTemplate MakeConncfgTemplate()
     Add(t, ui::ID_STATIC, ControlKind::Static, "Отпечаток:", 7, 95, 72, 14, kLabel);
     Add(t, IDC_POP_UIDL, ControlKind::Button, "Узнавать новые письма по UIDL (пересылать каждое один раз)", 7, 117, 268,
         14, kCheckBox);
+    // Empty until the page shows its warning there; two lines beside the choice.
+    Add(t, IDC_POP_PLAIN_WARNING, ControlKind::Static, "", 162, 71, 113, 22, kLabelTop);
     return t;
 }
 

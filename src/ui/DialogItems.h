@@ -11,6 +11,11 @@ class ListViewHost;
 constexpr int CHECK_CLEAR = 0;    // BST_UNCHECKED
 constexpr int CHECK_CHECKED = 1;  // BST_CHECKED
 
+// The user changed an edit's text: it reaches the dialog as OnCommand(id, EDIT_CHANGE).
+// A backend may report the program's own changes too (Win32 does), so a dialog's answer
+// to it must be the same whoever changed the text.
+constexpr int EDIT_CHANGE = 0x300;  // EN_CHANGE
+
 class DialogItems {
 public:
     virtual ~DialogItems() = default;

@@ -24,6 +24,13 @@ std::string NewMailBlock(int rise)
     return StoredText(kStamp + W1251("Получена новая почта (") + std::to_string(rise) + ")\r\n\r\n");
 }
 
+// Once a run: the password went to the fake mailbox's server unencrypted.
+std::string PlainPasswordBlock()
+{
+    return kStamp + "The password for user went to POP-server " + TestMainDlg::kPopHost +
+           " unencrypted\r\nEncryption is set to none; STARTTLS or SSL/TLS would protect it\r\n\r\n";
+}
+
 // The 128-byte tip field holding text and zeros after it.
 std::string TipField(const std::string& text)
 {
@@ -106,7 +113,7 @@ TEST_F(RunCheckTest, FollowsTheMailboxCountThroughARunOfChecks)
         std::string journal; // what the journal gains
         bool newMail;        // sound and program
     } steps[] = {
-        {"first check finds 3", 3, true, IDR_MAIL_ICON, MailTip(3), NewMailBlock(3), true},
+        {"first check finds 3", 3, true, IDR_MAIL_ICON, MailTip(3), PlainPasswordBlock() + NewMailBlock(3), true},
         {"3 again: nothing at all", 3, false, 0, "", "", false},
         {"5 after 3", 5, true, IDR_MAIL_ICON, MailTip(5), NewMailBlock(2), true},
         {"0 after 5: idle, silent", 0, true, IDR_NORMAL_ICON, IdleTip(), "", false},
@@ -218,7 +225,8 @@ TEST_F(RunCheckTest, ARejectedPasswordIsReportedWithTheUserAndNeverShowsThePassw
     app.dlg.RunCheck();
 
     const std::string journal = Journal();
-    EXPECT_EQ(journal, kStamp + "Unable login to POP-server as user\r\n-ERR [AUTH] Authentication failed.\r\n\r\n");
+    EXPECT_EQ(journal, PlainPasswordBlock() + kStamp +
+                           "Unable login to POP-server as user\r\n-ERR [AUTH] Authentication failed.\r\n\r\n");
     EXPECT_EQ(journal.find("Wrong-Pa55"), std::string::npos);
     EXPECT_EQ(app.dlg.m_nLastCount, 4);
     EXPECT_EQ(app.dlg.m_bBusy, 0);

@@ -2,7 +2,10 @@
 // one, byte for byte), what it asks of the POP3 server, and the journal it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -390,13 +393,151 @@ TEST_F(ForwardTest, TextThatCannotGrowEndsThePassSafely)
     failAllocation = 2;
     Accept(Greet(smtp));
     ForwardFromScript(popServer, 2);
-    // The pager gets its prefix alone; the forward branch and message 2 would have read
-    // the rest of the text as replies, so they do not run.
+    // The pager gets its prefix alone; the rest of the text is unread, so the session has
+    // closed the connection, and the forward branch and message 2 do not run.
     EXPECT_EQ(Wire(), kHelo + Transaction(kPager, "Subject:" + kPagerId + "\r\n"));
     EXPECT_EQ(Journal(), Stamped("Command Retr 1 is failed") +
                              Plain("Message 1 does not fit in " + std::to_string(ForwardTextRoom(10)) + " bytes") +
-                             Plain("The rest of the message is unread; no further message is retrieved") +
-                             Stamped("Message 1 is sended to pager@mail.test with Subject:5551234") + Plain(""));
+                             Stamped("Message 1 is sended to pager@mail.test with Subject:5551234") + Plain("") +
+                             Stamped("Forwarding is stopped at message 1") +
+                             Plain("The connection to the POP-server is closed") + Plain(""));
+}
+
+// A LIST size is the server's word: a 21-byte message listed at 256 MB gets room for a
+// few megabytes, never cleared, and is forwarded whole.
+TEST_F(ForwardTest, AListSizeIsNotTakenAtItsWord)
+{
+    const std::string small = Message("small", {"x"});
+    ScriptedServer popServer;
+    PopLogin(popServer, 1);
+    PopRetr(PopRetr(PopList(popServer, 1, std::to_string(FORWARD_MAX_TEXT)), small), small);
+    UsePager(true, true);
+    Accept(Accept(Greet(smtp)));
+    std::size_t largest = 0;
+    services.resizeMessage = [&largest](void* block, std::size_t bytes) -> void* {
+        largest = std::max(largest, bytes);
+        void* moved = std::realloc(block, bytes);
+        if (block == nullptr && moved != nullptr)
+            std::memset(moved, 0xA5, bytes);  // what fresh memory may hold: nothing counts on zeros
+        return moved;
+    };
+    ForwardFromScript(popServer, 1);
+    EXPECT_EQ(Wire(), kHelo + Transaction(kPager, "Subject:" + kPagerId + "\r\n" + small) + Transaction(kForward, small));
+    EXPECT_EQ(largest, kPagerId.size() + 10 + FORWARD_FIRST_ROOM);
+    EXPECT_LE(largest, std::size_t{5} * 1024 * 1024);
+}
+
+// A text that the connection's close cuts short is a failed retrieval, not a short text
+// forwarded as whole; with the connection gone the pass stops and says so.
+TEST_F(ForwardTest, ACutTextIsAFailedRetrievalAndEndsThePass)
+{
+    ScriptedServer popServer;
+    PopLogin(popServer, 2);
+    PopList(popServer, 1, "80").ReadLine().Send("+OK\r\nSubject: cut\r\n\r\nthe first half of").Close();
+    UsePager(true, true);
+    Accept(Greet(smtp));
+    ForwardFromScript(popServer, 2);
+    EXPECT_EQ(Wire(), kHelo + Transaction(kPager, "Subject:" + kPagerId + "\r\n"));
+    EXPECT_EQ(Journal(), Stamped("Command Retr 1 is failed") +
+                             Plain("The connection closed before the end of message 1: 33 bytes arrived") +
+                             Stamped("Message 1 is sended to pager@mail.test with Subject:5551234") + Plain("") +
+                             Stamped("Forwarding is stopped at message 1") +
+                             Plain("The connection to the POP-server is closed") + Plain(""));
+}
+
+// A forged count with the connection closed after it: no message is tried at all.
+TEST_F(ForwardTest, AForgedCountOnAClosedConnectionSendsNothing)
+{
+    ScriptedServer popServer;
+    PopLogin(popServer, INT_MAX).Close();
+    UsePager(true, true);
+    Greet(smtp);
+    ForwardFromScript(popServer, INT_MAX);
+    EXPECT_EQ(Wire(), kHelo);
+    EXPECT_EQ(Journal(), Stamped("Forwarding is stopped at message 1") +
+                             Plain("The connection to the POP-server is closed") + Plain(""));
+}
+
+// A server that refuses every RETR: three failed retrievals in a row end the pass, each
+// reported and sent as the single failure always was, then one block that says so.
+TEST_F(ForwardTest, ThreeFailedRetrievalsInARowEndThePass)
+{
+    ScriptedServer popServer;
+    PopLogin(popServer, 5);
+    for (int i = 0; i < 5; ++i)
+        popServer.ReadLine().Send("-ERR no such message\r\n");
+    UsePager(true, true);
+    Accept(Accept(Accept(Greet(smtp))));
+    ForwardFromScript(popServer, 5);
+    const std::string prefix = "Subject:" + kPagerId + "\r\n";
+    EXPECT_EQ(Wire(), kHelo + Transaction(kPager, prefix) + Transaction(kForward, "") + Transaction(kPager, prefix));
+    const std::string refused = Plain("-ERR no such message");
+    EXPECT_EQ(Journal(), Stamped("Command Retr 1 is failed") + refused +
+                             Stamped("Message 1 is sended to pager@mail.test with Subject:5551234") + Plain("") +
+                             Stamped("Command Retr 1 is failed") + refused +
+                             Stamped("Message 1 is forwarded to forward@mail.test") + Plain("") +
+                             Stamped("Command Retr 2 is failed") + refused +
+                             Stamped("Message 2 is sended to pager@mail.test with Subject:5551234") + Plain("") +
+                             Stamped("Forwarding is stopped at message 2") + Plain("3 retrievals in a row failed") +
+                             Plain(""));
+}
+
+TEST_F(ForwardTest, ARetrievalBetweenFailuresStartsTheCountAgain)
+{
+    const std::string good = Message("good", {"fine"});
+    ScriptedServer popServer;
+    PopLogin(popServer, 5);
+    for (int n = 1; n <= 5; ++n) {
+        PopList(popServer, n, "30");
+        if (n == 3)
+            PopRetr(popServer, good);
+        else
+            popServer.ReadLine().Send("-ERR locked\r\n");
+    }
+    for (int n = 1; n <= 5; ++n)
+        Accept(n == 1 ? Greet(smtp) : smtp);
+    ForwardFromScript(popServer, 5);
+    const std::string empty = Transaction(kForward, "");
+    EXPECT_EQ(Wire(), kHelo + empty + empty + Transaction(kForward, good) + empty + empty);
+}
+
+// No SMTP command can hide in a forwarded text: a lone LF, a line of one dot and a
+// command after it reach the SMTP server as lines of the text, in both branches, and a
+// pager number with a line break in it stays in the header.
+TEST_F(ForwardTest, NoCommandCanHideInAForwardedText)
+{
+    const std::string hostile =
+        "From: x@evil.test\r\nSubject: smuggled\r\n\r\nhi\n.\nMAIL FROM:<forged@evil.test>\nRCPT TO:<victim@mail.test>\n"
+        "DATA\n\nforged text\r\n";
+    const std::string safe =
+        "From: x@evil.test\r\nSubject: smuggled\r\n\r\nhi\r\n..\r\nMAIL FROM:<forged@evil.test>\r\nRCPT "
+        "TO:<victim@mail.test>\r\nDATA\r\n\r\nforged text\r\n";
+    ScriptedServer popServer;
+    PopLogin(popServer, 1);
+    // Sent as a hostile server sends it: not stuffed, its own line ends kept.
+    PopList(popServer, 1, "200").ReadLine().Send("+OK\r\n" + hostile + ".\r\n").ReadLine().Send("+OK\r\n" + hostile + ".\r\n");
+    settings.m_strPagerId = "12\n.\nRSET";
+    UsePager(true, true);
+    Accept(Accept(Greet(smtp)));
+    ForwardFromScript(popServer, 1);
+    const std::string wire = Wire();
+    EXPECT_EQ(wire, kHelo + Transaction(kPager, "Subject:12\r\n..\r\nRSET\r\n" + safe) + Transaction(kForward, safe));
+    EXPECT_EQ(wire.find("\n.\n"), std::string::npos);
+}
+
+// A server's text cannot write journal lines of its own: its control characters are
+// shown as \xNN, while the program's own texts keep their bytes.
+TEST_F(ForwardTest, ServerTextsCannotWriteJournalLines)
+{
+    ScriptedServer popServer;
+    PopLogin(popServer, 1);
+    PopList(popServer, 1, "30").ReadLine().Send(
+        "-ERR locked\n01.03.2003 09:05:03 Message 1 is forwarded to forward@mail.test\r\n");
+    Greet(smtp).ReadLine().Send("250 2.1.0 Ok\r\n").ReadLine().Send("550 no\rsuch user\x1b[31m\r\n");
+    ForwardFromScript(popServer, 1);
+    EXPECT_EQ(Journal(), Stamped("Command Retr 1 is failed") +
+                             Plain("-ERR locked\\x0A01.03.2003 09:05:03 Message 1 is forwarded to forward@mail.test") +
+                             Stamped("Forward message #1 is failed") + Plain("550 no\\x0Dsuch user\\x1B[31m") + Plain(""));
 }
 
 TEST_F(ForwardTest, FailedRetrievalStillSends)
@@ -430,20 +571,28 @@ TEST_F(ForwardTest, HostileSizesAreReportedAndThePassGoesOn)
 {
     const std::string good = Message("good", {"fine"});
     ScriptedServer popServer;
-    PopLogin(popServer, 4);
+    PopLogin(popServer, 7);
     PopList(popServer, 1, "-5");
     PopList(popServer, 2, std::to_string(FORWARD_MAX_TEXT + 1));
-    PopList(popServer, 3, "99999999999999999999");  // beyond any int: taken as the largest
-    PopRetr(PopList(popServer, 4, std::to_string(good.size())), good);
+    PopRetr(PopList(popServer, 3, std::to_string(good.size())), good);
+    PopList(popServer, 4, "99999999999999999999");  // beyond any int: taken as the largest
+    PopList(popServer, 5, "-1");
+    PopList(popServer, 6, "-1");  // the third refusal in a row ends the pass
     Accept(Greet(smtp));
-    ForwardFromScript(popServer, 4);
+    ForwardFromScript(popServer, 7);
     EXPECT_EQ(Wire(), kHelo + Transaction(kForward, good));
     const std::string tooLarge = " bytes long, more than the 268435456 bytes that can be forwarded";
     EXPECT_EQ(Journal(), Stamped("Forward message #1 is failed") + Plain("The server gives the message a size of -5 bytes") +
                              Plain("") + Stamped("Forward message #2 is failed") +
                              Plain("The message is 268435457" + tooLarge) + Plain("") +
-                             Stamped("Forward message #3 is failed") + Plain("The message is 2147483647" + tooLarge) +
-                             Plain("") + Stamped("Message 4 is forwarded to forward@mail.test") + Plain(""));
+                             Stamped("Message 3 is forwarded to forward@mail.test") + Plain("") +
+                             Stamped("Forward message #4 is failed") + Plain("The message is 2147483647" + tooLarge) +
+                             Plain("") + Stamped("Forward message #5 is failed") +
+                             Plain("The server gives the message a size of -1 bytes") + Plain("") +
+                             Stamped("Forward message #6 is failed") +
+                             Plain("The server gives the message a size of -1 bytes") + Plain("") +
+                             Stamped("Forwarding is stopped at message 7") + Plain("3 retrievals in a row failed") +
+                             Plain(""));
 }
 
 TEST_F(ForwardTest, FailedAllocationIsReportedAndThePassGoesOn)
@@ -499,16 +648,20 @@ TEST(ForwardFromACheck, RunsAfterTheNewMailLinesOverTheChecksSession)
                                    Transaction(kForward, DotStuffed(pop.messages[2])));
     journal->Close();
     EXPECT_EQ(ReadFileBytes(dir.File("quillbox.log")),
-              Plain("told") + Stamped(W1251("Получена новая почта (2)")) + Plain("") +
+              Stamped("The password for user went to POP-server pop.example.org unencrypted") +
+                  Plain("Encryption is set to none; STARTTLS or SSL/TLS would protect it") + Plain("") + Plain("told") +
+                  Stamped(W1251("Получена новая почта (2)")) + Plain("") +
                   Stamped("Message 2 is forwarded to forward@mail.test") + Plain("") +
                   Stamped("Message 3 is forwarded to forward@mail.test") + Plain(""));
 }
 
-TEST(ForwardTextRoom, StartsAtTheSizeAndTheMarginAndDoublesUpToTheCeiling)
+TEST(ForwardTextRoom, StartsAtTheSizeAndTheMarginAtMostAFewMegabytesAndDoublesUpToTheCeiling)
 {
     EXPECT_EQ(ForwardTextRoom(0), static_cast<std::size_t>(SESSION_BUFFER_SIZE));
     EXPECT_EQ(ForwardTextRoom(1000), 1000u + SESSION_BUFFER_SIZE);
-    EXPECT_EQ(ForwardTextRoom(FORWARD_MAX_TEXT), FORWARD_MAX_ROOM);
+    EXPECT_EQ(ForwardTextRoom(FORWARD_FIRST_ROOM - SESSION_BUFFER_SIZE), FORWARD_FIRST_ROOM);
+    EXPECT_EQ(ForwardTextRoom(FORWARD_FIRST_ROOM), FORWARD_FIRST_ROOM);
+    EXPECT_EQ(ForwardTextRoom(FORWARD_MAX_TEXT), FORWARD_FIRST_ROOM);
     EXPECT_EQ(ForwardGrownRoom(5000), 10000u);
     EXPECT_EQ(ForwardGrownRoom(FORWARD_MAX_ROOM / 2 + 1), FORWARD_MAX_ROOM);
     EXPECT_EQ(ForwardGrownRoom(FORWARD_MAX_ROOM), FORWARD_MAX_ROOM);

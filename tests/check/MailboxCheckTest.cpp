@@ -11,13 +11,22 @@
 #include "fakes/FakeClock.h"
 #include "fakes/FakeNetwork.h"
 #include "fakes/FakePopServer.h"
+#include "fakes/FakeTls.h"
+#include "fakes/PeerElsewhere.h"
 #include "fakes/TempDir.h"
+#include "mail/Security.h"
 #include "mail/Session.h"
 #include "servers/ScriptedServer.h"
 
 namespace {
 
 const std::string kStamp = "01.03.2003 09:05:03 ";
+
+std::string PlainPasswordBlock(const std::string& server = "pop.example.org")
+{
+    return kStamp + "The password for user went to POP-server " + server +
+           " unencrypted\r\nEncryption is set to none; STARTTLS or SSL/TLS would protect it\r\n\r\n";
+}
 
 class MailboxCheckTest : public ::testing::Test {
 protected:
@@ -32,9 +41,10 @@ protected:
         journal->Open(path, platform::JournalMode::Fresh, error);
     }
 
+    // A check of the fixture's run: what the run's checks keep, they share.
     CheckResult Check(int lastCount, std::vector<int>* told = nullptr)
     {
-        return CMailboxCheck(settings, MailboxState{lastCount}, journal, services).Run([told](const CheckResult& soFar) {
+        return CMailboxCheck(settings, MailboxState{lastCount}, journal, services, run).Run([told](const CheckResult& soFar) {
             if (told != nullptr)
                 told->push_back(soFar.count);
         });
@@ -57,6 +67,7 @@ protected:
     std::shared_ptr<CJournal> journal = std::make_shared<CJournal>(clock, platform::SystemFiles());
     MailSettings settings;
     CheckServices services{network.Factory(), {}};
+    std::shared_ptr<CheckRunMemory> run = std::make_shared<CheckRunMemory>();
 };
 
 }  // namespace
@@ -90,7 +101,8 @@ TEST_F(MailboxCheckTest, TheOutcomeFollowsTheCountAndTheLastOne)
         EXPECT_EQ(told, c.told ? std::vector<int>{c.count} : std::vector<int>{});
         const std::string block =
             c.journal.empty() ? "" : StoredText(kStamp + W1251("Получена новая почта (") + c.journal + ")\r\n\r\n");
-        EXPECT_EQ(Journal(), before + block);
+        // The first check of the run says that the password went unencrypted; no later one.
+        EXPECT_EQ(Journal(), before + (before.empty() ? PlainPasswordBlock() : "") + block);
         // It only reads: log in and count, never QUIT, DELE or RSET.
         EXPECT_EQ(pop.transcript.substr(sent), "USER user\r\nPASS secret\r\nSTAT\r\n");
     }
@@ -112,9 +124,93 @@ TEST_F(MailboxCheckTest, FailuresCarryTheSessionsTextIntoTheResultAndTheJournal)
     result = Check(2);
     EXPECT_EQ(result.outcome, CheckOutcome::NotLoggedIn);
     EXPECT_EQ(result.failure, "-ERR [AUTH] Authentication failed.");
-    journal += kStamp + "Unable login to POP-server as user\r\n-ERR [AUTH] Authentication failed.\r\n\r\n";
+    // The password went, and was refused: the journal says both.
+    journal += PlainPasswordBlock() + kStamp + "Unable login to POP-server as user\r\n-ERR [AUTH] Authentication failed.\r\n\r\n";
     EXPECT_EQ(Journal(), journal);
     EXPECT_EQ(journal.find("Wrong-Pa55"), std::string::npos);
+}
+
+// A connection that reaches one port of the loopback whatever host and port it is asked
+// for: a mailbox's settings stay the same while each check meets a scripted server of its own.
+class ToPort final : public platform::Connection {
+public:
+    ToPort(std::unique_ptr<platform::Connection> inner, std::uint16_t port) : m_inner(std::move(inner)), m_port(port) {}
+    platform::ConnectResult Connect(const std::string&, std::uint16_t, int timeoutMs) override
+    {
+        return m_inner->Connect("127.0.0.1", m_port, timeoutMs);
+    }
+    bool SendAll(const char* data, std::size_t length, int timeoutMs) override
+    {
+        return m_inner->SendAll(data, length, timeoutMs);
+    }
+    long Receive(char* buffer, std::size_t room, int timeoutMs) override { return m_inner->Receive(buffer, room, timeoutMs); }
+    void Close() override { m_inner->Close(); }
+    bool IsOpen() const override { return m_inner->IsOpen(); }
+    int LastError() const override { return m_inner->LastError(); }
+    std::string PeerAddress() const override { return m_inner->PeerAddress(); }
+
+private:
+    std::unique_ptr<platform::Connection> m_inner;
+    std::uint16_t m_port;
+};
+
+// Said where the password crossed the network in plain text, and only there: not to
+// this machine's loopback, not inside TLS; once a run for each mailbox, whatever the checks.
+TEST(MailboxCheckPlainPassword, IsReportedOnceARunAndMailboxWhereItLeftTheMachineUnencrypted)
+{
+    const struct {
+        const char* what;
+        unsigned security;
+        bool elsewhere;  // the peer is not the loopback
+        bool reported;
+    } cases[] = {
+        {"plain to a server elsewhere", SECURITY_NONE, true, true},
+        {"plain to the loopback", SECURITY_NONE, false, false},
+        {"TLS to a server elsewhere", SECURITY_TLS, true, false},
+        {"STLS to a server elsewhere", SECURITY_STARTTLS, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeClock clock;
+        TempDir dir;
+        FakeTls tls;
+        auto journal = std::make_shared<CJournal>(clock, platform::SystemFiles());
+        platform::FileError error;
+        ASSERT_TRUE(journal->Open(dir.File("quillbox.log"), platform::JournalMode::Fresh, error));
+        auto run = std::make_shared<CheckRunMemory>();
+        // Two checks of one mailbox, then one of another on the same server.
+        for (const char* user : {"user", "user", "other"}) {
+            ScriptedServer server;
+            server.Send("+OK ready\r\n");
+            if (c.security == SECURITY_STARTTLS)
+                server.ReadLine().Send("+OK begin TLS\r\n");
+            if (c.security != SECURITY_NONE)
+                server.ReadLine();  // the handshake's marker
+            server.ReadLine().Send("+OK\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK 0 0\r\n");
+            server.Start();
+            MailSettings settings;
+            settings.m_strServer = "pop.example.org";
+            settings.m_nPortPOP = 110;
+            settings.m_strUser = user;
+            settings.m_strPass = "secret";
+            settings.m_nSecurityPOP = c.security;
+            const bool elsewhere = c.elsewhere;
+            const std::uint16_t port = server.Port();
+            CheckServices services{[elsewhere, port]() -> std::unique_ptr<platform::Connection> {
+                                       auto reaching = std::make_unique<ToPort>(platform::CreateTcpConnection(), port);
+                                       if (elsewhere)
+                                           return std::make_unique<PeerElsewhere>(std::move(reaching));
+                                       return reaching;
+                                   },
+                                   tls.Factory()};
+            EXPECT_EQ(CMailboxCheck(settings, MailboxState{}, journal, services, run).Run(nullptr).outcome,
+                      CheckOutcome::Empty);
+        }
+        journal->Close();
+        const std::string other = kStamp + "The password for other went to POP-server pop.example.org unencrypted\r\n"
+                                           "Encryption is set to none; STARTTLS or SSL/TLS would protect it\r\n\r\n";
+        EXPECT_EQ(ReadFileBytes(dir.File("quillbox.log")), c.reported ? PlainPasswordBlock() + other : "");
+    }
 }
 
 TEST_F(MailboxCheckTest, WithoutAConnectionItFailsWithAClearText)

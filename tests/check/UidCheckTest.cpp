@@ -42,7 +42,7 @@ protected:
 
     CheckResult Check()
     {
-        const CheckResult result = CMailboxCheck(settings, state, journal, services).Run(nullptr);
+        const CheckResult result = CMailboxCheck(settings, state, journal, services, run).Run(nullptr);
         state.uidlRefused = result.uidlRefused;
         if (result.outcome >= CheckOutcome::Empty)
             state.lastCount = result.count;
@@ -94,6 +94,13 @@ protected:
     MailSettings settings;
     MailboxState state;
     CheckServices services{network.Factory(), {}};
+    // The checks of one run, which has said already that the password goes unencrypted
+    // (MailboxCheckTest shows that block).
+    std::shared_ptr<CheckRunMemory> run = [this] {
+        auto memory = std::make_shared<CheckRunMemory>();
+        memory->FirstPlainPassword(CSeenStore::MailboxName("pop.test", 110, pop.user));
+        return memory;
+    }();
 
 private:
     std::size_t m_journalSeen = 0;

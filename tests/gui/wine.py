@@ -338,6 +338,15 @@ SCENARIOS = {
         ("drive", "sleep", 0.5),
         ("expect", "the sheet stays open on its first page", ("current",), "0"),
         ("drive", "set", 1014, "30"),
+        # Beside "Шифрование:", the warning while "Нет" is chosen for a server that is not the loopback.
+        ("expect", "no warning for the loopback server", ("get", 1020), ""),
+        ("drive", "set", 1000, "pop.example.org"),
+        ("expect", "a plain choice for a server elsewhere warns beside it", ("get", 1020),
+         "Пароль пойдёт по сети незашифрованным"),
+        ("drive", "sleep", 0.5),
+        ("shot", "sheet-check-plain"),
+        ("drive", "set", 1000, "{POP3_HOST}"),
+        ("expect", "the warning goes with the loopback server", ("get", 1020), ""),
         # "Шифрование:": the standard port follows the chosen encryption, and only that port.
         ("expect", "the encryption choice offers its three items", ("items", 1017), "Нет\nSTARTTLS\nSSL/TLS"),
         ("expect", "no encryption as stored by default", ("get", 1017), "Нет"),

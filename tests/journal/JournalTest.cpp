@@ -85,6 +85,35 @@ TEST_F(JournalTest, ABlockIsStampedLineByLineAndWrittenWhenItEnds)
                          "01.03.2003 09:06:00 Message 2 is forwarded to me@example.org\r\n\r\n");
 }
 
+// A program that is killed keeps what it wrote: each block is in the file as soon as it
+// ends, while the journal stays open, and in the bytes it always had.
+TEST_F(JournalTest, EachBlockIsInTheFileWhenItEnds)
+{
+#ifdef _WIN32
+    // Held exclusively, the file is not to be read by anyone else while open.
+    const JournalMode modes[] = {JournalMode::Fresh, JournalMode::Append};
+#else
+    const JournalMode modes[] = {JournalMode::Fresh, JournalMode::Exclusive, JournalMode::Append};
+#endif
+    for (const JournalMode mode : modes) {
+        ASSERT_TRUE(Open(mode));
+        const std::string before = ReadFileBytes(path);
+        {
+            CJournalBlock block(journal);
+            block.Line("Forward message #3 is failed", true);
+            block.Line("recv() is failed with WinSock error #110", false);
+            block.Line("", false);
+        }
+        const std::string block = "01.03.2003 09:05:03 Forward message #3 is failed\r\n"
+                                  "recv() is failed with WinSock error #110\r\n\r\n";
+        EXPECT_EQ(ReadFileBytes(path), before + block) << "while open";
+        journal.WriteLine(W1251("Получена новая почта (1)"), true);
+        EXPECT_EQ(ReadFileBytes(path),
+                  before + block + StoredText("01.03.2003 09:05:03 " + W1251("Получена новая почта (1)") + "\r\n"));
+        journal.Close();
+    }
+}
+
 // Checks run on threads of their own: their blocks never mix, whatever the timing.
 TEST_F(JournalTest, BlocksOfSeveralThreadsNeverInterleave)
 {

@@ -138,8 +138,12 @@ const GreetingCase kGreetingCases[] = {
     {"OneByteThenClose", [](ScriptedServer& s) { s.Send("+"); }, false, "+"},
     {"CloseBeforeGreeting", [](ScriptedServer& s) { s.Close(); }, false, ""},
     {"OkWithoutLineEndThenClose", [](ScriptedServer& s) { s.Send("+OK"); }, false, "+OK"},
-    {"OkAndCrThenClose", [](ScriptedServer& s) { s.Send("+OK\r"); }, false, "+OK\r"},
-    {"LoneLfIsNotALineEnd", [](ScriptedServer& s) { s.Send("+OK ready\n"); }, false, "+OK ready\n"},
+    // The text keeps the server's control characters, shown as \xNN so that no journal
+    // line is ever ended or begun by a server.
+    {"OkAndCrThenClose", [](ScriptedServer& s) { s.Send("+OK\r"); }, false, "+OK\\x0D"},
+    {"LoneLfIsNotALineEnd", [](ScriptedServer& s) { s.Send("+OK ready\n"); }, false, "+OK ready\\x0A"},
+    {"ControlCharactersShown", [](ScriptedServer& s) { s.Send("-ERR busy\n01.03.2003 09:05:03 forged\x1b[2J\r\n"); },
+     false, "-ERR busy\\x0A01.03.2003 09:05:03 forged\\x1B[2J"},
 };
 
 INSTANTIATE_TEST_SUITE_P(PopSession, PopGreeting, ::testing::ValuesIn(kGreetingCases),
@@ -500,14 +504,57 @@ const RetrieveCase kRetrieveCases[] = {
     {"EndLineSplitInItsFirstCrLf", {"+OK\r\nA\r", "\n.\r\n"}, true, "A\r\n"},
     {"ReceiveEndsTwoBytesAfterAStuffedDot", {"+OK\r\nA\r\n..x", "yz\r\n.\r\n"}, true, "A\r\n..xyz\r\n"},
     {"ReceiveEndsAfterAStuffedDotLine", {"+OK\r\nA\r\n..", "\r\n.\r\n"}, true, "A\r\n..\r\n"},
-    {"CloseInTheMiddle", {"+OK\r\nSubject: x\r\n\r\nPart of"}, true, "Subject: x\r\n\r\nPart of"},
-    {"CloseAfterTheStatusLine", {"+OK\r\n"}, true, ""},
+    // A text cut short by a close is no text.
+    {"CloseInTheMiddle", {"+OK\r\nSubject: x\r\n\r\nPart of"}, false,
+     "The connection closed before the end of message 1: 21 bytes arrived"},
+    {"CloseAfterTheStatusLine", {"+OK\r\n"}, false, "The connection closed before the end of message 1: 0 bytes arrived"},
+    {"CloseRightAfterTheDotOfTheEndLine", {"+OK\r\nA\r\n."}, false,
+     "The connection closed before the end of message 1: 4 bytes arrived"},
+    {"NegativeWithAForgedJournalLine", {"-ERR locked\n25.12.2026 10:00:00 Message 1 is forwarded to x@y\r\n"}, false,
+     "-ERR locked\\x0A25.12.2026 10:00:00 Message 1 is forwarded to x@y"},
     {"NoSuchMessage", {"-ERR no such message\r\n"}, false, "-ERR no such message"},
     {"StatusLineCutShort", {"+OK"}, false, "+OK"},
 };
 
 INSTANTIATE_TEST_SUITE_P(PopSession, PopRetrieve, ::testing::ValuesIn(kRetrieveCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// After a text that failed the connection is gone: the server's rest of the text can
+// answer nothing later, and the next command fails unsent.
+TEST_F(PopSessionTest, ACutTextLeavesTheSessionClosed)
+{
+    ScriptLogin("+OK 2 50\r\n").ReadLine().Send("+OK\r\nSubject: cut\r\n").Close();
+    ConnectAndLogIn();
+    char buffer[64];
+    EXPECT_FALSE(session.Retrieve(1, buffer, sizeof buffer));
+    EXPECT_FALSE(session.IsConnected());
+    EXPECT_EQ(session.GetSize(2), 0);
+    EXPECT_EQ(Sent(), kLoginSent + "RETR 1\r\n");
+}
+
+// A server that sends a byte every 40 ms never lets a wait run out, but the whole RETR
+// must arrive within the time-out and one second for every 1024 bytes.
+TEST_F(PopSessionTest, ATextThatTricklesInEndsWithinTheTimeOutAndTheLeastRate)
+{
+    ScriptLogin().ReadLine().Send("+OK\r\n").Do([](ScriptedServer& s) {
+        for (int i = 0; i < 100; ++i) {
+            s.SendNow("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        s.SendNow("\r\n.\r\n");
+    });
+    ConnectAndLogIn();
+    session.SetTimeout(300);
+    char buffer[256];
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(session.Retrieve(1, buffer, sizeof buffer));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const std::string error = session.GetError();
+    EXPECT_EQ(error.rfind("Message 1 is not received in time: ", 0), 0u) << error;
+    EXPECT_NE(error.find(" s, less than 1024 bytes a second after the first 0.3 s"), std::string::npos) << error;
+    EXPECT_LT(took.count(), 1500);
+    EXPECT_FALSE(session.IsConnected());
+}
 
 TEST_F(PopSessionTest, RetrieveOneByteAtATime)
 {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/Connection.h"
 #include "servers/ScriptedServer.h"
@@ -13,6 +16,14 @@ namespace {
 
 const std::string kGreeting = "220 mail.test ESMTP\r\n";
 const std::string kHello = "250 mail.test\r\n";
+
+std::string Repeated(const std::string& piece, std::size_t times)
+{
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
 
 // One scripted server and one session that talks to it.
 class SmtpSessionTest : public ::testing::Test {
@@ -181,31 +192,57 @@ TEST_F(SmtpSessionTest, RefusedSenderAndRefusedDataStop)
                                  "MAIL FROM:<from@mail.test>\r\nRCPT TO:<to@mail.test>\r\nDATA\r\n");
 }
 
-// What goes on the wire for a message: exactly its bytes, then the end of data.
+// What goes on the wire for a message: its bytes, then the end of data. A text of CR LF
+// lines goes out exactly as given; a text that could end the data early (a lone LF or
+// CR that a server takes for a line end, a line of one dot, a last line without its line
+// end) goes out so that only the end of data ends it, and no line of it is a command.
 struct DataCase {
     const char* name;
     std::string data;
+    std::string wire;  // what follows DATA's reply, before the end of data
 };
 
 class SmtpDataTest : public SmtpSessionTest, public ::testing::WithParamInterface<DataCase> {};
 
-TEST_P(SmtpDataTest, SendsTheBytesAsGiven)
+TEST_P(SmtpDataTest, SendsTheTextInTransmissionForm)
 {
     Greet();
     Accept().ReadLine();
     ASSERT_TRUE(Connect());
     ASSERT_TRUE(Send(GetParam().data)) << session->GetError();
-    EXPECT_EQ(Transcript(), "HELO Quillbox\r\n" + Transaction(GetParam().data));
+    const std::string transcript = Transcript();
+    EXPECT_TRUE(transcript == "HELO Quillbox\r\n" + Transaction(GetParam().wire))
+        << transcript.substr(0, 400) << "\nexpected the text\n" << GetParam().wire.substr(0, 400);
+    // Only the end of data ends the text.
+    EXPECT_EQ(transcript.find("\r\n.\r\n"), transcript.size() - 5);
 }
+
+DataCase Unchanged(const char* name, const std::string& data) { return {name, data, data}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, SmtpDataTest,
-    ::testing::Values(DataCase{"LengthZero", ""},
-                      DataCase{"EndsWithLineEnd", "Subject: a\r\n\r\nlast line\r\n"},
-                      DataCase{"NoFinalLineEnd", "Subject: a\r\n\r\nlast line"},
-                      DataCase{"DoubledLeadingDots", "Subject: dots\r\n\r\n..\r\n..leading dot\r\n...two\r\n"},
-                      DataCase{"BinaryBytes", std::string("a\0b\xff\r\n", 6)},
-                      DataCase{"LargerThanTheBuffer", std::string(10 * SESSION_BUFFER_SIZE, 'm') + "\r\n"}),
+    ::testing::Values(
+        Unchanged("LengthZero", ""), Unchanged("EndsWithLineEnd", "Subject: a\r\n\r\nlast line\r\n"),
+        Unchanged("DoubledLeadingDots", "Subject: dots\r\n\r\n..\r\n..leading dot\r\n...two\r\n"),
+        Unchanged("BinaryBytes", std::string("a\0b\xff\r\n", 6)),
+        Unchanged("LargerThanTheBuffer", std::string(10 * SESSION_BUFFER_SIZE, 'm') + "\r\n"),
+        Unchanged("ManySendsLong", Repeated(std::string(78, 'l') + "\r\n..dot\r\n", 4000)),
+        DataCase{"NoFinalLineEnd", "Subject: a\r\n\r\nlast line", "Subject: a\r\n\r\nlast line\r\n"},
+        // The smuggling class: after a lone LF or CR a line of one dot, then a command.
+        DataCase{"LoneLfsAroundADot", "Subject: x\r\n\r\nhi\n.\nMAIL FROM:<forged@evil.test>\r\n",
+                 "Subject: x\r\n\r\nhi\r\n..\r\nMAIL FROM:<forged@evil.test>\r\n"},
+        DataCase{"LoneCrsAroundADot", "hi\r.\rRCPT TO:<forged@evil.test>\r\n", "hi\r\n..\r\nRCPT TO:<forged@evil.test>\r\n"},
+        DataCase{"LoneLfThenCrLf", "hi\n.\r\nDATA\r\n", "hi\r\n..\r\nDATA\r\n"},
+        // A text cut right after the dot of an end line: "." would be sent as a command.
+        DataCase{"CutAfterTheDotOfAnEndLine", "Subject: x\r\n\r\nbody\r\n.", "Subject: x\r\n\r\nbody\r\n..\r\n"},
+        DataCase{"LineOfOneDotInside", "a\r\n.\r\nMAIL FROM:<forged@evil.test>\r\n", "a\r\n..\r\nMAIL FROM:<forged@evil.test>\r\n"},
+        DataCase{"FirstLineOfOneDot", ".\r\nb\r\n", "..\r\nb\r\n"}, DataCase{"OnlyADot", ".", "..\r\n"},
+        DataCase{"DotsAfterLoneLfsAreDoubled", "a\n.b\n..c\r\n", "a\r\n..b\r\n...c\r\n"},
+        DataCase{"CrBeforeCrLf", "a\r\r\nb\r\n", "a\r\n\r\nb\r\n"}, DataCase{"LoneCrAtTheEnd", "a\r", "a\r\n"},
+        DataCase{"OnlyLoneLfs", "\n\n", "\r\n\r\n"},
+        DataCase{"ManyLoneLfsInALargeText", Repeated("line\n", 30000), Repeated("line\r\n", 30000)},
+        DataCase{"LongRunsBetweenLoneLfs", Repeated(std::string(20000, 'r') + "\n", 20),
+                 Repeated(std::string(20000, 'r') + "\r\n", 20)}),
     [](const ::testing::TestParamInfo<DataCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SmtpSessionTest, ServerClosingAfterOneMessage)
@@ -247,6 +284,60 @@ TEST_F(SmtpSessionTest, SilentAfterDataTimesOut)
     session->SetTimeout(200);
     EXPECT_FALSE(Send("x\r\n"));
     EXPECT_EQ(session->GetError(), "recv() is failed with WinSock error #" + std::to_string(platform::TimedOutErrorNumber()));
+}
+
+// A server that takes the text slowly but never lets one wait run out: 4 KB every 10 ms.
+class SlowReader final : public platform::Connection {
+public:
+    explicit SlowReader(std::unique_ptr<platform::Connection> inner) : m_inner(std::move(inner)) {}
+    platform::ConnectResult Connect(const std::string& host, std::uint16_t port, int timeoutMs) override
+    {
+        return m_inner->Connect(host, port, timeoutMs);
+    }
+    bool SendAll(const char* data, std::size_t length, int timeoutMs) override
+    {
+        for (std::size_t at = 0; at < length; at += kPiece) {
+            if (length > kPiece) {
+                if (timeoutMs < kPauseMs) {
+                    m_timedOut = true;
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+            }
+            if (!m_inner->SendAll(data + at, std::min(kPiece, length - at), timeoutMs))
+                return false;
+        }
+        return true;
+    }
+    long Receive(char* buffer, std::size_t room, int timeoutMs) override { return m_inner->Receive(buffer, room, timeoutMs); }
+    void Close() override { m_inner->Close(); }
+    bool IsOpen() const override { return m_inner->IsOpen(); }
+    int LastError() const override { return m_timedOut ? platform::TimedOutErrorNumber() : m_inner->LastError(); }
+
+private:
+    static constexpr std::size_t kPiece = 4096;
+    static constexpr int kPauseMs = 10;
+    std::unique_ptr<platform::Connection> m_inner;
+    bool m_timedOut = false;
+};
+
+// The whole text must go within the time-out and its bytes at the least rate: here 0.1 s
+// and 4 MB a second, so that the 400 KB a second of the server above fall behind.
+TEST_F(SmtpSessionTest, ATextTakenTooSlowlyEndsWithinTheTimeOutAndTheLeastRate)
+{
+    session = std::make_unique<CSmtpSession>(std::make_unique<SlowReader>(platform::CreateTcpConnection()));
+    Greet().ReadLine().Send("250 Ok\r\n").ReadLine().Send("250 Ok\r\n").ReadLine().Send("354 go\r\n").Stall();
+    ASSERT_TRUE(Connect());
+    session->SetTimeout(100);
+    session->SetLeastRate(4 * 1024 * 1024);
+    const std::string text = Repeated(std::string(1022, 's') + "\r\n", 1024);  // 1 MB: 2.5 s at that speed
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Send(text));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const std::string error = session->GetError();
+    EXPECT_EQ(error.rfind("The message is not sent in time: 65536 bytes in ", 0), 0u) << error;
+    EXPECT_NE(error.find(" s, less than 4194304 bytes a second after the first 0.1 s"), std::string::npos) << error;
+    EXPECT_LT(took.count(), 1000);
 }
 
 // A reply that comes after the time-out must not answer the next command: the session

@@ -96,7 +96,9 @@ settings_key='HKCU\Software\Ferrowind\quillbox\Setting'
 run reg add "$settings_key" /v server /d pop.example.invalid /f >/dev/null
 run reg add "$settings_key" /v user /d reader /f >/dev/null
 run reg add "$settings_key" /v writelog /t REG_DWORD /d 0 /f >/dev/null
-printf 'a journal line of an earlier run\r\n' >"$WINEPREFIX/drive_c/quillbox.log"
+journal_dir=$(unix_path "$local_appdata\\Quillbox")
+mkdir -p "$journal_dir"
+printf 'a journal line of an earlier run\r\n' >"$journal_dir/quillbox.log"
 snapshot "$root/before"
 
 echo "windows-packages: silent install into $install_dir"
@@ -172,7 +174,7 @@ expect "the start at login is gone" test -z "$(values_of "$run_key" | grep '^Qui
 expect "its Task Manager switch is gone" test -z "$(values_of "$approved_key" | grep '^Quillbox ' || true)"
 expect "the settings are kept" test "$(values_of "$settings_key" | tr '\n' ' ')" = \
   "server REG_SZ pop.example.invalid user REG_SZ reader writelog REG_DWORD 0x0 "
-expect "the journal is kept" test "$(cat "$WINEPREFIX/drive_c/quillbox.log")" = $'a journal line of an earlier run\r'
+expect "the journal is kept" test "$(cat "$journal_dir/quillbox.log")" = $'a journal line of an earlier run\r'
 snapshot "$root/after"
 expect "no other file is left or missing (- before the install, + after the uninstall)" \
   diff -u "$root/before.files" "$root/after.files"

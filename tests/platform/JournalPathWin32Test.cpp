@@ -11,7 +11,23 @@
 
 namespace {
 
-TEST(JournalPathWin32, DefaultsToTheRootOfDriveC) { EXPECT_EQ(platform::DefaultJournalPath(), "c:\\quillbox.log"); }
+// Not the root of drive C, where a standard user may create folders but no file, and which
+// every user of the machine shares: the user's %LOCALAPPDATA%\Quillbox, made when missing.
+TEST(JournalPathWin32, DefaultsToQuillboxInTheUsersLocalApplicationData)
+{
+    char local[MAX_PATH];
+    const DWORD length = ::GetEnvironmentVariableA("LOCALAPPDATA", local, sizeof local);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, sizeof local);
+    const std::string folder = std::string(local) + "\\Quillbox";
+    ::RemoveDirectoryA(folder.c_str());  // only when empty: a journal kept there stays
+
+    const std::string path = platform::DefaultJournalPath();
+    EXPECT_EQ(path, folder + "\\quillbox.log");
+    const DWORD attributes = ::GetFileAttributesA(folder.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 // Everything else on Windows rests on this: the program's texts are 1251 bytes handed to
 // the ...A functions. Under Wine the code page comes from the locale (LC_ALL=ru_RU.UTF-8).

@@ -157,11 +157,14 @@ TEST_F(ConncfgPageTest, ThePasswordEditIsMaskedAndTheTemplateMatchesItsLayout)
     const int tabOrder[] = {1000, 1016, 1001, 1002, 1014};
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(t.controls[i].id, tabOrder[i]);
-    ASSERT_EQ(t.controls.size(), 15u);
-    const ui::ControlTemplate& uidl = t.controls.back();
+    ASSERT_EQ(t.controls.size(), 16u);
+    const ui::ControlTemplate& uidl = t.controls[14];
     EXPECT_EQ(uidl.id, IDC_POP_UIDL);
     EXPECT_EQ(uidl.kind, ui::ControlKind::Button);
     EXPECT_GE(uidl.y, 116);
+    const ui::ControlTemplate& warning = t.controls.back();  // a label: after the controls
+    EXPECT_EQ(warning.id, IDC_POP_PLAIN_WARNING);
+    EXPECT_EQ(warning.kind, ui::ControlKind::Static);
     EXPECT_NE(t.Find(IDC_POP_PASS)->style & ui::EDIT_PASSWORD, 0u);
     EXPECT_EQ(t.Find(IDC_POP_SERVER)->style & ui::EDIT_PASSWORD, 0u);
     const ui::ControlTemplate& pass = *t.Find(IDC_POP_PASS);
@@ -550,6 +553,54 @@ TEST_F(ConncfgPageTest, TheEncryptionChoiceShowsTheStoredValueAndTakesTheUsersCh
         }
         fresh.OnDestroy();
         fresh.Detach();
+    }
+}
+
+// Beside the choice, while "Нет" is chosen for a server that is not this machine's
+// loopback, the page warns that the password would cross the network unencrypted. It
+// follows the choice and the server as the user changes them; nothing is refused.
+TEST_F(ConncfgPageTest, WarnsBesideTheChoiceWhenThePasswordWouldGoUnencrypted)
+{
+    page.m_strPopServer = "pop.example.org";
+    page.m_nPopSecurity = 0;
+    page.m_nInterval = 60;
+    page.m_nPopPort = 110;
+    Make();
+    const std::string warning = PlainPasswordWarning();
+    EXPECT_EQ(warning, W1251("Пароль пойдёт по сети незашифрованным"));
+    EXPECT_EQ(window.items[IDC_POP_PLAIN_WARNING].text, warning) << "shown as the page opens";
+
+    const struct {
+        const char* server;
+        int choice;
+        bool warned;
+    } steps[] = {
+        {"pop.example.org", 1, false}, {"pop.example.org", 2, false}, {"pop.example.org", 0, true},
+        {"localhost", 0, false},       {"127.0.0.1", 0, false},       {"::1", 0, false},
+        {" LocalHost ", 0, false},     {"mail.localhost", 0, false},  {"10.0.0.1", 0, true},
+        {"", 0, false},                {"192.0.2.25", 2, false},      {"192.0.2.25", 0, true},
+    };
+    for (const auto& step : steps) {
+        window.items[IDC_POP_SERVER].text = step.server;
+        page.OnCommand(IDC_POP_SERVER, ui::EDIT_CHANGE);  // the user typed it
+        Choose(IDC_POP_SECURITY, step.choice);
+        EXPECT_EQ(window.items[IDC_POP_PLAIN_WARNING].text, step.warned ? warning : "")
+            << "[" << step.server << "] " << step.choice;
+    }
+    EXPECT_TRUE(page.OnKillActive());  // nothing refused
+    EXPECT_EQ(page.m_nPopSecurity, 0u);
+
+    // A page that opens on an encrypted choice or a loopback server shows nothing.
+    for (const auto& [server, security] : {std::pair<const char*, std::uint32_t>{"pop.example.org", 2}, {"localhost", 0}}) {
+        CConncfgPage other;
+        FakeWindowHost host;
+        other.m_strPopServer = server;
+        other.m_nPopSecurity = security;
+        other.Attach(host);
+        other.OnInitDialog();
+        EXPECT_EQ(host.items[IDC_POP_PLAIN_WARNING].text, "") << server;
+        other.OnDestroy();
+        other.Detach();
     }
 }
 

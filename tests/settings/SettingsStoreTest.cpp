@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "base/Cp1251.h"
@@ -117,7 +118,7 @@ TEST_F(SettingsStoreTest, AnEmptyProfileGivesTheDefaults)
     EXPECT_EQ(s.m_nSecurityPOP, 0u);
     EXPECT_EQ(s.m_nSecuritySmtp, 0u);
 #if defined(_WIN32)
-    EXPECT_EQ(s.m_strLogFile, "c:\\quillbox.log");
+    EXPECT_EQ(s.m_strLogFile, std::string(std::getenv("LOCALAPPDATA")) + "\\Quillbox\\quillbox.log");
 #else
     EXPECT_EQ(s.m_strLogFile, m_state.File("quillbox/quillbox.log"));
 #endif

@@ -28,6 +28,8 @@ public:
     void Abort() override { m_inner->Abort(); }
     bool IsOpen() const override { return m_inner->IsOpen(); }
     int LastError() const override { return m_inner->LastError(); }
+    std::string PeerAddress() const override { return m_inner->PeerAddress(); }
+    std::string FailureText() const override { return m_inner->FailureText(); }
 
 private:
     int Cap(int timeoutMs) const { return std::min(timeoutMs, m_capMs); }

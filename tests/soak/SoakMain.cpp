@@ -2,22 +2,31 @@
 // forward branches), headless, through fault-injecting proxies in front of Dovecot and
 // Postfix. After every check it asserts that the check ended (no crash, m_bBusy clear,
 // within its time bound), that the journal grew by well-formed blocks that say what the
-// check did, and that the count and tray moved only as they may. At the end the mailbox
-// must be byte-identical to its start, every copy Postfix delivered must be a correct
-// copy of a message (whole, or cut where the POP3 connection was cut), every message the
-// check reported sent must have arrived, and no descriptor may be left open.
+// check did, and that the count and tray moved only as they may; a check that no fault
+// struck must have reported every message due sent on both branches, and must have met
+// no time-out (a wait that runs out with no fault behind it is a fault of the program).
+// At the end the mailbox must be byte-identical to its start, every copy Postfix
+// delivered must be a correct copy of a message the journal named for its check and
+// branch (whole, or empty where its retrieval failed), every message the check reported
+// sent must have arrived, and no descriptor may be left open.
 //
-//   quillbox_soak [--checks N] [--seed S] [--timeout-ms T] [--slack-ms M] [--flip-stat] [--late] [--verbose]
+//   quillbox_soak [--checks N] [--seed S] [--timeout-ms T] [--slack-ms M] [--no-flip-stat] [--late] [--verbose]
 //
 // Delays stay below the sessions' time-out unless --late lets them run up to twice it:
 // then about half of them bring a reply after its wait gave up, which must answer
 // nothing later. Each costs a time-out, so the short run leaves it to the long one.
 //
-// Flips reach the POP3 greeting and the USER and PASS replies; with --flip-stat also the
-// STAT reply. A STAT count that a flip inflates (the mailbox's size in octets read as its
-// count) makes the forwarding pass try every number up to it, each retrieval refused and
-// each send going ahead empty: thousands of sends, and a check that runs for hours when
-// the SMTP connection stalls too. Off by default until the pass bounds that.
+// Flips reach the POP3 greeting, the USER and PASS replies and the STAT reply (unless
+// --no-flip-stat). A STAT count that a flip inflates (the mailbox's size in octets read
+// as its count) makes the forwarding pass try numbers beyond the mailbox, each retrieval
+// refused, until three failed retrievals in a row end the pass.
+//
+// Which messages a check must forward is DueMessages' to say: the ones above the last
+// count. A run with UIDL tracking on changes that one place (the messages the seen store
+// has not seen) and the setting in Run.
+//
+// The summary goes out line by line, so that it is on disk even when the leak check of a
+// sanitizer build ends the process after it.
 //
 // Reads the servers from the file ctest's fixtures write, or from the environment that
 // scripts/servers.sh prints; exits 77 (a skip for ctest) where they cannot run or without
@@ -73,7 +82,7 @@ struct Options {
     std::uint64_t seed = 1;
     int timeoutMs = 500;
     int slackMs = 2000;
-    bool flipStat = false;
+    bool flipStat = true;
     bool late = false;
     bool verbose = false;
 };
@@ -92,7 +101,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
         else if (arg == "--slack-ms" && hasValue)
             options.slackMs = std::atoi(argv[++i]);
         else if (arg == "--flip-stat")
-            options.flipStat = true;
+            options.flipStat = true;  // the default; kept for the scripts that ask for it
+        else if (arg == "--no-flip-stat")
+            options.flipStat = false;
         else if (arg == "--late")
             options.late = true;
         else if (arg == "--verbose")
@@ -146,9 +157,10 @@ std::vector<std::string> Fixtures()
 
 // What one check did, as far as the copies it sent are concerned.
 struct CheckRecord {
-    bool faulted = false;                 // a fault struck one of its connections, or a wait ran out
+    bool faulted = false;                 // a fault struck one of its connections
     std::string journal;                  // what the check wrote, for a failure's report
     std::multiset<int> paged, forwarded;  // the numbers reported sent, not yet arrived
+    std::set<int> named[2];               // by branch: the numbers of its blocks, sent or failed
     // By branch (pager, forward): copies reported sent, copies arrived, blocks that tried
     // a send (a send that failed at its last reply may still have been delivered).
     int reported[2] = {0, 0};
@@ -191,6 +203,7 @@ public:
         m_dlg.m_bForward = 1;
         m_dlg.m_bPager = 1;
         m_dlg.m_strPagerId = kPagerId;
+        // A run with UIDL tracking turns its setting on here (and DueMessages follows it).
         m_dlg.m_hMailIcon = IDR_MAIL_ICON;
         m_dlg.m_strLogFile = m_dir.File("quillbox.log");
         const std::size_t descriptorsAtStart = OpenDescriptors();
@@ -224,7 +237,9 @@ public:
                     m_messages.size());
         std::printf("soak: journal: %ld blocks, all well-formed; longest check %ld ms, bound %ld ms at most\n",
                     m_blocks, m_longestMs, m_largestBoundMs);
-        std::printf("soak: %ld checks met a time-out that no fault caused (a slow server)\n", m_unfaultedTimeOuts);
+        std::printf("soak: %ld checks that no fault struck, %ld of them with mail due, every message of it sent on "
+                    "both branches\n",
+                    m_unfaultedChecks, m_unfaultedWithMail);
         for (const FaultProxy* proxy : {&m_popProxy, &m_smtpProxy}) {
             std::printf("soak: %s proxy: %llu connections, faults injected:", proxy == &m_popProxy ? "POP3" : "SMTP",
                         static_cast<unsigned long long>(proxy->Connections()));
@@ -233,7 +248,7 @@ public:
                             static_cast<unsigned long long>(proxy->Injected(static_cast<FaultKind>(kind))));
             std::printf(" (untouched %llu)\n", static_cast<unsigned long long>(proxy->Injected(FaultKind::None)));
         }
-        std::printf("soak: copies: %ld reported sent, %ld delivered (%ld whole, %ld cut short), all correct\n",
+        std::printf("soak: copies: %ld reported sent, %ld delivered (%ld whole, %ld empty), all correct\n",
                     m_reportedSent, m_delivered, m_whole, m_delivered - m_whole);
         std::printf("soak: descriptors: %zu at start, %zu at end\n", descriptorsAtStart, descriptorsAtEnd);
         if (descriptorsAtEnd != descriptorsAtStart)
@@ -313,7 +328,10 @@ private:
         if (m_dlg.m_bBusy != 0)
             return Fail(where + "m_bBusy is still set");
         // The count the check read decides how many messages it forwards.
-        const long bound = BoundMs(std::max(m_dlg.m_nLastCount - last, 0));
+        // Beyond the mailbox's messages (a count a flip inflated) retrievals fail, and
+        // three failed retrievals, over two messages at most, end the pass.
+        const long due = std::max(m_dlg.m_nLastCount - last, 0);
+        const long bound = BoundMs(static_cast<int>(std::min<long>(due, std::max(messages - last, 0) + 2)));
         if (m_dlg.m_nLastCount > messages)
             ++m_phantomCounts;
         m_longestMs = std::max(m_longestMs, tookMs);
@@ -335,15 +353,15 @@ private:
         const bool popStruck = !m_popProxy.TakeStruck().empty();
         const bool smtpStruck = !m_smtpProxy.TakeStruck().empty();
         record.faulted = popStruck || smtpStruck;
-        // A wait that ran out with no fault behind it: a server slowed by a loaded machine.
-        // A reply may then have come after the check gave up on it, as after a delay.
+        // A wait that ran out with no fault behind it: the servers answer well within the
+        // time-out, so the program waited for what never comes (a second reply, say).
         const std::string number = std::to_string(platform::TimedOutErrorNumber());
         if (!record.faulted && (added.find("WinSock error #" + number) != std::string::npos ||
-                                added.find("connect() failed with error " + number) != std::string::npos)) {
-            record.faulted = true;
-            ++m_unfaultedTimeOuts;
-        }
+                                added.find("connect() failed with error " + number) != std::string::npos ||
+                                added.find(" in time: ") != std::string::npos))
+            return Fail(where + "a time-out that no fault caused" + "\n" + added.substr(0, 2000));
         record.journal = added.substr(0, 4000);
+        m_unfaultedChecks += record.faulted ? 0 : 1;
         if (!CheckJournal(where, added, last, trayBefore, record))
             return false;
         m_records.push_back(record);
@@ -358,7 +376,7 @@ private:
         std::string why;
         auto carriesError = [](const std::string& headline) {
             return headline.rfind("Unable ", 0) == 0 || headline.rfind("Command Retr ", 0) == 0 ||
-                   headline.rfind("Forward message #", 0) == 0;
+                   headline.rfind("Forward message #", 0) == 0 || headline.rfind("Forwarding is stopped ", 0) == 0;
         };
         if (!ReadJournalBlocks(added, kStamp, carriesError, blocks, why))
             return Fail(where + "journal: " + why + "\n" + added.substr(0, 2000));
@@ -404,21 +422,35 @@ private:
         if (mailStates != 1)
             return Fail(where + "new mail updates the tray's mail state once");
 
+        const std::vector<int> due = DueMessages(last, count);
         if (blocks.size() > 1 && blocks[1].Headlines()[0].rfind("Unable connect to SMTP-server 127.0.0.1", 0) == 0) {
             ++m_smtpConnectFailed;
             if (blocks.size() != 2 || blocks[1].DetailLines() < 1)
                 return Fail(where + "a failed SMTP connect is one block of a headline and its error" + show);
+            if (!record.faulted)
+                return Fail(where + "no SMTP connection though no fault struck" + show);
             return true;
         }
         // One block per message and branch: the pager's, then the forward's, numbers rising.
         const std::string pager = m_dlg.m_strPagerAddress, forward = m_dlg.m_strForwardAddress;
         int previous = last;
         int blocksOfPrevious = 0;
+        int beyondTheMailbox = 0;
         for (std::size_t b = 1; b < blocks.size(); ++b) {
             const std::vector<std::string> headlines = blocks[b].Headlines();
             const std::string& result = headlines.back();
             int n = 0;
             char tail[512] = "";
+            if (std::sscanf(result.c_str(), "Forwarding is stopped at message %d%511s", &n, tail) == 1 &&
+                result == StrFormat("Forwarding is stopped at message %d", n)) {
+                // The pass's last word: the POP3 connection gone, or retrievals failing.
+                if (b + 1 != blocks.size() || headlines.size() != 1 || blocks[b].DetailLines() != 1 || n < previous ||
+                    n <= last || n > count)
+                    return Fail(where + "a stopped pass that is not its last block, or out of range" + show);
+                if (!record.faulted)
+                    return Fail(where + "the pass stopped though no fault struck" + show);
+                break;
+            }
             if (std::sscanf(result.c_str(), "Forward message #%d is failed%511s", &n, tail) == 1) {
             } else if (std::sscanf(result.c_str(), "Message %d is sended to %511s", &n, tail) == 2 &&
                        result == StrFormat("Message %d is sended to %s with Subject:%s", n, pager.c_str(), kPagerId.c_str())) {
@@ -447,12 +479,34 @@ private:
             if (blocksOfPrevious == 2 && result.find(" is sended to ") != std::string::npos)
                 return Fail(where + "a pager block after the forward block of message " + std::to_string(n) + show);
             record.attempts[pagerBlock ? 0 : 1]++;
+            record.named[pagerBlock ? 0 : 1].insert(n);
             previous = n;
+            // A number beyond the mailbox cannot be retrieved: no flood of empty copies.
+            if (n > static_cast<int>(m_messages.size()) && ++beyondTheMailbox > 3)
+                return Fail(where + "more than three blocks for messages beyond the mailbox" + show);
         }
         record.reported[0] = static_cast<int>(record.paged.size());
         record.reported[1] = static_cast<int>(record.forwarded.size());
         m_reportedSent += record.reported[0] + record.reported[1];
+        // Without a fault, every message due went out on both branches, each once.
+        if (!record.faulted) {
+            const std::multiset<int> expected(due.begin(), due.end());
+            if (record.paged != expected || record.forwarded != expected)
+                return Fail(where + "no fault struck, yet not every message due (" + std::to_string(due.size()) +
+                            ") is reported sent on both branches" + show);
+            m_unfaultedWithMail += due.empty() ? 0 : 1;
+        }
         return true;
+    }
+
+    // The messages a check that read count after last must forward, in order: those above
+    // the last count. With UIDL tracking on: those the seen store has not seen.
+    static std::vector<int> DueMessages(int last, int count)
+    {
+        std::vector<int> due;
+        for (long long n = static_cast<long long>(last) + 1; n <= count && due.size() < 64; ++n)
+            due.push_back(static_cast<int>(n));
+        return due;
     }
 
     // Reads what Postfix delivered for this soak, checks every copy and removes it. At the
@@ -528,16 +582,27 @@ private:
             }
         }
         const std::string journal = "\njournal of the check:\n" + record.journal;
-        if (prefixOf.empty())
-            return Fail("check " + std::to_string(check) + ": a copy that is no message's text:\n" + text.substr(0, 400) +
-                        journal);
+        // The copy is of a message the journal named for this check and branch, and of no
+        // other: a text must never go out under another message's block.
+        // An empty copy (a retrieval that failed sends nothing of the text) is a prefix of
+        // every message, one beyond the mailbox too.
+        const int branch = pager ? 0 : 1;
+        bool named = text.empty() && !record.named[branch].empty();
+        for (const int number : prefixOf)
+            named = named || record.named[branch].count(number) > 0;
+        if (!named)
+            return Fail("check " + std::to_string(check) + ": a copy that is not the text of a message its journal named:\n" +
+                        text.substr(0, 400) + journal);
         if (!record.faulted && whole < 0)
             return Fail("check " + std::to_string(check) + ": a copy cut short though no fault struck:\n" +
                         text.substr(0, 400) + journal);
+        // A text cut short is a failed retrieval, which sends nothing of it: what arrives
+        // is whole or empty (Postfix delivers nothing of a mail whose data was cut).
+        if (whole < 0 && !text.empty())
+            return Fail("check " + std::to_string(check) + ": a copy cut short:\n" + text.substr(0, 400) + journal);
         // A check that no fault struck sends whole copies of exactly the messages it
-        // reports; after a fault, copies may be cut or empty, and a send reported failed
-        // may have arrived all the same, but never more copies than sends.
-        const int branch = pager ? 0 : 1;
+        // reports; after a fault, copies may be empty, and a send reported failed may
+        // have arrived all the same, but never more copies than sends.
         std::multiset<int>& reported = pager ? record.paged : record.forwarded;
         if (!record.faulted) {
             if (reported.count(whole) == 0)
@@ -586,7 +651,7 @@ private:
     std::vector<CheckRecord> m_records;
     long m_newMail = 0, m_quiet = 0, m_popConnectFailed = 0, m_loginFailed = 0, m_smtpConnectFailed = 0;
     long m_phantomCounts = 0;  // checks that read a count above the mailbox's
-    long m_unfaultedTimeOuts = 0;
+    long m_unfaultedChecks = 0, m_unfaultedWithMail = 0;  // checks no fault struck, and of them with mail due
     long m_blocks = 0, m_longestMs = 0, m_largestBoundMs = 0;
     long m_reportedSent = 0, m_delivered = 0, m_whole = 0;
 };
@@ -595,10 +660,13 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Each line on disk as it is printed: a sanitizer's leak check ends the process with
+    // _exit, which would drop a buffered summary.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: %s [--checks N] [--seed S] [--timeout-ms T] [--slack-ms M] [--flip-stat] [--late] [--verbose]\n",
+                     "usage: %s [--checks N] [--seed S] [--timeout-ms T] [--slack-ms M] [--no-flip-stat] [--late] [--verbose]\n",
                      argv[0]);
         return 2;
     }

@@ -155,6 +155,8 @@ bool LocalJournalStream::WriteString(const std::string& text)
     return true;
 }
 
+bool LocalJournalStream::Flush() { return m_impl->fd >= 0 && m_impl->Flush(); }
+
 bool LocalJournalStream::Close()
 {
     if (m_impl->fd < 0)

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,24 @@ void CloseQuietly(int fd)
 {
     if (fd >= 0)
         ::close(fd);
+}
+
+// In the forked child, before exec: closes every descriptor from 3 on but keep, so that
+// nothing this process opened without close-on-exec (a library's files and sockets)
+// reaches the new program. keep is close-on-exec itself. Only calls that are safe after
+// fork in a threaded process.
+void CloseDescriptorsBut(int keep)
+{
+    if (keep > 3 && ::close_range(3, static_cast<unsigned>(keep) - 1, 0) != 0)
+        for (int fd = 3; fd < keep; ++fd)
+            ::close(fd);
+    if (::close_range(static_cast<unsigned>(keep) + 1, ~0U, 0) == 0)
+        return;
+    // A kernel without close_range (before 5.9): every number up to the limit.
+    rlimit limit{};
+    const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? limit.rlim_cur : 65536;
+    for (rlim_t fd = static_cast<rlim_t>(keep) + 1; fd < top; ++fd)
+        ::close(static_cast<int>(fd));
 }
 
 }  // namespace
@@ -106,6 +125,7 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
         ::dup2(nullFd, STDIN_FILENO);
         ::dup2(nullFd, STDOUT_FILENO);
         ::dup2(nullFd, STDERR_FILENO);
+        CloseDescriptorsBut(report[1]);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -1,9 +1,9 @@
 #pragma once
 // Starting programs the way the Linux desktop opens things: a program is started
 // directly, with no shell between, detached from this process (a session of its own,
-// never a child to wait for) and with its standard streams on /dev/null; anything else
-// (a document, a web address) is handed to the desktop's opener, xdg-open, started the
-// same way. Paths are UTF-8 here.
+// never a child to wait for), with its standard streams on /dev/null and no other
+// descriptor of this process; anything else (a document, a web address) is handed to
+// the desktop's opener, xdg-open, started the same way. Paths are UTF-8 here.
 #include <string>
 #include <vector>
 

@@ -232,7 +232,10 @@ private:
             return false;
         if (m_peer.fingerprint.empty()) {
             X509_VERIFY_PARAM* param = SSL_get0_param(m_ssl);
-            X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+            // The subject's CN never stands for a name: a CA may have signed a CN that it
+            // never checked as a host name, where it checks every subjectAltName.
+            X509_VERIFY_PARAM_set_hostflags(param,
+                                            X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
             const int named = address ? X509_VERIFY_PARAM_set1_ip_asc(param, m_peer.host.c_str())
                                       : X509_VERIFY_PARAM_set1_host(param, m_peer.host.c_str(), m_peer.host.size());
             if (named != 1)

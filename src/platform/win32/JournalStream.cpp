@@ -4,6 +4,7 @@
 #include "platform/win32/FileErrors.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 namespace platform {
 
@@ -107,6 +108,8 @@ bool LocalJournalStream::WriteString(const std::string& text)
     return true;
 }
 
+bool LocalJournalStream::Flush() { return IsOpen() && m_impl->Flush(); }
+
 bool LocalJournalStream::Close()
 {
     if (!IsOpen())
@@ -123,6 +126,16 @@ bool LocalJournalStream::IsOpen() const { return m_impl->file != INVALID_HANDLE_
 
 void RemoveFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
 
-std::string DefaultJournalPath() { return "c:\\quillbox.log"; }
+std::string DefaultJournalPath()
+{
+    // The user's own local application data (%LOCALAPPDATA%), where a standard user may
+    // create files, unlike the root of drive C, and no other user of the machine writes.
+    char folder[MAX_PATH];
+    if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder)))
+        return "";  // no such folder: the journal stays off rather than landing somewhere odd
+    const std::string ours = std::string(folder) + "\\Quillbox";
+    ::CreateDirectoryA(ours.c_str(), nullptr);  // made so that the default opens on a fresh account
+    return ours + "\\quillbox.log";
+}
 
 }  // namespace platform

@@ -81,7 +81,8 @@ public:
         SCHANNEL_CRED credentials{};
         credentials.dwVersion = SCHANNEL_CRED_VERSION;
         credentials.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT;
-        credentials.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
+        // Strong cryptography only: none of the weak ciphers and protocols the system keeps.
+        credentials.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS | SCH_USE_STRONG_CRYPTO;
         TimeStamp expiry;
         SECURITY_STATUS status = ::AcquireCredentialsHandleW(nullptr, const_cast<SEC_WCHAR*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND,
                                                             nullptr, &credentials, nullptr, nullptr, &m_credentials, &expiry);

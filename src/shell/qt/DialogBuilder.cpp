@@ -74,6 +74,9 @@ BuiltControls BuildControls(QtWindow& window, const ui::DialogTemplate& descript
             if (control.style & ui::EDIT_PASSWORD)
                 edit->setEchoMode(QLineEdit::Password);
             edit->setFrame(control.style & ui::STYLE_BORDER || control.exStyle & ui::EXSTYLE_CLIENTEDGE);
+            const int id = control.id;
+            // The user's changes only, as the dialogs ask for them (not those of SetItemText).
+            QObject::connect(edit, &QLineEdit::textEdited, [&window, id]() { window.RouteCommand(id, ui::EDIT_CHANGE); });
             widget = edit;
             break;
         }

@@ -3,6 +3,7 @@
 // forwarding page, and what Save writes to the profile.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include "fakes/FakeSockets.h"
 #include "settings/ConncfgPage.h"
 #include "settings/SendcfgPage.h"
+#include "shell/qt/DialogWidgets.h"
 #include "shell/qt/QtSheetWindow.h"
 #include "shell/qt/QtTestSupport.h"
 #include "shell/qt/QtToolkit.h"
@@ -132,4 +134,35 @@ TEST_F(QtSheetEncryption, TheSheetShowsTheStoredChoicesAndAPortOfTheUsersOwnStay
         EXPECT_EQ(Item<QLineEdit>(sheet, 1, IDC_SMTP_PASS)->text(), "kept");
     });
     EXPECT_EQ(Get("securityPOP"), FakeProfile::Value(std::uint32_t{1}));  // cancelled: nothing written
+}
+
+// The warning beside the choice on "Проверка", as the user meets it: there while "Нет" is
+// chosen for a server elsewhere, gone for a loopback server or an encrypted choice.
+TEST_F(QtSheetEncryption, ThePageWarnsBesideAPlainChoiceForAServerElsewhere)
+{
+    RunSheet([](QtSheetWindow& sheet) {
+        auto* warning = Item<shell_qt::StaticItem>(sheet, 0, IDC_POP_PLAIN_WARNING);
+        auto* server = Item<QLineEdit>(sheet, 0, IDC_POP_SERVER);
+        auto* choice = Item<QComboBox>(sheet, 0, IDC_POP_SECURITY);
+        ASSERT_TRUE(warning && server && choice);
+        const QString text = QString::fromUtf8("Пароль пойдёт по сети незашифрованным");
+        EXPECT_EQ(warning->Text(), text);
+        EXPECT_TRUE(warning->isVisible());
+        // Beside the choice, to its right, on the same row.
+        EXPECT_GT(warning->geometry().left(), choice->geometry().right());
+        EXPECT_LE(warning->geometry().top(), choice->geometry().top());
+        if (const char* shot = std::getenv("QUILLBOX_QT_SHOT"))
+            sheet.Tabs()->window()->grab().save(QString::fromUtf8(shot));
+
+        server->selectAll();
+        server->insert("localhost");  // typed
+        EXPECT_EQ(warning->Text(), QString());
+        server->selectAll();
+        server->insert("mail.example.org");
+        EXPECT_EQ(warning->Text(), text);
+        PressKey(choice, Qt::Key_Down);  // STARTTLS
+        EXPECT_EQ(warning->Text(), QString());
+        PressKey(choice, Qt::Key_Up);
+        EXPECT_EQ(warning->Text(), text);
+    });
 }

@@ -1,8 +1,8 @@
-#include "mail/Security.h"
+#include "base/Loopback.h"
 
 #include <gtest/gtest.h>
 
-TEST(Security, LoopbackAddressesAreTheMachinesOwnOnly)
+TEST(Loopback, AddressesAreTheMachinesOwnOnly)
 {
     const struct {
         const char* address;
@@ -17,4 +17,19 @@ TEST(Security, LoopbackAddressesAreTheMachinesOwnOnly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsLoopbackAddress(c.address), c.loopback) << c.address;
+}
+
+TEST(Loopback, HostSettingsNameItByAddressOrByName)
+{
+    const struct {
+        const char* host;
+        bool loopback;
+    } cases[] = {
+        {"localhost", true},       {"LocalHost", true},         {"localhost.", true},     {"mail.localhost", true},
+        {"127.0.0.1", true},       {"::1", true},               {"", false},              {"pop.example.org", false},
+        {"localhost.example.org", false}, {"mylocalhost", false}, {"192.0.2.25", false}, {".localhost", false},
+        {"localhost..", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsLoopbackHost(c.host), c.loopback) << c.host;
 }
