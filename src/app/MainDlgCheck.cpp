@@ -87,7 +87,10 @@ CMailboxCheck CMainDlg::NewCheck(std::size_t mailbox) const
     const MailboxState state = mailbox == 0
                                    ? MailboxState{m_nLastCount, m_bUidlRefused}
                                    : MailboxState{m_watches[mailbox - 1].lastCount, m_watches[mailbox - 1].uidlRefused};
-    return CMailboxCheck(SettingsOf(mailbox), state, m_journal, services, m_checkRun);
+    CMailboxCheck check(SettingsOf(mailbox), state, m_journal, services, m_checkRun);
+    if (mailbox != 0)
+        check.NameInJournal(NameOf(mailbox));
+    return check;
 }
 
 void CMainDlg::RunMailboxCheck(std::size_t mailbox)

@@ -74,12 +74,14 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
     // Counting by unique ids, a copy counts only once the SMTP server has it whole: a
     // message that could not be retrieved is not sent empty but tried again next time.
     const bool sendFailedRetrievals = s.m_bUidl == 0;
+    // Another mailbox's pass runs to its end first.
+    const std::lock_guard<std::mutex> turn(m_runMemory->PassTurn());
     // One SMTP connection for the whole pass, made even when no message is due.
     CSmtpSession smtp(NewConnection(), m_services.secure);
     smtp.SetSecurity(s.m_nSecuritySmtp, s.m_strFingerprintSmtp);
     smtp.SetLogin(s.m_strUserSmtp, s.m_strPassSmtp);
     if (!smtp.Connect(s.m_strServerSmtp, s.m_nPortSmtp, FORWARD_HELO_NAME)) {
-        CJournalBlock block(*m_journal);
+        CJournalBlock block = Block();
         block.Line(StrFormat("Unable connect to SMTP-server %s on port %d", s.m_strServerSmtp.c_str(), s.m_nPortSmtp),
                    true);
         block.Line(smtp.GetError(), false);
@@ -105,7 +107,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
         if (!gone && failedInARow < kMostFailedRetrievals)
             return false;
         m_bForwardFailed = true;
-        CJournalBlock block(*m_journal);
+        CJournalBlock block = Block();
         block.Line(StrFormat("Forwarding is stopped at message %d", n), true);
         block.Line(gone ? std::string("The connection to the POP-server is closed")
                         : StrFormat("%d retrievals in a row failed", failedInARow),
@@ -130,7 +132,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
         if (size < 0 || static_cast<std::size_t>(size) > FORWARD_MAX_TEXT) {
             ++failedInARow;
             m_bForwardFailed = true;
-            CJournalBlock block(*m_journal);
+            CJournalBlock block = Block();
             block.Line(StrFormat("Forward message #%d is failed", n), true);
             block.Line(size < 0 ? StrFormat("The server gives the message a size of %d bytes", size)
                                 : StrFormat("The message is %d bytes long, more than the ", size) +
@@ -144,7 +146,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
         if (!buffer.SetSize(bytes)) {
             ++failedInARow;
             m_bForwardFailed = true;
-            CJournalBlock block(*m_journal);
+            CJournalBlock block = Block();
             block.Line(StrFormat("Forward message #%d is failed", n), true);
             block.Line("Unable to allocate " + std::to_string(bytes) + " bytes for the message", false);
             block.Line("", false);
@@ -198,7 +200,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
         if (pager && !item.pagerSent) {
             if (stopped(n))
                 return;
-            CJournalBlock block(*m_journal);
+            CJournalBlock block = Block();
             std::memcpy(buffer.Data(), prefix.data(), prefix.size());
             const std::size_t length = retrieve(block, prefix.size());
             item.pagerSent = send(block, s.m_strPagerAddress, prefix.size() + length,
@@ -208,7 +210,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
         if (forward && !item.forwardSent) {
             if (stopped(n))
                 return;
-            CJournalBlock block(*m_journal);
+            CJournalBlock block = Block();
             const std::size_t length = retrieve(block, 0);
             item.forwardSent = send(block, s.m_strForwardAddress, length,
                                     StrFormat("Message %d is forwarded to %s", n, s.m_strForwardAddress.c_str()));

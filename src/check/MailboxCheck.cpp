@@ -37,7 +37,7 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
     pop.SetSecurity(s.m_nSecurityPOP, s.m_strFingerprintPOP);
 
     if (!pop.Connect(s.m_strServer, static_cast<unsigned short>(s.m_nPortPOP))) {
-        CJournalBlock block(*m_journal);
+        CJournalBlock block = Block();
         block.Line(StrFormat("Unable connect to POP-server %s on port %d", s.m_strServer.c_str(),
                              static_cast<int>(s.m_nPortPOP)),
                    true);
@@ -52,14 +52,14 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
     // journal says it, once a run for each mailbox.
     if (pop.PasswordWentInPlain() &&
         m_runMemory->FirstPlainPassword(CSeenStore::MailboxName(s.m_strServer, s.m_nPortPOP, s.m_strUser))) {
-        CJournalBlock block(*m_journal);
+        CJournalBlock block = Block();
         block.Line("The password for " + s.m_strUser + " went to POP-server " + s.m_strServer + " unencrypted", true);
         block.Line("Encryption is set to none; STARTTLS or SSL/TLS would protect it", false);
         block.Line("", false);
     }
     if (!loggedIn) {
         pop.Close();
-        CJournalBlock block(*m_journal);
+        CJournalBlock block = Block();
         block.Line("Unable login to POP-server as " + s.m_strUser, true);
         block.Line(pop.GetError(), false);
         block.Line("", false);
@@ -92,7 +92,7 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
     // elsewhere) it is negative, and the line says so as it is: any positive number would
     // claim mail that may not exist.
     {
-        CJournalBlock block(*m_journal);
+        CJournalBlock block = Block();
         block.Line(StrFormat("%s%d)", W1251("Получена новая почта (").c_str(), result.arrived), true);
         block.Line("", false);
     }
@@ -124,7 +124,7 @@ std::optional<CSeenStore> CMailboxCheck::ReadSeen(const std::string& mailbox)
     }
     // What it held is not to be trusted for what was forwarded: the messages there now
     // count as seen, so that none is forwarded twice on its word.
-    CJournalBlock block(*m_journal);
+    CJournalBlock block = Block();
     block.Line("The list of seen messages cannot be read: " + problem, true);
     block.Line("The messages on the server are taken as seen; none of them is announced or forwarded", false);
     block.Line("", false);
@@ -136,7 +136,7 @@ bool CMailboxCheck::WriteSeen(const std::string& mailbox, const CSeenStore& stor
     std::string failure;
     if (m_services.files->ReplaceStateFile(CSeenStore::FileName(mailbox), store.ToText(mailbox), failure))
         return true;
-    CJournalBlock block(*m_journal);
+    CJournalBlock block = Block();
     block.Line("The list of seen messages cannot be written: " + failure, true);
     block.Line("Nothing is announced or forwarded until it can be", false);
     block.Line("", false);
@@ -156,7 +156,7 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
         const bool refused = pop.GetError().compare(0, 4, "-ERR") == 0;
         if (refused && m_state.uidlRefused)
             return std::nullopt;  // said once already
-        CJournalBlock block(*m_journal);
+        CJournalBlock block = Block();
         block.Line(refused ? StrFormat("POP-server %s refuses UIDL: new mail is told by the count of messages",
                                        s.m_strServer.c_str())
                            : StrFormat("Unable to list the unique ids of the messages on POP-server %s",
@@ -170,15 +170,16 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
     }
     const UidListing listing = ParseUidListing(lines, count);
     if (!listing.problems.empty()) {
-        CJournalBlock block(*m_journal);
+        CJournalBlock block = Block();
         block.Line(StrFormat("The UIDL listing of POP-server %s is faulty", s.m_strServer.c_str()), true);
         for (const std::string& problem : listing.problems)
             block.Line(problem, false);
         block.Line("", false);
     }
     if (m_services.files == nullptr) {
-        m_journal->WriteLine("The list of seen messages has no place to be kept", true);
-        m_journal->WriteLine("", false);
+        CJournalBlock block = Block();
+        block.Line("The list of seen messages has no place to be kept", true);
+        block.Line("", false);
         return result;
     }
 
@@ -187,7 +188,7 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
     const bool forwarding = s.m_bForward || s.m_bPager;
     TrackedCheck tracked = TrackByUids(seen ? &*seen : nullptr, listing, forwarding);
     if (tracked.kind == TrackedCheck::Kind::TooManyNew) {
-        CJournalBlock block(*m_journal);
+        CJournalBlock block = Block();
         block.Line(StrFormat("%d messages look new at once, more than %d", tracked.newIds, UIDL_NEW_AT_ONCE_LIMIT), true);
         block.Line("The server may have given its messages new ids: they are taken as seen, not announced or forwarded",
                    false);
@@ -207,7 +208,7 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
     if (result.arrived > 0) {
         if (newMail)
             newMail(result);
-        CJournalBlock block(*m_journal);
+        CJournalBlock block = Block();
         block.Line(StrFormat("%s%d)", W1251("Получена новая почта (").c_str(), result.arrived), true);
         block.Line("", false);
     }

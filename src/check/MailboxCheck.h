@@ -74,8 +74,12 @@ public:
     // True the first time in the run that the password of mailbox (CSeenStore's name of
     // it) went unencrypted; false ever after.
     bool FirstPlainPassword(const std::string& mailbox);
+    // Held by a forwarding pass while it runs, so that the journal blocks of two passes
+    // never come between each other.
+    std::mutex& PassTurn() { return m_passTurn; }
 
 private:
+    std::mutex m_passTurn;
     std::mutex m_mutex;
     std::set<std::string> m_plainPassword;
 };
@@ -125,7 +129,11 @@ public:
     // returns soon; what it then writes to the journal is whole blocks all the same.
     void Cancel() { m_connections->CancelAll(); }
 
+    // A further mailbox's check: each line it writes to the journal begins with name.
+    void NameInJournal(const std::string& name) { m_strJournalPrefix = name.empty() ? "" : name + ": "; }
+
 private:
+    CJournalBlock Block() const { return CJournalBlock(*m_journal, m_strJournalPrefix); }
     std::unique_ptr<platform::Connection> NewConnection();
     // Counting by unique ids, after the login; nullopt when the server refuses UIDL and
     // the check goes on by the count.
@@ -141,4 +149,5 @@ private:
     std::shared_ptr<CCancelSet> m_connections;
     bool m_bForwardFailed = false;  // the pass left something unsent
     std::shared_ptr<CheckRunMemory> m_runMemory;
+    std::string m_strJournalPrefix;
 };

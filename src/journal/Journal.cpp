@@ -4,10 +4,24 @@
 
 void CJournalBlock::Line(const std::string& text, bool stamped)
 {
-    if (stamped)
-        m_lines += m_journal.Stamp();
-    m_lines += text;
-    m_lines += '\n';
+    const std::string line = stamped ? m_journal.Stamp() + text : text;
+    if (m_prefix.empty()) {
+        m_lines += line;
+        m_lines += '\n';
+        return;
+    }
+    // A text of several lines (a server's failure text) has each of them named.
+    for (std::size_t start = 0;;) {
+        const std::size_t end = line.find('\n', start);
+        const std::string piece = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!piece.empty())
+            m_lines += m_prefix;
+        m_lines += piece;
+        m_lines += '\n';
+        if (end == std::string::npos)
+            return;
+        start = end + 1;
+    }
 }
 
 void CJournalBlock::Write()

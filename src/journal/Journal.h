@@ -20,10 +20,14 @@
 class CJournal;
 
 // The lines of one report, each stamped when it is added; written when the block ends
-// (or by Write), all together.
+// (or by Write), all together. A block with a prefix begins each of its lines that is
+// not empty with it (a further mailbox's name), the stamp after it.
 class CJournalBlock {
 public:
-    explicit CJournalBlock(CJournal& journal) : m_journal(journal) {}
+    explicit CJournalBlock(CJournal& journal, std::string prefix = "")
+        : m_journal(journal), m_prefix(std::move(prefix))
+    {
+    }
     ~CJournalBlock() { Write(); }
     CJournalBlock(const CJournalBlock&) = delete;
     CJournalBlock& operator=(const CJournalBlock&) = delete;
@@ -35,6 +39,7 @@ public:
 
 private:
     CJournal& m_journal;
+    const std::string m_prefix;
     std::string m_lines;
 };
 

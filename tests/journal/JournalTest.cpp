@@ -85,6 +85,20 @@ TEST_F(JournalTest, ABlockIsStampedLineByLineAndWrittenWhenItEnds)
                          "01.03.2003 09:06:00 Message 2 is forwarded to me@example.org\r\n\r\n");
 }
 
+TEST_F(JournalTest, ANamedBlockBeginsEachLineWithTheNameAndLeavesEmptyLinesEmpty)
+{
+    ASSERT_TRUE(Open(JournalMode::Fresh));
+    {
+        CJournalBlock block(journal, W1251("Дом: "));
+        block.Line("Unable connect to POP-server pop.home.example", true);
+        block.Line("connect() failed with error 111\n", false);  // a failure text of its own lines
+        block.Line("", false);
+    }
+    // The file is UTF-8.
+    EXPECT_EQ(Flushed(), "Дом: 01.03.2003 09:05:03 Unable connect to POP-server pop.home.example\r\n"
+                         "Дом: connect() failed with error 111\r\n\r\n\r\n");
+}
+
 // A program that is killed keeps what it wrote: each block is in the file as soon as it
 // ends, while the journal stays open, and in the bytes it always had.
 TEST_F(JournalTest, EachBlockIsInTheFileWhenItEnds)
