@@ -14,6 +14,7 @@
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
 #include "platform/StartAtLogin.h"
+#include "platform/TextConverter.h"
 #include "platform/Tls.h"
 #include "ui/Toolkit.h"
 
@@ -37,6 +38,7 @@ struct TrayAppServices {
     // Empty: no such test.
     std::function<std::unique_ptr<platform::InstanceLock>(const std::string& application)> claimInstance = nullptr;
     platform::StartAtLogin* startAtLogin = nullptr;  // as MainDlgServices has it
+    const platform::TextConverter* text = nullptr;  // as CheckServices has it
 };
 
 constexpr const char* PROFILE_COMPANY = "Ferrowind";

@@ -1,5 +1,6 @@
 // The forwarding pass: every message above the old count goes out by SMTP, to the pager
 // gateway with a "Subject:" line in front and whole to the forwarding address.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -49,6 +50,16 @@ private:
 // Failed retrievals one after the other that end the pass: a server that refuses every
 // RETR, or a count that a forged STAT inflated, gets no flood of empty copies.
 constexpr int kMostFailedRetrievals = 3;
+
+// The header of a text: up to its first empty line, no more than TOP would read.
+std::string HeaderOf(const char* text, std::size_t length)
+{
+    const std::size_t within = std::min(length, TOP_MAX_BYTES);
+    for (std::size_t i = 0; i + 1 < within; ++i)
+        if (text[i] == '\n' && (text[i + 1] == '\n' || (text[i + 1] == '\r' && i + 2 < within && text[i + 2] == '\n')))
+            return std::string(text, i + 1);
+    return std::string(text, within);
+}
 
 }  // namespace
 
@@ -170,6 +181,11 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
             std::size_t length = 0;
             if (pop.Retrieve(n, buffer.Data() + offset, buffer.Size() - offset, &length, grow)) {
                 failedInARow = 0;
+                // The notification's sender and subject come from the text at hand.
+                const bool wanted = std::find(m_summaryWanted.begin(), m_summaryWanted.end(), n) !=
+                                    m_summaryWanted.end();
+                if (wanted && m_summaryRead.count(n) == 0)
+                    m_summaryRead[n] = ReadHeaderSummary(HeaderOf(buffer.Data() + offset, length), *m_services.text);
                 return length;
             }
             retrieved = false;

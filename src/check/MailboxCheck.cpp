@@ -2,6 +2,8 @@
 // new-mail block and the forwarding pass.
 #include "check/MailboxCheck.h"
 
+#include <algorithm>
+
 #include "base/Cp1251.h"
 #include "base/Format.h"
 #include "mail/PopSession.h"
@@ -96,11 +98,45 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
         block.Line(StrFormat("%s%d)", W1251("Получена новая почта (").c_str(), result.arrived), true);
         block.Line("", false);
     }
+    std::vector<int> newest;
+    for (int n = count; n > m_state.lastCount && newest.size() < static_cast<std::size_t>(NOTIFY_LISTED); --n)
+        newest.push_back(n);
+    WantSummaries(std::move(newest));
     // Runs over messages lastCount + 1 to count: none after a fall.
     if (s.m_bForward || s.m_bPager)
         ForwardNewMessages(pop, count);
     result.forwardFailed = m_bForwardFailed;
+    result.summaries = Summaries(pop);
     return result;
+}
+
+void CMailboxCheck::WantSummaries(std::vector<int> newestFirst)
+{
+    if (m_settings.m_bNotifySenders != 0 && m_services.text != nullptr)
+        m_summaryWanted = std::move(newestFirst);
+}
+
+std::vector<MailSummary> CMailboxCheck::Summaries(CPopSession& pop)
+{
+    std::vector<MailSummary> summaries;
+    for (const int n : m_summaryWanted) {
+        if (const auto read = m_summaryRead.find(n); read != m_summaryRead.end()) {
+            summaries.push_back(read->second);
+            continue;
+        }
+        if (!pop.IsConnected())
+            continue;
+        std::string header;
+        if (!pop.Top(n, header)) {
+            CJournalBlock block = Block();
+            block.Line(StrFormat("Command Top %d is failed", n), true);
+            block.Line(pop.GetError(), false);
+            block.Line("", false);
+            continue;
+        }
+        summaries.push_back(ReadHeaderSummary(header, *m_services.text));
+    }
+    return summaries;
 }
 
 std::optional<CSeenStore> CMailboxCheck::ReadSeen(const std::string& mailbox)
@@ -212,8 +248,13 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
         block.Line(StrFormat("%s%d)", W1251("Получена новая почта (").c_str(), result.arrived), true);
         block.Line("", false);
     }
-    if (!forwarding || tracked.due.empty())
+    WantSummaries(std::vector<int>(tracked.arrived.rbegin(),
+                                   tracked.arrived.rbegin() +
+                                       std::min<std::ptrdiff_t>(NOTIFY_LISTED, tracked.arrived.size())));
+    if (!forwarding || tracked.due.empty()) {
+        result.summaries = Summaries(pop);
         return result;
+    }
 
     // Due messages go out oldest first; each is marked, and the mark kept, as soon as every
     // copy it needs is accepted, so that a pass cut short anywhere sends again at most the
@@ -238,5 +279,6 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
                 keeping = WriteSeen(mailbox, store);
         });
     result.forwardFailed = m_bForwardFailed || !keeping;
+    result.summaries = Summaries(pop);
     return result;
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "check/CancelSet.h"
 #include "check/UidTracking.h"
 #include "journal/Journal.h"
+#include "mail/MessageHeader.h"
 #include "platform/Connection.h"
 #include "platform/Files.h"
 #include "platform/Tls.h"
@@ -37,6 +39,9 @@ struct CheckServices {
     // Where the seen messages of each mailbox are kept (counting by unique ids); without
     // it a check that should count by ids fails, saying so.
     platform::Files* files = nullptr;
+    // Reads the charsets of message headers, for the senders and subjects of new mail;
+    // without it a notification names none.
+    const platform::TextConverter* text = nullptr;
 };
 
 enum class CheckOutcome {
@@ -51,11 +56,8 @@ enum class CheckOutcome {
 };
 
 // Who wrote a new message and about what, for a notification: UTF-8, as the message's
-// header has it decoded; empty when it could not be read.
-struct MailSummary {
-    std::string sender;
-    std::string subject;
-};
+// header has it decoded.
+using MailSummary = HeaderSummary;
 
 // The most new messages a notification names; the rest it counts.
 constexpr int NOTIFY_LISTED = 5;
@@ -92,8 +94,8 @@ struct CheckResult {
     bool uidlRefused = false;  // counting by ids was asked for, and the server refused UIDL
     std::string failure;       // the session's text when it could not connect or log in
     bool forwardFailed = false;  // the forwarding pass could not send all it was to send
-    // With "notify senders" on: the newest new messages, newest first, at most
-    // NOTIFY_LISTED of them.
+    // With "notify senders" on: of the newest NOTIFY_LISTED new messages, newest first,
+    // those whose header could be read (from the forwarded text, else with TOP n 0).
     std::vector<MailSummary> summaries;
 };
 
@@ -141,6 +143,11 @@ private:
     // The mailbox's seen messages as stored; nullopt when there are none to go by.
     std::optional<CSeenStore> ReadSeen(const std::string& mailbox);
     bool WriteSeen(const std::string& mailbox, const CSeenStore& store);
+    // With "notify senders" on and a converter: which new messages (numbers, newest
+    // first) a notification names. The forwarding pass keeps the header of each it
+    // retrieves; Summaries reads the others with TOP.
+    void WantSummaries(std::vector<int> newestFirst);
+    std::vector<MailSummary> Summaries(CPopSession& pop);
 
     const MailSettings m_settings;
     const MailboxState m_state;
@@ -150,4 +157,6 @@ private:
     bool m_bForwardFailed = false;  // the pass left something unsent
     std::shared_ptr<CheckRunMemory> m_runMemory;
     std::string m_strJournalPrefix;
+    std::vector<int> m_summaryWanted;
+    std::map<int, MailSummary> m_summaryRead;  // by number
 };

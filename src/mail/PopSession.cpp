@@ -170,6 +170,37 @@ bool CPopSession::ListUniqueIds(std::vector<std::string>& lines)
 
 bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* length, const RoomGrower& grow)
 {
+    return ReceiveText(StrFormat("RETR %d", n), n, buffer, room, length, grow);
+}
+
+bool CPopSession::Top(int n, std::string& header)
+{
+    header.clear();
+    std::string room(4096, '\0');
+    auto grow = [&room](std::size_t, std::size_t& size) -> char* {
+        if (room.size() >= TOP_MAX_BYTES + 1)
+            return nullptr;
+        room.resize(std::min(room.size() * 2, TOP_MAX_BYTES + 1));
+        size = room.size();
+        return &room[0];
+    };
+    std::size_t length = 0;
+    if (!ReceiveText(StrFormat("TOP %d 0", n), n, &room[0], room.size(), &length, grow))
+        return false;
+    // A line that begins with a dot came with one more in front of it.
+    header.reserve(length);
+    bool lineStart = true;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!(lineStart && room[i] == '.'))
+            header += room[i];
+        lineStart = room[i] == '\n';
+    }
+    return true;
+}
+
+bool CPopSession::ReceiveText(const std::string& command, int n, char* buffer, std::size_t room, std::size_t* length,
+                              const RoomGrower& grow)
+{
     if (length)
         *length = 0;
     if (n < 0 || n > m_nCount) {
@@ -180,9 +211,9 @@ bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* l
         m_strReply = NoRoomText(n, room);
         return false;
     }
-    // The whole RETR, status line and text, within the time-out and the least rate.
+    // The whole command, status line and text, within the time-out and the least rate.
     TransferDeadline transfer(m_nTimeoutMs, m_nLeastRate);
-    if (!SendCommand(StrFormat("RETR %d", n)))
+    if (!SendCommand(command))
         return false;
     std::string status;
     if (!ReadLine(status, Deadline(transfer.Left())))

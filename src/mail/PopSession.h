@@ -59,6 +59,8 @@
 constexpr std::size_t UIDL_MAX_LINE = 64 * 1024;
 constexpr std::size_t UIDL_SPARE_LINES = 1000;  // lines beyond the message count
 constexpr std::size_t UIDL_MAX_BYTES = std::size_t{64} * 1024 * 1024;
+// The most of a header that TOP reads; a real one is a few kilobytes.
+constexpr std::size_t TOP_MAX_BYTES = 256 * 1024;
 
 class CPopSession {
 public:
@@ -101,6 +103,10 @@ public:
     using RoomGrower = std::function<char*(std::size_t filled, std::size_t& room)>;
     bool Retrieve(int n, char* buffer, std::size_t room, std::size_t* length = nullptr,
                   const RoomGrower& grow = nullptr);
+    // TOP n 0: the header of message n, as Retrieve reads a text (and failing as it does),
+    // dot-stuffing undone, at most TOP_MAX_BYTES ("Message N does not fit in R bytes"
+    // beyond that). The mailbox stays as it is.
+    bool Top(int n, std::string& header);
     // True once Login has sent the password over a connection that is not encrypted to
     // a peer that is not this machine's loopback (or that the connection cannot name).
     bool PasswordWentInPlain() const { return m_bPassInPlain; }
@@ -137,6 +143,9 @@ private:
     bool ReadLine(std::string& line, const Deadline& deadline);
     // Runs the handshake on the connected stream, which becomes the encrypted one.
     bool StartTls(const std::string& host);
+    // Sends command (RETR or TOP of message n) and reads its text as Retrieve says.
+    bool ReceiveText(const std::string& command, int n, char* buffer, std::size_t room, std::size_t* length,
+                     const RoomGrower& grow);
 
     std::string m_strReply;
     char m_buffer[SESSION_BUFFER_SIZE];

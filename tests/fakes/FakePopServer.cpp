@@ -96,6 +96,14 @@ private:
             const std::string& text = m_server.messages[MessageNumber(argument) - 1];
             Reply(StrFormat("+OK %lu octets", static_cast<unsigned long>(text.size())));
             m_output += DotStuffed(text) + ".\r\n";
+        } else if (m_loggedIn && verb == "TOP" && !m_server.topRefused && argument.size() > 2 &&
+                   argument.compare(argument.size() - 2, 2, " 0") == 0 &&
+                   MessageNumber(argument.substr(0, argument.size() - 2)) != 0) {
+            // The header and the empty line after it.
+            const std::string& text = m_server.messages[MessageNumber(argument.substr(0, argument.size() - 2)) - 1];
+            const std::size_t end = text.find("\r\n\r\n");
+            Reply("+OK top of message follows");
+            m_output += DotStuffed(end == std::string::npos ? text : text.substr(0, end + 4)) + ".\r\n";
         } else if (m_loggedIn && verb == "UIDL" && argument.empty() && !m_server.uidlRefused) {
             Reply("+OK unique-id listing follows");
             for (std::size_t i = 0; i < m_server.messages.size(); ++i)

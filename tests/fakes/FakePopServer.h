@@ -1,7 +1,7 @@
 #pragma once
 // An in-memory POP3 server (RFC 1939) that mail sessions reach through the fake
 // connections its Factory() makes: each connection is one conversation with the same
-// mailbox. It answers USER, PASS, STAT, LIST n, RETR n, UIDL and QUIT, records every byte
+// mailbox. It answers USER, PASS, STAT, LIST n, RETR n, TOP n 0, UIDL and QUIT, records every byte
 // the clients sent, and never changes the mailbox. A receive with nothing to read
 // fails as a time-out would, so a client that waits for a reply it never provoked
 // fails at once instead of hanging.
@@ -34,6 +34,7 @@ public:
     std::vector<std::string> uids;
     bool uidlRefused = false;
     std::set<int> unretrievable;  // message numbers whose RETR gets -ERR
+    bool topRefused = false;      // every TOP gets -ERR
     std::string UidOf(std::size_t index) const;
     std::string greeting = "+OK POP3 server ready";
     bool reachable = true;              // false: every connect is refused

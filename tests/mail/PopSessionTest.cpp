@@ -628,6 +628,42 @@ TEST_F(PopSessionTest, StallInTheMiddleOfAMessageTimesOut)
 // After a wait ran out, or a send failed, the connection is closed: a reply that comes
 // late (here at once after the time-out) is never read as the answer to a later command,
 // and the later commands are not sent.
+// ---- TOP n 0: a message's header
+
+TEST_F(PopSessionTest, TopGivesTheHeaderWithItsDotStuffingUndone)
+{
+    ScriptLogin().ReadLine().Send("+OK\r\nFrom: a@b.test\r\n..X-Dot: one\r\nSubject: a .. b\r\n\r\n.\r\n")
+        .ReadLine().Send("+OK 1 100\r\n");
+    ConnectAndLogIn();
+    std::string got;
+    ASSERT_TRUE(session.Top(1, got)) << session.GetError();
+    EXPECT_EQ(got, "From: a@b.test\r\n.X-Dot: one\r\nSubject: a .. b\r\n\r\n");
+    EXPECT_EQ(session.GetSize(1), 100) << "the session is still in step";
+    EXPECT_EQ(Sent(), "USER " + std::string(kUser) + "\r\nPASS " + kPass + "\r\nSTAT\r\nTOP 1 0\r\nLIST 1\r\n");
+}
+
+TEST_F(PopSessionTest, TopRefusedFailsWithTheServersLineAndStaysInStep)
+{
+    ScriptLogin().ReadLine().Send("-ERR TOP not supported\r\n").ReadLine().Send("+OK 1 100\r\n");
+    ConnectAndLogIn();
+    std::string got = "old";
+    EXPECT_FALSE(session.Top(1, got));
+    EXPECT_EQ(session.GetError(), "-ERR TOP not supported");
+    EXPECT_EQ(got, "");
+    EXPECT_EQ(session.GetSize(1), 100);
+}
+
+TEST_F(PopSessionTest, AHeaderBeyondItsBoundFailsAndClosesTheSession)
+{
+    const std::string huge = "X-Junk: " + std::string(TOP_MAX_BYTES, 'j') + "\r\n\r\n.\r\n";
+    ScriptLogin().ReadLine().Do([huge](ScriptedServer& s) { s.SendNow("+OK\r\n" + huge); });
+    ConnectAndLogIn();
+    std::string got;
+    EXPECT_FALSE(session.Top(1, got));
+    EXPECT_EQ(session.GetError(), "Message 1 does not fit in " + std::to_string(TOP_MAX_BYTES + 1) + " bytes");
+    EXPECT_FALSE(session.IsConnected());
+}
+
 TEST(PopSessionGiveUp, AFailedWaitOrSendEndsTheConversation)
 {
     struct Case {

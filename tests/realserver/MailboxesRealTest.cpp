@@ -207,3 +207,37 @@ TEST_F(MailboxesReal, TheJournalNamesFurtherMailboxesAndKeepsEachPassTogether)
     EXPECT_TRUE(owners == "wwwwwwwwhhhhhhhh" || owners == "hhhhhhhhwwwwwwww")
         << "a pass's blocks come together: " << owners << "\n" << journal;
 }
+
+// The notification names who wrote and about what, read with TOP from the real server,
+// whose maildir TOP leaves as it was.
+TEST_F(MailboxesReal, NewMailIsToldWithSendersAndSubjectsReadWithTop)
+{
+    std::optional<TestMailbox> named = TestMailbox::Add(
+        servers, "named",
+        {"From: =?UTF-8?B?0JjQstCw0L0=?= <ivan@mail.test>\r\nSubject: =?KOI8-R?Q?=F0=CC=C1=CE?=\r\n\r\nbody\r\n",
+         "From: plain@mail.test\r\nSubject: second\r\n\r\nbody\r\n"});
+    ASSERT_TRUE(named);
+    const auto before = MaildirFiles(named->maildir);
+    FakeClock clock;
+    FakeDesktop desktop;
+    FakeSockets sockets;
+    FakeProfile profile;
+    FakeSecretProtector secrets;
+    FakeWindowHost window;
+    FakeToolkit toolkit;
+    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit,
+                                 CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection, nullptr,
+                                               nullptr, &platform::SystemTextConverter()},
+                                 true});
+    dlg.Attach(window);
+    dlg.m_strServer = servers.popHost;
+    dlg.m_nPortPOP = servers.popPort;
+    dlg.m_strUser = named->user;
+    dlg.m_strPass = "secret";
+    dlg.m_bNotify = 1;
+    dlg.m_bNotifySenders = 1;
+    dlg.RunCheck();
+    ASSERT_FALSE(window.trayCalls.empty());
+    EXPECT_EQ(window.trayCalls.back().record.info, "Получена новая почта (2)\nplain@mail.test: second\nИван: План");
+    EXPECT_TRUE(MaildirFiles(named->maildir) == before) << "the maildir changed";
+}

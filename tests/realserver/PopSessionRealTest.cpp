@@ -136,4 +136,23 @@ TEST_F(PopSessionReal, MaildirStaysByteIdenticalAfterManyChecks)
     }
 }
 
+// TOP n 0 gives each message's header, dot-stuffing undone, and changes nothing: the
+// session ends without QUIT, as every check does.
+TEST_F(PopSessionReal, TopGivesEachHeaderAndLeavesTheMaildirByteIdentical)
+{
+    const auto before = MaildirFiles(server.maildir);
+    CPopSession session{platform::CreateTcpConnection(), platform::CreateTlsConnection};
+    ASSERT_TRUE(session.Connect(server.host, server.port)) << session.GetError();
+    ASSERT_TRUE(session.Login(server.user, server.pass)) << session.GetError();
+    for (int n = 1; n <= session.m_nCount; ++n) {
+        const std::string& file = messages[static_cast<std::size_t>(n - 1)];
+        const std::size_t blank = file.find("\r\n\r\n");
+        std::string header;
+        ASSERT_TRUE(session.Top(n, header)) << "TOP " << n << ": " << session.GetError();
+        EXPECT_EQ(header, blank == std::string::npos ? file : file.substr(0, blank + 4)) << "TOP " << n;
+    }
+    session.Close();
+    EXPECT_TRUE(MaildirFiles(server.maildir) == before) << "the maildir changed";
+}
+
 }  // namespace

@@ -73,7 +73,7 @@ int main(int argc, char* argv[])
                                  platform::SystemFiles(), platform::CreateTcpConnection,
                                  platform::CreateTlsConnection, toolkit, platform::OpenUserProfile,
                                  platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance,
-                                 &platform::SystemStartAtLogin()});
+                                 &platform::SystemStartAtLogin(), &platform::SystemTextConverter()});
     app.InitInstance();
     return 0;
 }

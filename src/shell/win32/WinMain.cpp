@@ -26,7 +26,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                                  platform::SystemFiles(), platform::CreateTcpConnection,
                                  platform::CreateTlsConnection, toolkit, platform::OpenUserProfile,
                                  platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance,
-                                 &platform::SystemStartAtLogin()});
+                                 &platform::SystemStartAtLogin(), &platform::SystemTextConverter()});
     app.InitInstance();
     return 0;
 }
