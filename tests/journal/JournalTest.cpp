@@ -94,9 +94,8 @@ TEST_F(JournalTest, ANamedBlockBeginsEachLineWithTheNameAndLeavesEmptyLinesEmpty
         block.Line("connect() failed with error 111\n", false);  // a failure text of its own lines
         block.Line("", false);
     }
-    // The file is UTF-8.
-    EXPECT_EQ(Flushed(), "Дом: 01.03.2003 09:05:03 Unable connect to POP-server pop.home.example\r\n"
-                         "Дом: connect() failed with error 111\r\n\r\n\r\n");
+    EXPECT_EQ(Flushed(), StoredText(W1251("Дом: 01.03.2003 09:05:03 Unable connect to POP-server pop.home.example\r\n"
+                                          "Дом: connect() failed with error 111\r\n\r\n\r\n")));
 }
 
 // A program that is killed keeps what it wrote: each block is in the file as soon as it

@@ -197,7 +197,7 @@ TEST_F(MailboxesReal, TheJournalNamesFurtherMailboxesAndKeepsEachPassTogether)
     for (const std::string& line : lines) {
         if (line.empty())
             continue;
-        const bool ofHome = line.rfind("Дом: ", 0) == 0;  // the file is UTF-8
+        const bool ofHome = line.rfind(StoredText(W1251("Дом: ")), 0) == 0;
         (ofHome ? homeLines : workLines)++;
         if (line.find("forwarded") != std::string::npos || line.find("Forward") != std::string::npos)
             owners += ofHome ? 'h' : 'w';
