@@ -32,4 +32,23 @@ int CListCtrl::InsertItem(int index, const std::string& text)
     return m_pList != nullptr ? m_pList->InsertItem(index, text) : -1;
 }
 
+bool CListCtrl::SetItemText(int item, int subItem, const std::string& text)
+{
+    return m_pList != nullptr && m_pList->SetItemText(item, subItem, text);
+}
+
+void CListCtrl::DeleteAllItems()
+{
+    if (m_pList != nullptr)
+        m_pList->DeleteAllItems();
+}
+
+int CListCtrl::GetSelectedItem() const { return m_pList != nullptr ? m_pList->GetSelectedItem() : -1; }
+
+void CListCtrl::SelectItem(int item)
+{
+    if (m_pList != nullptr)
+        m_pList->SelectItem(item);
+}
+
 }  // namespace ui

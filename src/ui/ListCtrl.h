@@ -9,6 +9,9 @@ namespace ui {
 
 constexpr unsigned LIST_EX_FULLROWSELECT = 0x20;  // LVS_EX_FULLROWSELECT
 constexpr int LIST_COLUMN_LEFT = 0;               // LVCFMT_LEFT
+// A list's notifications to its dialog (Dialog::OnNotify).
+constexpr int LIST_ITEMCHANGED = -101;            // LVN_ITEMCHANGED: the selection among others
+constexpr int NOTIFY_DBLCLK = -3;                 // NM_DBLCLK
 
 // The backend's list-view control. Texts are Windows-1251.
 class ListViewHost {
@@ -22,6 +25,13 @@ public:
     virtual int GetItemCount() const = 0;               // LVM_GETITEMCOUNT
     // The new item's index, or -1.
     virtual int InsertItem(int index, const std::string& text) = 0;
+    // The text of column subItem of row item (LVM_SETITEMTEXT); false without that row.
+    virtual bool SetItemText(int item, int subItem, const std::string& text) = 0;
+    virtual void DeleteAllItems() = 0;                  // LVM_DELETEALLITEMS
+    // The selected row (LVM_GETNEXTITEM from -1 with LVNI_SELECTED), -1 for none.
+    virtual int GetSelectedItem() const = 0;
+    // Selects row item alone, gives it the focus and scrolls it into view.
+    virtual void SelectItem(int item) = 0;
 };
 
 class CListCtrl {
@@ -36,6 +46,10 @@ public:
     int InsertColumn(int index, const std::string& heading, int format, int width);
     int GetItemCount() const;
     int InsertItem(int index, const std::string& text);
+    bool SetItemText(int item, int subItem, const std::string& text);
+    void DeleteAllItems();
+    int GetSelectedItem() const;
+    void SelectItem(int item);
 
 private:
     ListViewHost* m_pList = nullptr;

@@ -97,4 +97,31 @@ int QtListView::InsertItem(int index, const std::string& text)
     return index;
 }
 
+bool QtListView::SetItemText(int item, int subItem, const std::string& text)
+{
+    QTreeWidgetItem* row = m_list->topLevelItem(item);
+    if (row == nullptr || subItem < 0 || subItem >= std::max(1, m_columns))
+        return false;
+    row->setText(subItem, ToQt(text));
+    row->setTextAlignment(subItem, Qt::Alignment(m_list->headerItem()->textAlignment(subItem)));
+    return true;
+}
+
+void QtListView::DeleteAllItems() { m_list->clear(); }
+
+int QtListView::GetSelectedItem() const
+{
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? -1 : m_list->indexOfTopLevelItem(selected.first());
+}
+
+void QtListView::SelectItem(int item)
+{
+    QTreeWidgetItem* row = m_list->topLevelItem(item);
+    if (row == nullptr)
+        return;
+    m_list->setCurrentItem(row);  // selected alone, with the focus
+    m_list->scrollToItem(row);
+}
+
 }  // namespace shell_qt

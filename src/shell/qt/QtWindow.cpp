@@ -141,6 +141,9 @@ void QtWindow::Initialise()
     m_client->setGeometry(frame, frame, width, height);
     m_frame->setFixedSize(width + 2 * frame, height + 2 * frame);
     m_frame->setWindowTitle(ToQt(t.caption));
+    // An owned dialog keeps its owner from input while it shows, as a modal one does.
+    if (!page && !m_owner.isNull())
+        m_frame->setWindowModality(Qt::WindowModal);
 
     CreateItems();
 
@@ -232,6 +235,12 @@ void QtWindow::RouteCommand(int id, int notifyCode)
         return;
     if (id == ui::ID_OK || id == ui::ID_CANCEL)
         EndDialog(id);
+}
+
+void QtWindow::RouteNotify(int id, int code)
+{
+    if (!m_destroyed)
+        m_dialog.OnNotify(id, code);
 }
 
 void QtWindow::RouteDefaultKey(bool enter)
@@ -496,6 +505,8 @@ ui::ListViewHost* QtWindow::GetListView(int id)
     const auto it = m_lists.find(id);
     return it == m_lists.end() ? nullptr : it->second.get();
 }
+
+int QtWindow::RunModal(ui::Dialog& dialog) { return m_toolkit.DoModal(dialog, this); }
 
 bool QtWindow::RunFileDialog(const ui::FileDialogRequest& request, std::string& path)
 {

@@ -42,6 +42,31 @@ int Win32ListView::InsertItem(int index, const std::string& text)
     return static_cast<int>(::SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
+bool Win32ListView::SetItemText(int item, int subItem, const std::string& text)
+{
+    std::wstring wide = Widen(text);
+    LVITEMW column{};
+    column.iSubItem = subItem;
+    column.pszText = wide.data();
+    return ::SendMessageW(m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&column)) != FALSE;
+}
+
+void Win32ListView::DeleteAllItems() { ::SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0); }
+
+int Win32ListView::GetSelectedItem() const
+{
+    return static_cast<int>(::SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void Win32ListView::SelectItem(int item)
+{
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    if (::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&state)))
+        ::SendMessageW(m_list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
+}
+
 ui::ListViewHost* Win32Window::GetListView(int id)
 {
     std::unique_ptr<Win32ListView>& list = m_lists[id];

@@ -16,6 +16,10 @@ public:
     int InsertColumn(int index, const std::string& heading, int format, int width) override;
     int GetItemCount() const override;
     int InsertItem(int index, const std::string& text) override;
+    bool SetItemText(int item, int subItem, const std::string& text) override;
+    void DeleteAllItems() override;
+    int GetSelectedItem() const override;
+    void SelectItem(int item) override;
 
 private:
     HWND m_list;
