@@ -17,6 +17,7 @@ struct Column {
     const char* headingUtf8;
     int width;  // pixels
 };
+// The last column takes the rest of the list's width.
 constexpr Column kColumns[] = {{"Название", 110}, {"Сервер", 120}, {"Пользователь", 100}, {"Проверять", 66}};
 
 }  // namespace
@@ -29,7 +30,10 @@ bool CMailboxesPage::OnInitDialog()
     m_list.SetExtendedStyle(ui::LIST_EX_FULLROWSELECT);
     for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
         m_list.InsertColumn(i, W1251(kColumns[i].headingUtf8), ui::LIST_COLUMN_LEFT, kColumns[i].width);
-    ShowRows(-1);
+    m_list.SetColumnWidth(static_cast<int>(std::size(kColumns)) - 1, ui::LIST_AUTOSIZE_USEHEADER);
+    for (int row = 0; row < static_cast<int>(m_boxes.size()); ++row)
+        ShowRow(row);
+    EnableButtons();
     return true;
 }
 
@@ -70,7 +74,10 @@ void CMailboxesPage::OnAdd()
     MailboxSettings box = m_newBox;
     dialog.TakeFields(box);
     m_boxes.push_back(box);
-    ShowRows(static_cast<int>(m_boxes.size()) - 1);
+    const int row = static_cast<int>(m_boxes.size()) - 1;
+    ShowRow(row);
+    m_list.SelectItem(row);
+    EnableButtons();
 }
 
 void CMailboxesPage::OnChange()
@@ -82,7 +89,7 @@ void CMailboxesPage::OnChange()
     if (m_pWnd->RunModal(dialog) != ui::ID_OK)
         return;
     dialog.TakeFields(m_boxes[row]);
-    ShowRows(row);
+    ShowRow(row);
 }
 
 void CMailboxesPage::OnRemove()
@@ -91,25 +98,22 @@ void CMailboxesPage::OnRemove()
     if (row < 0 || row >= static_cast<int>(m_boxes.size()))
         return;
     m_boxes.erase(m_boxes.begin() + row);
-    ShowRows(-1);
+    m_list.DeleteItem(row);
+    EnableButtons();
     // The button just pressed is grey now: the keyboard goes on in the list.
     if (m_pWnd != nullptr)
         m_pWnd->SetFocusItem(IDC_MAILBOX_LIST);
 }
 
-void CMailboxesPage::ShowRows(int selected)
+void CMailboxesPage::ShowRow(int row)
 {
-    m_list.DeleteAllItems();
-    for (int row = 0; row < static_cast<int>(m_boxes.size()); ++row) {
-        const MailboxSettings& box = m_boxes[row];
+    const MailboxSettings& box = m_boxes[static_cast<std::size_t>(row)];
+    if (row == m_list.GetItemCount())
         m_list.InsertItem(row, box.m_strName);
-        m_list.SetItemText(row, 1, box.m_strServer);
-        m_list.SetItemText(row, 2, box.m_strUser);
-        m_list.SetItemText(row, 3, box.m_bChecked != 0 ? W1251("да") : W1251("нет"));
-    }
-    if (selected >= 0)
-        m_list.SelectItem(selected);
-    EnableButtons();
+    m_list.SetItemText(row, 0, box.m_strName);
+    m_list.SetItemText(row, 1, box.m_strServer);
+    m_list.SetItemText(row, 2, box.m_strUser);
+    m_list.SetItemText(row, 3, box.m_bChecked != 0 ? W1251("да") : W1251("нет"));
 }
 
 void CMailboxesPage::EnableButtons()

@@ -32,8 +32,8 @@ public:
     MailboxSettings m_newBox;              // what a mailbox added starts as
 
 private:
-    // The list shows m_boxes anew, row selected (-1: none), and the buttons follow.
-    void ShowRows(int selected);
+    // The list's row shows mailbox row of m_boxes; the row after the last is added.
+    void ShowRow(int row);
     // Изменить and Удалить need a selected row; Добавить, room for one more mailbox.
     void EnableButtons();
 

@@ -127,11 +127,12 @@ ui::DialogTemplate MakeAddoptTemplate()
 
 ui::DialogTemplate MakeMailboxesTemplate()
 {
-    ui::DialogTemplate t = Page(IDD_MAILBOXES, "Ящики", 282, 138);
-    Add(t, IDC_MAILBOX_LIST, ControlKind::ListView, "", 7, 7, 268, 104, kList, ui::EXSTYLE_CLIENTEDGE);
-    Add(t, IDC_MAILBOX_ADD, ControlKind::Button, "Добавить…", 7, 117, 60, 14, kPushButton);
-    Add(t, IDC_MAILBOX_CHANGE, ControlKind::Button, "Изменить…", 71, 117, 60, 14, kPushButton);
-    Add(t, IDC_MAILBOX_REMOVE, ControlKind::Button, "Удалить", 135, 117, 60, 14, kPushButton);
+    // As wide as "Проверка" and as high as "Дополнительно": the sheet's room, filled.
+    ui::DialogTemplate t = Page(IDD_MAILBOXES, "Ящики", 282, 214);
+    Add(t, IDC_MAILBOX_LIST, ControlKind::ListView, "", 7, 7, 268, 180, kList, ui::EXSTYLE_CLIENTEDGE);
+    Add(t, IDC_MAILBOX_ADD, ControlKind::Button, "Добавить…", 7, 193, 60, 14, kPushButton);
+    Add(t, IDC_MAILBOX_CHANGE, ControlKind::Button, "Изменить…", 71, 193, 60, 14, kPushButton);
+    Add(t, IDC_MAILBOX_REMOVE, ControlKind::Button, "Удалить", 135, 193, 60, 14, kPushButton);
     return t;
 }
 

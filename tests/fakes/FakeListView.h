@@ -22,6 +22,12 @@ public:
         columns.push_back({index, heading, format, width});
         return index;
     }
+    void SetColumnWidth(int column, int width) override
+    {
+        for (Column& c : columns)
+            if (c.index == column)
+                c.width = width;
+    }
     int GetItemCount() const override { return static_cast<int>(rows.size()); }
     int InsertItem(int index, const std::string& text) override
     {
@@ -44,11 +50,17 @@ public:
             rows[static_cast<std::size_t>(item)] = text;
         return true;
     }
-    void DeleteAllItems() override
+    bool DeleteItem(int item) override
     {
-        rows.clear();
-        cells.clear();
-        selected = -1;
+        if (item < 0 || item >= GetItemCount())
+            return false;
+        rows.erase(rows.begin() + item);
+        cells.erase(cells.begin() + item);
+        if (selected == item)
+            selected = -1;
+        else if (selected > item)
+            --selected;
+        return true;
     }
     int GetSelectedItem() const override { return selected; }
     void SelectItem(int item) override

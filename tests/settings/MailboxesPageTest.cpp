@@ -102,6 +102,7 @@ TEST_F(MailboxesPageTest, ListsTheFurtherMailboxesWithoutPasswordsAndGraysChange
         EXPECT_EQ(list.columns.size(), 4u);
         EXPECT_EQ(list.columns[0].heading, W1251("Название"));
         EXPECT_EQ(list.columns[3].heading, W1251("Проверять"));
+        EXPECT_EQ(list.columns[3].width, ui::LIST_AUTOSIZE_USEHEADER);  // the rest of the width
         EXPECT_EQ(list.extendedStyle, ui::LIST_EX_FULLROWSELECT);
         EXPECT_EQ(list.GetItemCount(), 2);
         EXPECT_EQ(list.Row(0), W1251("Работа | pop.work.example | ivan.w | да"));

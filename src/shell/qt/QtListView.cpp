@@ -80,6 +80,18 @@ int QtListView::InsertColumn(int index, const std::string& heading, int format, 
     return index;
 }
 
+void QtListView::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= m_columns)
+        return;
+    if (width != ui::LIST_AUTOSIZE_USEHEADER)
+        m_list->setColumnWidth(column, width);
+    else if (column == m_columns - 1)
+        m_list->header()->setStretchLastSection(true);  // the rest of the width, as the list grows too
+    else
+        m_list->setColumnWidth(column, m_list->header()->sectionSizeHint(column));
+}
+
 int QtListView::GetItemCount() const { return m_list->topLevelItemCount(); }
 
 int QtListView::InsertItem(int index, const std::string& text)
@@ -107,7 +119,18 @@ bool QtListView::SetItemText(int item, int subItem, const std::string& text)
     return true;
 }
 
-void QtListView::DeleteAllItems() { m_list->clear(); }
+bool QtListView::DeleteItem(int item)
+{
+    QTreeWidgetItem* row = item >= 0 ? m_list->topLevelItem(item) : nullptr;
+    if (row == nullptr)
+        return false;
+    // The selection does not move on to a neighbour, as the view would have it.
+    const bool selected = row->isSelected();
+    delete m_list->takeTopLevelItem(item);
+    if (selected)
+        m_list->clearSelection();
+    return true;
+}
 
 int QtListView::GetSelectedItem() const
 {

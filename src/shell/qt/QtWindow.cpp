@@ -225,6 +225,10 @@ void QtWindow::Destroy()
     m_lists.clear();
     m_client = nullptr;
     m_frame.reset();
+    // As the system gives the activation back to the owner of a window that goes, so
+    // that the keyboard goes on where it was (no window manager here may do it).
+    if (!m_owner.isNull() && m_pageParent.isNull() && m_owner->isVisible())
+        m_owner->activateWindow();
 }
 
 void QtWindow::RouteCommand(int id, int notifyCode)

@@ -30,6 +30,11 @@ int Win32ListView::InsertColumn(int index, const std::string& heading, int forma
                                            reinterpret_cast<LPARAM>(&column)));
 }
 
+void Win32ListView::SetColumnWidth(int column, int width)
+{
+    ::SendMessageW(m_list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(width, 0));
+}
+
 int Win32ListView::GetItemCount() const { return static_cast<int>(::SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0)); }
 
 int Win32ListView::InsertItem(int index, const std::string& text)
@@ -51,7 +56,10 @@ bool Win32ListView::SetItemText(int item, int subItem, const std::string& text)
     return ::SendMessageW(m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&column)) != FALSE;
 }
 
-void Win32ListView::DeleteAllItems() { ::SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0); }
+bool Win32ListView::DeleteItem(int item)
+{
+    return ::SendMessageW(m_list, LVM_DELETEITEM, static_cast<WPARAM>(item), 0) != FALSE;
+}
 
 int Win32ListView::GetSelectedItem() const
 {

@@ -179,6 +179,11 @@ TEST_F(QtMailboxesPage, AddChangeAndRemoveThroughTheDialogAndSaveWritesTheSectio
         ASSERT_EQ(list->columnCount(), 4);
         EXPECT_FALSE(list->isHeaderHidden());
         EXPECT_EQ(list->headerItem()->text(1).toStdString(), "Сервер");
+        // The columns fill the list: the last one takes the rest of its width.
+        int columns = 0;
+        for (int column = 0; column < list->columnCount(); ++column)
+            columns += list->columnWidth(column);
+        EXPECT_EQ(columns, list->viewport()->width());
         ASSERT_EQ(list->topLevelItemCount(), 2);
         EXPECT_EQ(Row(list, 0), "Работа | pop.work.example | ivan.w | да");
         EXPECT_EQ(Row(list, 1), "Дом | pop.home.example |  | нет");
