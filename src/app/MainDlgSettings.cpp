@@ -39,6 +39,9 @@ void CMainDlg::ShowSettings()
     const std::string oldLogFile = m_strLogFile;
     sheet.TakePages(*this);
     SaveSettings();
+    std::vector<MailboxSettings>& boxes = sheet.m_mailboxesPage.m_boxes;
+    m_store.WriteMailboxes(boxes);  // gives each new mailbox its section
+    m_boxes = boxes;
     CheckPasswordOpens();  // a password typed anew opens
     const int startAtLogin = sheet.m_addoptPage.m_bStartAtLogin;
     if (login != nullptr && (startAtLogin != 0) != (startedAtLogin != 0)) {

@@ -9,12 +9,14 @@ CConfigSheet::CConfigSheet(const std::string& caption, ui::WindowHost* parent, i
     AddPage(m_connPage);
     AddPage(m_sendPage);
     AddPage(m_addoptPage);
+    AddPage(m_mailboxesPage);
 
     m_dwSheetFlags |= ui::SHEET_NOAPPLYNOW;
     m_dwSheetFlags &= ~ui::SHEET_HASHELP;
     for (ui::CPropertyPage* page : {static_cast<ui::CPropertyPage*>(&m_connPage),
                                     static_cast<ui::CPropertyPage*>(&m_sendPage),
-                                    static_cast<ui::CPropertyPage*>(&m_addoptPage)})
+                                    static_cast<ui::CPropertyPage*>(&m_addoptPage),
+                                    static_cast<ui::CPropertyPage*>(&m_mailboxesPage)})
         page->m_dwPageFlags &= ~ui::PAGE_HASHELP;
 
     LoadPages();
@@ -43,6 +45,8 @@ void CConfigSheet::LoadPages()
     MailSettings settings = m_store.Read();
     CSettingsExchange x(settings, CSettingsExchange::Direction::ToPages);
     ExchangePages(x);
+    m_mailboxesPage.m_boxes = m_store.ReadMailboxes();
+    m_mailboxesPage.m_newBox = m_store.MailboxDefaults();
 }
 
 void CConfigSheet::TakePages(MailSettings& settings)

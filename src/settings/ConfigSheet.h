@@ -1,11 +1,13 @@
 #pragma once
-// The settings sheet "Настройки": three pages, OK and Cancel only (shown as "Сохранить"
-// and "Отмена"). It shows what the profile holds, read when the sheet is built; what
-// Save does with the pages' values is CMainDlg::ShowSettings's.
+// The settings sheet "Настройки": three pages and the further mailboxes' page, OK and
+// Cancel only (shown as "Сохранить" and "Отмена"). It shows what the profile holds, read
+// when the sheet is built; what Save does with the pages' values is
+// CMainDlg::ShowSettings's.
 #include <string>
 
 #include "settings/AddoptPage.h"
 #include "settings/ConncfgPage.h"
+#include "settings/MailboxesPage.h"
 #include "settings/SendcfgPage.h"
 #include "settings/SettingsStore.h"
 #include "ui/PropertySheet.h"
@@ -18,7 +20,8 @@ public:
     bool OnInitDialog() override;
 
     // The settings from the profile into the page fields (as each page's
-    // ExchangeSettings shows them), the passwords unprotected.
+    // ExchangeSettings shows them), and the further mailboxes into theirs; the passwords
+    // unprotected.
     void LoadPages();
     // The pages' fields taken back into settings.
     void TakePages(MailSettings& settings);
@@ -28,6 +31,7 @@ public:
     CConncfgPage m_connPage;
     CSendcfgPage m_sendPage;
     CAddoptPage m_addoptPage;
+    CMailboxesPage m_mailboxesPage;
 
 private:
     CSettingsStore& m_store;

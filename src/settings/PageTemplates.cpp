@@ -1,12 +1,14 @@
-// Dialog templates 137, 140 and 138: the three pages of the settings sheet. Dialog
-// units, font "MS Sans Serif" 8 points; controls in tab order, labels last. Each tab
-// shows its template's caption. The encryption, login and fingerprint controls came
-// later, and so did start at login on the third page: they sit in rows below the first
-// ones, after their labels, so that every older control keeps its place, its id and its
-// turn in the tab order.
+// Dialog templates 137, 140, 138 and 141: the four pages of the settings sheet, and 142,
+// the dialog of a further mailbox. Dialog units, font "MS Sans Serif" 8 points; controls
+// in tab order, labels last. Each tab shows its template's caption. The encryption, login
+// and fingerprint controls came later, and so did start at login on the third page: they
+// sit in rows below the first ones, after their labels, so that every older control keeps
+// its place, its id and its turn in the tab order.
 #include "base/Cp1251.h"
 #include "settings/AddoptPage.h"
 #include "settings/ConncfgPage.h"
+#include "settings/MailboxDlg.h"
+#include "settings/MailboxesPage.h"
 #include "settings/SendcfgPage.h"
 
 namespace {
@@ -26,6 +28,10 @@ constexpr int kDroppedHeight = 60;
 // Left-aligned label, its text centred vertically; the plain one sits at the top.
 constexpr std::uint32_t kLabelTop = kControl | ui::STYLE_GROUP | ui::STATIC_LEFT;
 constexpr std::uint32_t kLabel = kLabelTop | ui::STATIC_CENTERIMAGE;
+// A list of rows with column headings, one row chosen at a time, the choice shown also
+// while a button has the focus.
+constexpr std::uint32_t kList =
+    kControl | ui::STYLE_TABSTOP | ui::LIST_REPORT | ui::LIST_SINGLESEL | ui::LIST_SHOWSELALWAYS;
 
 ui::DialogTemplate Page(int id, const char* captionUtf8, int cx, int cy)
 {
@@ -41,9 +47,9 @@ ui::DialogTemplate Page(int id, const char* captionUtf8, int cx, int cy)
 }
 
 void Add(ui::DialogTemplate& t, int id, ControlKind kind, const char* textUtf8, int x, int y, int cx, int cy,
-         std::uint32_t style)
+         std::uint32_t style, std::uint32_t exStyle = 0)
 {
-    t.controls.push_back({id, kind, W1251(textUtf8), x, y, cx, cy, style, 0, 0});
+    t.controls.push_back({id, kind, W1251(textUtf8), x, y, cx, cy, style, exStyle, 0});
 }
 
 ui::DialogTemplate MakeConncfgTemplate()
@@ -119,7 +125,57 @@ ui::DialogTemplate MakeAddoptTemplate()
     return t;
 }
 
+ui::DialogTemplate MakeMailboxesTemplate()
+{
+    // As wide as "Проверка" and as high as "Дополнительно": the sheet's room, filled.
+    ui::DialogTemplate t = Page(IDD_MAILBOXES, "Ящики", 282, 214);
+    Add(t, IDC_MAILBOX_LIST, ControlKind::ListView, "", 7, 7, 268, 180, kList, ui::EXSTYLE_CLIENTEDGE);
+    Add(t, IDC_MAILBOX_ADD, ControlKind::Button, "Добавить…", 7, 193, 60, 14, kPushButton);
+    Add(t, IDC_MAILBOX_CHANGE, ControlKind::Button, "Изменить…", 71, 193, 60, 14, kPushButton);
+    Add(t, IDC_MAILBOX_REMOVE, ControlKind::Button, "Удалить", 135, 193, 60, 14, kPushButton);
+    return t;
+}
+
+// The "Проверка" page's controls as they stand there, one row lower for the name above
+// them, and below them the mailbox's two check boxes and the dialog's buttons.
+ui::DialogTemplate MakeMailboxTemplate()
+{
+    constexpr int kNameRow = 22;
+    const ui::DialogTemplate page = MakeConncfgTemplate();
+    ui::DialogTemplate t;
+    t.id = IDD_MAILBOX;
+    t.caption = W1251("Почтовый ящик");
+    t.cx = page.cx;
+    t.cy = 212;
+    t.style = ui::STYLE_POPUP | ui::STYLE_CAPTION | ui::STYLE_SYSMENU | ui::DIALOG_MODALFRAME | ui::DIALOG_SETFONT;
+    t.fontFace = page.fontFace;
+    t.fontPoints = page.fontPoints;
+    Add(t, IDC_MAILBOX_NAME, ControlKind::Edit, "", 87, 7, 188, 14, kEdit);
+    for (ui::ControlTemplate control : page.controls) {
+        control.y += kNameRow;
+        t.controls.push_back(control);
+    }
+    Add(t, IDC_MAILBOX_CHECKED, ControlKind::Button, "Проверять", 7, 155, 268, 14, kCheckBox);
+    Add(t, IDC_MAILBOX_FORWARDED, ControlKind::Button, "Пересылать новую почту", 7, 171, 268, 14, kCheckBox);
+    Add(t, ui::ID_OK, ControlKind::Button, "OK", 171, 191, 50, 14, kPushButton | ui::BUTTON_DEFPUSH);
+    Add(t, ui::ID_CANCEL, ControlKind::Button, "Отмена", 225, 191, 50, 14, kPushButton);
+    Add(t, ui::ID_STATIC, ControlKind::Static, "Название", 7, 7, 72, 14, kLabel);
+    return t;
+}
+
 }  // namespace
+
+const ui::DialogTemplate& CMailboxesPage::Template() const
+{
+    static const ui::DialogTemplate t = MakeMailboxesTemplate();
+    return t;
+}
+
+const ui::DialogTemplate& CMailboxDlg::Template() const
+{
+    static const ui::DialogTemplate t = MakeMailboxTemplate();
+    return t;
+}
 
 const ui::DialogTemplate& CConncfgPage::Template() const
 {

@@ -37,6 +37,9 @@ public:
     // WM_COMMAND from a control or a button; true when handled. Unhandled ID_OK and
     // ID_CANCEL end the dialog with their id.
     virtual bool OnCommand(int /*id*/, int /*notifyCode*/) { return false; }
+    // WM_NOTIFY from control id (a list's LIST_ITEMCHANGED or NOTIFY_DBLCLK); true when
+    // handled.
+    virtual bool OnNotify(int /*id*/, int /*code*/) { return false; }
     virtual void OnTimer(unsigned /*id*/) {}
     // A message of the program's own range (WM_USER and up); true when handled.
     virtual bool OnMessage(unsigned /*message*/, std::uintptr_t /*wParam*/, std::intptr_t /*lParam*/) { return false; }

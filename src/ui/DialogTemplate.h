@@ -44,6 +44,7 @@ constexpr std::uint32_t COMBO_DROPDOWNLIST = 0x3;    // CBS_DROPDOWNLIST: a choi
 // List view styles.
 constexpr std::uint32_t LIST_REPORT = 0x1;           // LVS_REPORT
 constexpr std::uint32_t LIST_SINGLESEL = 0x4;        // LVS_SINGLESEL
+constexpr std::uint32_t LIST_SHOWSELALWAYS = 0x8;    // LVS_SHOWSELALWAYS
 constexpr std::uint32_t LIST_NOCOLUMNHEADER = 0x4000;  // LVS_NOCOLUMNHEADER
 // Extended styles.
 constexpr std::uint32_t EXSTYLE_DLGMODALFRAME = 0x1;     // WS_EX_DLGMODALFRAME

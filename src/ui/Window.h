@@ -14,6 +14,8 @@
 
 namespace ui {
 
+class Dialog;
+
 // Message box styles, with the Windows values; the answers are ID_OK and ID_CANCEL.
 constexpr unsigned MSGBOX_OK = 0x0;
 constexpr unsigned MSGBOX_ICONERROR = 0x10;
@@ -60,6 +62,11 @@ public:
     // full path (Windows-1251) when the user confirmed one; false when cancelled or when
     // the backend has no file dialog.
     virtual bool RunFileDialog(const FileDialogRequest& /*request*/, std::string& /*path*/) { return false; }
+
+    // Runs dialog modally (as Toolkit::DoModal does), owned by this window's top-level
+    // window, a page's sheet for a page, which takes no input meanwhile. The result given
+    // to EndDialog; ID_CANCEL when the backend has no dialogs.
+    virtual int RunModal(Dialog& /*dialog*/) { return ID_CANCEL; }
 };
 
 }  // namespace ui

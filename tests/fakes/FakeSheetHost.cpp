@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "ui/DialogTemplate.h"
+#include "ui/ListCtrl.h"
 
 FakeSheetHost::FakeSheetHost(ui::CPropertySheet& sheet) : m_sheet(sheet)
 {
@@ -79,6 +80,18 @@ void FakeSheetHost::Choose(int id, int index)
 {
     Showing().comboBoxes[id].SetCurSel(index);
     m_sheet.GetPage(m_active).OnCommand(id, ui::COMBO_SELCHANGE);
+}
+
+void FakeSheetHost::SelectRow(int id, int index)
+{
+    Showing().listViews[id].SelectItem(index);
+    m_sheet.GetPage(m_active).OnNotify(id, ui::LIST_ITEMCHANGED);
+}
+
+void FakeSheetHost::DoubleClickRow(int id, int index)
+{
+    SelectRow(id, index);
+    m_sheet.GetPage(m_active).OnNotify(id, ui::NOTIFY_DBLCLK);
 }
 
 int FakeSheetHost::PressOk()

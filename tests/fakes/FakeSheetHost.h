@@ -36,6 +36,9 @@ public:
     void Click(int id);
     // The user chooses item index of combo box id of the showing page.
     void Choose(int id, int index);
+    // The user selects row index of list id of the showing page, or double-clicks it.
+    void SelectRow(int id, int index);
+    void DoubleClickRow(int id, int index);
     // ID_OK when the sheet ends, 0 when the showing page refused and the sheet stays.
     int PressOk();
     int PressCancel();

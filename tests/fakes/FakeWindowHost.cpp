@@ -1,6 +1,7 @@
 #include "fakes/FakeWindowHost.h"
 
 #include "base/Format.h"
+#include "ui/Dialog.h"
 
 namespace {
 
@@ -155,4 +156,25 @@ bool FakeWindowHost::RunFileDialog(const ui::FileDialogRequest& request, std::st
         return false;
     path = *chosen;
     return true;
+}
+
+int FakeWindowHost::RunModal(ui::Dialog& dialog)
+{
+    modalTemplates.push_back(dialog.Template().id);
+    events.push_back(StrFormat("RunModal %d", dialog.Template().id));
+    return onModal ? onModal(dialog) : ui::ID_CANCEL;
+}
+
+int FakeWindowHost::PlayModal(ui::Dialog& dialog, const std::function<void(FakeWindowHost&)>& user)
+{
+    FakeWindowHost window;
+    for (const ui::ControlTemplate& control : dialog.Template().controls)
+        if (control.id != ui::ID_STATIC)
+            window.items[control.id].enabled = (control.style & ui::STYLE_DISABLED) == 0;
+    dialog.Attach(window);
+    dialog.OnInitDialog();
+    user(window);
+    dialog.OnDestroy();
+    dialog.Detach();
+    return window.endResults.empty() ? ui::ID_CANCEL : window.endResults.front();
 }

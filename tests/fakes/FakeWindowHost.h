@@ -85,6 +85,12 @@ public:
     ui::ComboBoxHost* GetComboBox(int id) override { return &comboBoxes[id]; }
     // Records the request and gives onFileDialog's answer (cancel when unset).
     bool RunFileDialog(const ui::FileDialogRequest& request, std::string& path) override;
+    // Records the dialog's template id and gives onModal's answer (ID_CANCEL when unset).
+    int RunModal(ui::Dialog& dialog) override;
+    // Plays a modal dialog on a window of its own, as a toolkit does: the template's
+    // disabled controls start disabled, OnInitDialog, then user, then OnDestroy. The
+    // result the dialog ended with; ID_CANCEL when user left it open.
+    static int PlayModal(ui::Dialog& dialog, const std::function<void(FakeWindowHost&)>& user);
 
     // What the window answers.
     ui::WindowHandle handle = 0x1234;
@@ -97,6 +103,7 @@ public:
     std::function<void(const ui::PopupMenu&)> onTrack;   // runs while the menu is open
     // The file the user confirms in a file dialog; nothing for Cancel.
     std::function<std::optional<std::string>(const ui::FileDialogRequest&)> onFileDialog;
+    std::function<int(ui::Dialog&)> onModal;  // plays a dialog RunModal runs
 
     // What the dialog asked, in order.
     std::vector<std::string> events;
@@ -122,6 +129,7 @@ public:
     std::map<int, FakeListView> listViews;
     std::map<int, FakeComboBox> comboBoxes;
     std::vector<ui::FileDialogRequest> fileDialogs;
+    std::vector<int> modalTemplates;  // of the dialogs RunModal ran
     std::vector<int> focusHistory;  // every SetFocusItem, in order
 
 private:

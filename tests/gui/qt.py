@@ -8,7 +8,8 @@ icon over D-Bus or docked in an XEmbed tray, and through its windows with xdotoo
                             {WORK}/new-mail.ran
     sound                   a new-mail sound, {WORK}/new-mail.wav
     record-sound            records what the null sink plays from now on
-    profile {NAME: VALUE}   the program's profile, {WORK}/config/Ferrowind/quillbox.conf
+    profile {NAME: VALUE} [{SECTION: {NAME: VALUE}}]  the program's profile,
+                            {WORK}/config/Ferrowind/quillbox.conf: section Setting, and more
     start [without-bus]     starts quillbox (without the session bus: no tray host to find)
     trayer                  starts an XEmbed tray at the bottom right
     wait-item SECONDS       the program's tray icon has registered on the bus
@@ -34,7 +35,8 @@ Queries besides wait-tooltip:
     icon-sizes              the sizes of the icon's pictures on the bus, "WxH" each
     file PATH               "present" or "absent"
     text PATH               the file's text (UTF-8, line ends as they are)
-    profile-value NAME      NAME's value in the profile
+    profile-value NAME [SECTION]  NAME's value in the profile's section (Setting)
+    profile-sections        the profile's sections, one per line
     mode PATH               the file's mode bits, in octal
     sound-peak              ends the recording: its largest amplitude, 0 to 1
 Run by scripts/qt-gui-test.sh, which starts the session, as
@@ -157,9 +159,12 @@ class QtDriver:
         self.helpers.append(self.recorder)
         return True, ""
 
-    def drive_profile(self, values):
+    def drive_profile(self, values, sections=None):
         self.profile.parent.mkdir(parents=True, exist_ok=True)
-        self.profile.write_text("[Setting]\n" + "".join(f"{k}={v}\n" for k, v in values.items()))
+        text = ""
+        for section, keys in {"Setting": values, **(sections or {})}.items():
+            text += f"[{section}]\n" + "".join(f"{k}={v}\n" for k, v in keys.items())
+        self.profile.write_bytes(text.encode("cp1251"))  # the program's texts, byte for byte
         self.profile.chmod(0o600)
         return True, ""
 
@@ -345,10 +350,13 @@ class QtDriver:
         if name == "mode":
             return True, f"{path.stat().st_mode & 0o777:o}"
         if name == "profile-value":
-            for line in self.lines(self.profile):
-                if line.startswith(args[0] + "="):
-                    return True, line.split("=", 1)[1]
-            return False, f"no {args[0]} in the profile"
+            section = args[1] if len(args) > 1 else "Setting"
+            for key, value in self.profile_section(section):
+                if key == args[0]:
+                    return True, value
+            return False, f"no {args[0]} in [{section}] of the profile"
+        if name == "profile-sections":
+            return True, "\n".join(line[1:-1] for line in self.profile_lines() if line.startswith("["))
         if name == "sound-peak":
             self.recorder.send_signal(signal.SIGINT)
             self.recorder.wait(10)
@@ -358,6 +366,21 @@ class QtDriver:
                     return True, line.split()[-1]
             return False, out
         return False, f"no query {name}"
+
+    def profile_lines(self):
+        try:
+            return self.profile.read_bytes().decode("cp1251").splitlines()
+        except OSError:
+            return []
+
+    def profile_section(self, section):
+        """The NAME, VALUE pairs of a section of the profile."""
+        current = None
+        for line in self.profile_lines():
+            if line.startswith("["):
+                current = line[1:-1]
+            elif current == section and "=" in line:
+                yield tuple(line.split("=", 1))
 
     def output(self):
         return self.lines(self.work / "quillbox.out")[-20:]
@@ -398,6 +421,66 @@ RELAYED = {**PROFILE, "server": "127.0.0.1", "portPOP": "{RELAY_PORT}"}  # a ser
 DOWN = "Нет связи с сервером 127.0.0.1"
 
 SCENARIOS = {
+    # The page "Ящики" of the settings sheet, by the keyboard: a mailbox added in its
+    # dialog, then changed, the one the profile had removed, and Save: the new mailbox in
+    # the section the removed one left, its password protected.
+    "MailboxesInTheSettingsSheet": [
+        ("drive", "profile", QUIET, {"Mailbox2": {"name": "Дом", "server": "pop.home.example", "user": "ivan.h"}}),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("drive", "menu-click", "Настройки"),
+        ("drive", "wait-window", "Настройки", 5),
+        ("drive", "keys", "ctrl+Tab ctrl+Tab ctrl+Tab"),
+        ("drive", "sleep", 0.4),
+        ("shot", "settings-4"),
+        # The list has the focus; Добавить… is the next tab stop.
+        ("drive", "keys", "Tab space"),
+        ("drive", "wait-window", "Почтовый ящик", 5),
+        ("drive", "type", "Почта"),
+        ("drive", "keys", "Tab"),
+        ("drive", "type", "{POP3_HOST}"),
+        ("drive", "keys", "Tab ctrl+a"),
+        ("drive", "type", "{POP3_PORT}"),
+        ("drive", "keys", "Tab"),
+        ("drive", "type", "{POP3_USER}"),
+        ("drive", "keys", "Tab"),
+        ("drive", "type", "{POP3_PASS}"),
+        ("drive", "keys", "Tab ctrl+a"),
+        ("drive", "type", "30"),
+        ("drive", "sleep", 0.3),
+        ("shot", "mailbox-dialog"),
+        ("drive", "keys", "Return"),  # OK
+        ("drive", "wait-no-window", "Почтовый ящик", 5),
+        ("drive", "sleep", 0.3),
+        ("shot", "settings-4-added"),
+        # The new row is selected: Изменить… after Добавить… changes it.
+        ("drive", "keys", "Tab space"),
+        ("drive", "wait-window", "Почтовый ящик", 5),
+        ("drive", "keys", "ctrl+a"),
+        ("drive", "type", "Работа"),
+        ("drive", "keys", "Return"),
+        ("drive", "wait-no-window", "Почтовый ящик", 5),
+        # Back to the list, its first row ("Дом") chosen, and Удалить.
+        ("drive", "keys", "shift+Tab shift+Tab Home Tab Tab Tab space"),
+        ("drive", "sleep", 0.3),
+        ("shot", "settings-4-removed"),
+        ("drive", "keys", "Return"),  # "Сохранить"
+        ("drive", "wait-no-window", "Настройки", 5),
+        ("drive", "wait-line", "{WORK}/config/Ferrowind/quillbox.conf", "forwarded=1", 5),  # saved
+        ("expect", "the changed name saved", ("profile-value", "name", "Mailbox2"), "Работа"),
+        ("expect", "the profile holds the first mailbox and the new one", ("profile-sections",), "Setting\nMailbox2"),
+        ("expect", "the new mailbox's server and port", (("profile-value", "server", "Mailbox2"),
+                                                         ("profile-value", "portPOP", "Mailbox2")),
+         "{POP3_HOST} {POP3_PORT}"),
+        ("expect", "its interval in milliseconds", ("profile-value", "timeout", "Mailbox2"), "30000"),
+        ("expect", "its user", ("profile-value", "user", "Mailbox2"), "{POP3_USER}"),
+        ("expect", "its password stored protected", ("profile-value", "pass", "Mailbox2"), other_than("{POP3_PASS}")),
+        ("expect", "checked and forwarded", (("profile-value", "checked", "Mailbox2"),
+                                             ("profile-value", "forwarded", "Mailbox2")), "1 1"),
+        ("expect", "the first mailbox kept", ("profile-value", "server"), "{POP3_HOST}"),
+        ("drive", "menu-click", "Выход"),
+        ("drive", "wait-exit", 10),
+    ],
     # New mail told in one notification of the desktop's, a click on it the press on the
     # icon; then the server down: the error icon and line, told once, and the mail state
     # back as it was once the server is there again.

@@ -3,8 +3,10 @@
 Wine's virtual desktop (1280 x 800, its tray at the bottom right) in the calling script's
 X display and Wine prefix, with one quillbox_gui_driver.exe beside it that answers the
 steps it knows (tests/wine/Driver.cpp lists them); the steps below are done here:
-    profile {NAME: VALUE}   the program's profile in the registry holds exactly these
-                            values (a number as REG_DWORD, a text as REG_SZ)
+    profile {NAME: VALUE} [{SECTION: {NAME: VALUE}}]  the program's profile in the
+                            registry holds exactly these values (a number as REG_DWORD, a
+                            text as REG_SZ): in Setting, and in the further sections
+    click-row ID ROW [double]  a left click (or two) on row ROW of list ID of the page showing
     start                   starts quillbox.exe
     open-menu ROWS [MS]     a right click on the tray icon, the pointer moved off it, and
                             the menu's rows read against ROWS, once it opens (in MS)
@@ -77,9 +79,12 @@ class WineDriver:
     def drive(self, name, *args):
         if name == "profile":
             ok, text = self.step("profile-clear")
-            for key, value in args[0].items():
-                if ok:
-                    ok, text = self.step("seed", key, "dword" if isinstance(value, (int, Dword)) else "sz", value)
+            sections = {"Setting": args[0], **(args[1] if len(args) > 1 else {})}
+            for section, values in sections.items():
+                for key, value in values.items():
+                    if ok:
+                        kind = "dword" if isinstance(value, (int, Dword)) else "sz"
+                        ok, text = self.step("seed", key, kind, value, section)
             return ok, text
         if name in ("start", "start-second"):
             with open(self.work / "quillbox.out", "ab") as out:
@@ -101,6 +106,13 @@ class WineDriver:
             if point is None:
                 return False, f"no control {args[0]}"
             return self.xdotool("mousemove", *point, *(["click", 1] if name == "mouse-click" else []))
+        if name == "click-row":
+            ok, rect = self.step("row-rect", args[0], args[1])
+            if not ok:
+                return False, rect
+            x, y, w, h = map(int, rect.split())
+            clicks = ["--repeat", 2, "--delay", 80] if len(args) > 2 and args[2] == "double" else []
+            return self.xdotool("mousemove", x + min(w // 2, 40), y + h // 2, "click", *clicks, 1)
         if name == "sleep":
             time.sleep(float(args[0]))
             return True, ""
@@ -157,7 +169,7 @@ MAILBOX = {  # a profile for the mailbox of the servers' pop3 set, 4 messages; i
 }
 NEW_MAIL = "Получена новая почта (4)"
 ENABLED_MENU = "NNNSNSN"  # Проверить почту, ..., Выход: one letter a row, S a separator
-VIEWER, SHEET = "Журнал", "Настройки"
+VIEWER, SHEET, BOX = "Журнал", "Настройки", "Почтовый ящик"
 RUN = r"Software\Microsoft\Windows\CurrentVersion\Run"  # where start at login is kept
 APPROVED = r"Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"  # the Task Manager's switch
 # The switch as the Task Manager leaves it when the user turns the program off: 03, then
@@ -172,6 +184,93 @@ SILENT = {**MAILBOX, "server": "127.0.0.1", "portPOP": Dword("{SILENT_PORT}")}  
 CLOSED = {**MAILBOX, "server": "127.0.0.1", "portPOP": Dword("9")}  # nothing listens there
 
 SCENARIOS = {
+    # The sheet's page "Ящики": the profile's mailbox listed, one added in the mailbox
+    # dialog (its defaults, the encryption's port, a refused interval), changed by a double
+    # click, the first removed, and Save: the registry holds the new mailbox in the key the
+    # removed one left.
+    "MailboxesInTheSettingsSheet": [
+        ("drive", "profile", {**MAILBOX, "timeout": 3600000},
+         {"Mailbox2": {"name": "Дом", "server": "pop.home.example", "user": "ivan.h"}}),
+        ("drive", "start"),
+        ("drive", "wait-tip", "Проверка почты (Писем нет)", 15000),
+        ("drive", "wait-hidden", 5000),
+        ("drive", "sleep", 1),  # the start has settled: the menu takes the keys
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 5),  # "Настройки"
+        ("drive", "wait-window", SHEET, 5000),
+        ("expect", "the fourth tab", ("tabs",), "Проверка\nПересылка\nДополнительно\nЯщики"),
+        ("drive", "page", 3),
+        ("expect", "the profile's further mailbox is listed", ("cells", 1023), "Дом | pop.home.example | ivan.h | да"),
+        ("expect", "Изменить and Удалить are grey without a chosen row", (("state", 1025), ("state", 1026)),
+         "disabled disabled"),
+        ("drive", "sleep", 0.5),
+        ("shot", "sheet-mailboxes"),
+        ("drive", "click", 1024),  # "Добавить…"
+        ("drive", "wait-window", BOX, 5000),
+        ("expect", "a new mailbox's defaults", (("dialog-get", BOX, 1016), ("dialog-get", BOX, 1014),
+                                                ("dialog-state", BOX, 1028), ("dialog-state", BOX, 1029)),
+         "110 60 enabled checked enabled checked"),
+        ("expect", "the sheet takes no input meanwhile", ("window-state", SHEET), "disabled"),
+        ("expect", "the password edit is masked", ("dialog-style", BOX, 1002), bits(0x20)),
+        ("drive", "dialog-set", BOX, 1027, "Почта"),
+        ("drive", "dialog-set", BOX, 1000, "{POP3_HOST}"),
+        ("drive", "dialog-set", BOX, 1001, "{POP3_USER}"),
+        ("drive", "dialog-set", BOX, 1002, "{POP3_PASS}"),
+        ("drive", "dialog-choose", BOX, 1017, 2),
+        ("expect", "SSL/TLS moves the port to 995", ("dialog-get", BOX, 1016), "995"),
+        ("drive", "dialog-choose", BOX, 1017, 0),
+        ("expect", "none moves it back to 110", ("dialog-get", BOX, 1016), "110"),
+        ("drive", "dialog-set", BOX, 1014, "0"),
+        ("drive", "close", BOX),
+        ("expect", "an interval of 0 is refused with the standard message", ("message", "quillbox", 3000),
+         "Введите целое число от 1 до 4294967."),
+        ("drive", "dismiss", "quillbox"),
+        ("drive", "sleep", 0.3),
+        ("expect", "the dialog stays open", ("dialog-get", BOX, 1014), "0"),
+        ("drive", "dialog-set", BOX, 1014, "30"),
+        ("drive", "sleep", 0.5),
+        ("shot", "mailbox-dialog"),
+        ("drive", "close", BOX),
+        ("drive", "wait-closed", BOX, 3000),
+        ("expect", "the sheet takes input again", ("window-state", SHEET), "enabled"),
+        ("expect", "the new mailbox is listed, no password shown", ("cells", 1023),
+         "Дом | pop.home.example | ivan.h | да\nПочта | {POP3_HOST} | {POP3_USER} | да"),
+        ("expect", "and chosen", ("state", 1025), "enabled"),
+        ("drive", "click-row", 1023, 1, "double"),
+        ("drive", "wait-window", BOX, 5000),
+        ("expect", "a double click shows the mailbox", (("dialog-get", BOX, 1027), ("dialog-get", BOX, 1014)),
+         "Почта 30"),
+        ("drive", "dialog-set", BOX, 1027, "Работа"),
+        ("drive", "dialog-click", BOX, 1029),  # "Пересылать новую почту" off
+        ("drive", "close", BOX),
+        ("drive", "wait-closed", BOX, 3000),
+        ("drive", "click-row", 1023, 0),
+        ("expect", "a click on a row enables Удалить", ("state", 1026), "enabled"),
+        ("drive", "click", 1026),  # "Удалить"
+        ("expect", "the first is gone, the second changed", ("cells", 1023), "Работа | {POP3_HOST} | {POP3_USER} | да"),
+        ("expect", "nothing chosen now", (("state", 1025), ("state", 1026)), "disabled disabled"),
+        ("drive", "sleep", 0.5),
+        ("shot", "sheet-mailboxes-changed"),
+        ("drive", "press", "ok"),
+        ("drive", "wait-closed", SHEET, 3000),
+        ("drive", "sleep", 1),  # the sections are written once the sheet has gone
+        ("expect", "the first mailbox's key and one more", ("sections",), "Mailbox2\nSetting"),
+        ("expect", "the new mailbox in the key the removed one left", (("stored", "name", "Mailbox2"),
+                                                                        ("stored", "server", "Mailbox2"),
+                                                                        ("stored", "user", "Mailbox2")),
+         "Работа {POP3_HOST} {POP3_USER}"),
+        ("expect", "its port and interval", (("stored", "portPOP", "Mailbox2"), ("stored", "timeout", "Mailbox2")),
+         "0x6e 0x7530"),
+        ("expect", "checked, not forwarded", (("stored", "checked", "Mailbox2"), ("stored", "forwarded", "Mailbox2")),
+         "0x1 0x0"),
+        ("expect", "its password stored protected", ("stored", "pass", "Mailbox2"), containing("qbxdp1:")),
+        ("expect", "not in the clear", ("stored", "pass", "Mailbox2"), not_containing("{POP3_PASS}")),
+        ("expect", "the first mailbox kept", ("stored", "server"), "{POP3_HOST}"),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
+        ("expect", "the process ended", ("exited", 10), "yes"),
+    ],
     # New mail told in the tray's balloon; a server that cannot be reached: the error
     # balloon and the error line in the tooltip.
     "NotificationsAndTheErrorState": [
@@ -320,7 +419,7 @@ SCENARIOS = {
         ("drive", "choose-from-bottom", 5),  # "Настройки"
         ("drive", "wait-window", SHEET, 5000),
         ("expect", "the sheet opens in the middle of the work area", ("placement", SHEET), "centred"),
-        ("expect", "the tabs show the pages' captions", ("tabs",), "Проверка\nПересылка\nДополнительно"),
+        ("expect", "the tabs show the pages' captions", ("tabs",), "Проверка\nПересылка\nДополнительно\nЯщики"),
         ("expect", "Сохранить and Отмена, no Apply, no Help", ("buttons",),
          "1 shown Сохранить\n2 shown Отмена\n12321 none\n9 none"),
         ("expect", "the first page shows first", ("current",), "0"),

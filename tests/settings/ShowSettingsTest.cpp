@@ -84,6 +84,7 @@ TEST_F(ShowSettingsTest, TheSheetHasItsCaptionPagesAndButtonsAndShowsTheFirstPag
         EXPECT_TRUE(host.IsMade(0));
         EXPECT_FALSE(host.IsMade(1));
         EXPECT_FALSE(host.IsMade(2));
+        EXPECT_FALSE(host.IsMade(3));
         EXPECT_EQ(host.buttonTexts[ui::ID_OK], W1251("Сохранить"));
         EXPECT_EQ(host.buttonTexts[ui::ID_CANCEL], W1251("Отмена"));
         return host.PressCancel();
@@ -92,16 +93,17 @@ TEST_F(ShowSettingsTest, TheSheetHasItsCaptionPagesAndButtonsAndShowsTheFirstPag
     EXPECT_EQ(app.toolkit.modalOwners, std::vector<const ui::WindowHost*>{nullptr});
 
     CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.dlg.Store());
-    ASSERT_EQ(sheet.GetPageCount(), 3);
-    const int templates[] = {137, 140, 138};
-    const char* const tabs[] = {"Проверка", "Пересылка", "Дополнительно"};
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(sheet.GetPageCount(), 4);
+    const int templates[] = {137, 140, 138, 141};
+    const char* const tabs[] = {"Проверка", "Пересылка", "Дополнительно", "Ящики"};
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(sheet.GetPage(i).Template().id, templates[i]);
         EXPECT_EQ(sheet.GetPage(i).Caption(), W1251(tabs[i]));
         EXPECT_EQ(sheet.GetPage(i).m_dwPageFlags & ui::PAGE_HASHELP, 0u);
     }
     EXPECT_EQ(&sheet.GetPage(0), &sheet.m_connPage);
     EXPECT_EQ(&sheet.GetPage(2), &sheet.m_addoptPage);
+    EXPECT_EQ(&sheet.GetPage(3), &sheet.m_mailboxesPage);
     EXPECT_NE(sheet.m_dwSheetFlags & ui::SHEET_NOAPPLYNOW, 0u);
     EXPECT_EQ(sheet.m_dwSheetFlags & ui::SHEET_HASHELP, 0u);
     EXPECT_EQ(sheet.StartPage(), 0);

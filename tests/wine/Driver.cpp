@@ -8,8 +8,9 @@
 // Steps of the profile and of files (the tray's in TraySteps.cpp, the windows' in
 // SheetSteps.cpp):
 //   profile-clear           removes the program's whole profile from the registry
-//   seed NAME sz|dword VALUE  sets a value of the profile's Setting key
-//   stored NAME             a value of that key: a number as 0x..., a text as it is
+//   seed NAME sz|dword VALUE [SECTION]  sets a value of the profile's key SECTION (Setting)
+//   stored NAME [SECTION]   a value of that key: a number as 0x..., a text as it is
+//   sections                the profile's keys, one per line
 //   registry KEY NAME       a value under HKEY_CURRENT_USER\KEY, as stored gives it (bytes
 //                           in hexadecimal), or "absent"
 //   registry-set KEY NAME sz|dword|binary VALUE  sets that value (bytes in hexadecimal)
@@ -31,7 +32,12 @@
 namespace {
 
 const wchar_t kProfile[] = L"Software\\Ferrowind\\quillbox";
-const wchar_t kSettings[] = L"Software\\Ferrowind\\quillbox\\Setting";
+
+// The key of a section of the profile; Setting for none.
+std::wstring SectionKey(const std::wstring& section)
+{
+    return std::wstring(kProfile) + L"\\" + (section.empty() ? L"Setting" : section);
+}
 
 // Sets value name under HKEY_CURRENT_USER\key: a number of type "dword", bytes in
 // hexadecimal of type "binary", a text otherwise.
@@ -97,10 +103,22 @@ bool ProfileStep(const Step& step, Answer& answer)
         const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, kProfile);
         answer = Report(status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND, "the profile is empty");
     } else if (name == L"seed") {
-        const LSTATUS status = SetValue(kSettings, value, step.Text(2), step.Text(3));
+        const LSTATUS status = SetValue(SectionKey(step.Text(4)).c_str(), value, step.Text(2), step.Text(3));
         answer = Report(status == ERROR_SUCCESS, Utf8(value) + " = [" + Utf8(step.Text(3)) + "]");
     } else if (name == L"stored") {
-        answer = ReadValue(kSettings, value, false);
+        answer = ReadValue(SectionKey(step.Text(2)).c_str(), value, false);
+    } else if (name == L"sections") {
+        HKEY profile = nullptr;
+        std::string sections;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kProfile, 0, KEY_READ, &profile) == ERROR_SUCCESS) {
+            wchar_t key[256];
+            for (DWORD i = 0, size = 256; RegEnumKeyExW(profile, i, key, &size, nullptr, nullptr, nullptr, nullptr) ==
+                                          ERROR_SUCCESS;
+                 ++i, size = 256)
+                sections += (sections.empty() ? "" : "\n") + Utf8(key);
+            RegCloseKey(profile);
+        }
+        answer = Value(sections);
     } else if (name == L"registry") {
         answer = ReadValue(value.c_str(), step.Text(2), true);
     } else if (name == L"registry-set") {

@@ -3,6 +3,7 @@
 //
 //   wait-window TITLE MS    a dialog titled TITLE is visible
 //   wait-closed TITLE MS    no dialog titled TITLE is left
+//   window-state TITLE      "enabled" or "disabled": whether dialog TITLE takes input
 //   tabs                    the sheet's tab texts, one per line
 //   page INDEX              chooses the sheet's tab INDEX (as a click does)
 //   current                 the index of the tab showing
@@ -17,6 +18,11 @@
 //   down ID                 presses the Down key in combo box ID: the next item, chosen
 //                           and notified by the control itself
 //   drop ID open|closed     shows or hides combo box ID's list (for a screenshot)
+//   dialog-STEP TITLE ID ...  one of the nine steps above (set to drop) on control ID of
+//                           dialog TITLE instead of the page showing
+//   cells ID                the rows of list ID of the page showing, one per line, their
+//                           columns joined by " | "
+//   row-rect ID ROW         the screen rectangle of row ROW of that list: "x y width height"
 //   buttons                 the texts of the sheet's buttons 1, 2, 3 (Apply), 9 (Help)
 //   press ok|cancel         presses the sheet's OK or Cancel button
 //   message TITLE MS        a message box titled TITLE shows: its text
@@ -104,10 +110,13 @@ HWND PageControl(int id)
     return page != nullptr ? GetDlgItem(page, id) : nullptr;
 }
 
-// A list-view item's text, read through memory of the list's own process.
-std::vector<std::wstring> ListRows(HWND list)
+// A list-view's rows, their columns (the first one, or all of them) joined by " | ", read
+// through memory of the list's own process.
+std::vector<std::wstring> ListRows(HWND list, bool allColumns = false)
 {
     std::vector<std::wstring> rows;
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = allColumns && header != nullptr ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
     DWORD pid = 0;
     GetWindowThreadProcessId(list, &pid);
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
@@ -117,22 +126,49 @@ std::vector<std::wstring> ListRows(HWND list)
     auto* remote = static_cast<BYTE*>(VirtualAllocEx(process, nullptr, sizeof(LVITEMW) + kRoom, MEM_COMMIT, PAGE_READWRITE));
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; remote != nullptr && i < count; ++i) {
-        LVITEMW item{};
-        item.mask = LVIF_TEXT;
-        item.iItem = i;
-        item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof(LVITEMW));
-        item.cchTextMax = kRoom / sizeof(wchar_t);
-        WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
-        const LRESULT length = SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote));
-        std::wstring text(static_cast<std::size_t>(length), L'\0');
-        if (length > 0)
-            ReadProcessMemory(process, remote + sizeof(LVITEMW), text.data(), static_cast<SIZE_T>(length) * sizeof(wchar_t), nullptr);
-        rows.push_back(text);
+        std::wstring row;
+        for (int column = 0; column < columns; ++column) {
+            LVITEMW item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = i;
+            item.iSubItem = column;
+            item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof(LVITEMW));
+            item.cchTextMax = kRoom / sizeof(wchar_t);
+            WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+            const LRESULT length =
+                SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote));
+            std::wstring text(static_cast<std::size_t>(length), L'\0');
+            if (length > 0)
+                ReadProcessMemory(process, remote + sizeof(LVITEMW), text.data(),
+                                  static_cast<SIZE_T>(length) * sizeof(wchar_t), nullptr);
+            row += (column == 0 ? L"" : L" | ") + text;
+        }
+        rows.push_back(row);
     }
     if (remote != nullptr)
         VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     CloseHandle(process);
     return rows;
+}
+
+// The screen rectangle of a list-view row, through memory of the list's own process.
+bool RowRect(HWND list, int row, RECT& rect)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(list, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process == nullptr)
+        return false;
+    auto* remote = static_cast<RECT*>(VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE));
+    rect = RECT{LVIR_BOUNDS, 0, 0, 0};
+    bool ok = remote != nullptr && WriteProcessMemory(process, remote, &rect, sizeof rect, nullptr) &&
+              SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote)) &&
+              ReadProcessMemory(process, remote, &rect, sizeof rect, nullptr);
+    if (remote != nullptr)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    ok = ok && MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2) != 0;
+    return ok;
 }
 
 // The texts of a tab control's tabs: the tab records live in the other process, so each
@@ -166,8 +202,16 @@ std::vector<std::wstring> TabTexts(HWND tabs)
 
 }  // namespace
 
-bool SheetStep(const Step& step, Answer& answer)
+bool SheetStep(const Step& given, Answer& answer)
 {
+    // "dialog-STEP TITLE ID ...": STEP on the controls of dialog TITLE.
+    Step step = given;
+    HWND controls = nullptr;
+    if (given.Name().rfind(L"dialog-", 0) == 0) {
+        controls = FindDialog(given.Text(1));
+        step.words.erase(step.words.begin() + 1);
+        step.words[0] = given.Name().substr(7);
+    }
     const std::wstring& name = step.Name();
     const std::wstring title = step.Text(1);
     auto lines = [](const std::vector<std::wstring>& texts, const char* before = "") {
@@ -182,6 +226,10 @@ bool SheetStep(const Step& step, Answer& answer)
     } else if (name == L"wait-closed") {
         const bool ok = WaitFor(step.Number(2, 5000), [&] { return FindDialog(title) == nullptr; });
         answer = Report(ok, "window [" + Utf8(title) + "] is closed");
+    } else if (name == L"window-state") {
+        HWND window = FindDialog(title);
+        answer = window != nullptr ? Value(IsWindowEnabled(window) ? "enabled" : "disabled")
+                                   : Report(false, "no window [" + Utf8(title) + "]");
     } else if (name == L"tabs") {
         HWND sheet = Sheet();
         HWND tabs = sheet != nullptr ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)) : nullptr;
@@ -198,10 +246,10 @@ bool SheetStep(const Step& step, Answer& answer)
     } else if (name == L"set" || name == L"get" || name == L"state" || name == L"style" || name == L"click" ||
                name == L"items" || name == L"choose" || name == L"down" || name == L"drop") {
         const int id = step.Number(1, 0);
-        HWND control = PageControl(id);
+        HWND control = given.Name() != name ? (controls != nullptr ? GetDlgItem(controls, id) : nullptr) : PageControl(id);
         const std::string which = "control " + std::to_string(id);
         if (control == nullptr) {
-            answer = Report(false, "no " + which + " on the page showing");
+            answer = Report(false, "no " + which + (given.Name() != name ? " in that dialog" : " on the page showing"));
         } else if (name == L"set") {
             const std::wstring text = step.Text(2);
             const bool ok = SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) != 0;
@@ -246,6 +294,18 @@ bool SheetStep(const Step& step, Answer& answer)
             Sleep(300);
             answer = Report(ok, "list of " + which + (open ? " open" : " closed"));
         }
+    } else if (name == L"cells" || name == L"row-rect") {
+        HWND list = PageControl(step.Number(1, 0));
+        RECT r{};
+        if (list == nullptr)
+            answer = Report(false, "no such list on the page showing");
+        else if (name == L"cells")
+            answer = Value(lines(ListRows(list, true)));
+        else if (!RowRect(list, step.Number(2, 0), r))
+            answer = Report(false, "no row " + std::to_string(step.Number(2, 0)));
+        else
+            answer = Value(std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) +
+                           " " + std::to_string(r.bottom - r.top));
     } else if (name == L"buttons") {
         HWND sheet = Sheet();
         if (sheet == nullptr) {

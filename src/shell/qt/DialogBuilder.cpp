@@ -104,6 +104,11 @@ BuiltControls BuildControls(QtWindow& window, const ui::DialogTemplate& descript
         case ui::ControlKind::ListView: {
             auto list = std::make_unique<QtListView>(control, client);
             widget = list->Widget();
+            const int id = control.id;
+            QObject::connect(list->Widget(), &QTreeWidget::itemSelectionChanged,
+                             [&window, id]() { window.RouteNotify(id, ui::LIST_ITEMCHANGED); });
+            QObject::connect(list->Widget(), &QTreeWidget::itemDoubleClicked,
+                             [&window, id]() { window.RouteNotify(id, ui::NOTIFY_DBLCLK); });
             if (control.id != ui::ID_STATIC)
                 built.lists[control.id] = std::move(list);
             break;

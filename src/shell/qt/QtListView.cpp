@@ -80,6 +80,18 @@ int QtListView::InsertColumn(int index, const std::string& heading, int format, 
     return index;
 }
 
+void QtListView::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= m_columns)
+        return;
+    if (width != ui::LIST_AUTOSIZE_USEHEADER)
+        m_list->setColumnWidth(column, width);
+    else if (column == m_columns - 1)
+        m_list->header()->setStretchLastSection(true);  // the rest of the width, as the list grows too
+    else
+        m_list->setColumnWidth(column, m_list->header()->sectionSizeHint(column));
+}
+
 int QtListView::GetItemCount() const { return m_list->topLevelItemCount(); }
 
 int QtListView::InsertItem(int index, const std::string& text)
@@ -95,6 +107,44 @@ int QtListView::InsertItem(int index, const std::string& text)
             item->setBackground(column, m_textBackground);
     m_list->insertTopLevelItem(index, item);
     return index;
+}
+
+bool QtListView::SetItemText(int item, int subItem, const std::string& text)
+{
+    QTreeWidgetItem* row = m_list->topLevelItem(item);
+    if (row == nullptr || subItem < 0 || subItem >= std::max(1, m_columns))
+        return false;
+    row->setText(subItem, ToQt(text));
+    row->setTextAlignment(subItem, Qt::Alignment(m_list->headerItem()->textAlignment(subItem)));
+    return true;
+}
+
+bool QtListView::DeleteItem(int item)
+{
+    QTreeWidgetItem* row = item >= 0 ? m_list->topLevelItem(item) : nullptr;
+    if (row == nullptr)
+        return false;
+    // The selection does not move on to a neighbour, as the view would have it.
+    const bool selected = row->isSelected();
+    delete m_list->takeTopLevelItem(item);
+    if (selected)
+        m_list->clearSelection();
+    return true;
+}
+
+int QtListView::GetSelectedItem() const
+{
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? -1 : m_list->indexOfTopLevelItem(selected.first());
+}
+
+void QtListView::SelectItem(int item)
+{
+    QTreeWidgetItem* row = m_list->topLevelItem(item);
+    if (row == nullptr)
+        return;
+    m_list->setCurrentItem(row);  // selected alone, with the focus
+    m_list->scrollToItem(row);
 }
 
 }  // namespace shell_qt

@@ -1,7 +1,8 @@
 #pragma once
 // The list-view control of a dialog in report view, over a QTreeWidget without a tree:
-// columns with their headings and widths, rows appended or inserted, the list's and its
-// text's background colour, and full-row selection.
+// columns with their headings and widths, rows appended or inserted with the texts of
+// their columns, the list's and its text's background colour, full-row selection, and
+// the selected row.
 #include <QPointer>
 #include <QTreeWidget>
 
@@ -21,8 +22,13 @@ public:
     void SetTextBkColor(ui::Color color) override;
     void SetBkColor(ui::Color color) override;
     int InsertColumn(int index, const std::string& heading, int format, int width) override;
+    void SetColumnWidth(int column, int width) override;
     int GetItemCount() const override;
     int InsertItem(int index, const std::string& text) override;
+    bool SetItemText(int item, int subItem, const std::string& text) override;
+    bool DeleteItem(int item) override;
+    int GetSelectedItem() const override;
+    void SelectItem(int item) override;
 
 private:
     QPointer<QTreeWidget> m_list;

@@ -177,8 +177,9 @@ bool QtToolkit::HasActiveWindow() { return QApplication::activeWindow() != nullp
 
 int QtToolkit::DoModal(ui::Dialog& dialog, ui::WindowHost* owner)
 {
+    // A page's dialog is its sheet's.
     QtWindow* ownerWindow = dynamic_cast<QtWindow*>(owner);
-    QtWindow window(*this, dialog, ownerWindow != nullptr ? ownerWindow->Widget() : nullptr);
+    QtWindow window(*this, dialog, ownerWindow != nullptr ? ownerWindow->Widget()->window() : nullptr);
     dialog.Attach(window);
     window.Initialise();
     if (!window.Ended()) {

@@ -141,6 +141,9 @@ void QtWindow::Initialise()
     m_client->setGeometry(frame, frame, width, height);
     m_frame->setFixedSize(width + 2 * frame, height + 2 * frame);
     m_frame->setWindowTitle(ToQt(t.caption));
+    // An owned dialog keeps its owner from input while it shows, as a modal one does.
+    if (!page && !m_owner.isNull())
+        m_frame->setWindowModality(Qt::WindowModal);
 
     CreateItems();
 
@@ -222,6 +225,10 @@ void QtWindow::Destroy()
     m_lists.clear();
     m_client = nullptr;
     m_frame.reset();
+    // As the system gives the activation back to the owner of a window that goes, so
+    // that the keyboard goes on where it was (no window manager here may do it).
+    if (!m_owner.isNull() && m_pageParent.isNull() && m_owner->isVisible())
+        m_owner->activateWindow();
 }
 
 void QtWindow::RouteCommand(int id, int notifyCode)
@@ -232,6 +239,12 @@ void QtWindow::RouteCommand(int id, int notifyCode)
         return;
     if (id == ui::ID_OK || id == ui::ID_CANCEL)
         EndDialog(id);
+}
+
+void QtWindow::RouteNotify(int id, int code)
+{
+    if (!m_destroyed)
+        m_dialog.OnNotify(id, code);
 }
 
 void QtWindow::RouteDefaultKey(bool enter)
@@ -496,6 +509,8 @@ ui::ListViewHost* QtWindow::GetListView(int id)
     const auto it = m_lists.find(id);
     return it == m_lists.end() ? nullptr : it->second.get();
 }
+
+int QtWindow::RunModal(ui::Dialog& dialog) { return m_toolkit.DoModal(dialog, this); }
 
 bool QtWindow::RunFileDialog(const ui::FileDialogRequest& request, std::string& path)
 {

@@ -63,6 +63,7 @@ public:
     // when it is ID_OK or ID_CANCEL. Default keys: Enter presses the default push button
     // (ID_OK without one), Esc is ID_CANCEL.
     void RouteCommand(int id, int notifyCode);
+    void RouteNotify(int id, int code);
     void RouteDefaultKey(bool enter);
     // The keys a page leaves to its sheet (Enter true, Esc false).
     void SetDefaultKeyHandler(std::function<void(bool enter)> handler) { m_defaultKeys = std::move(handler); }
@@ -103,6 +104,7 @@ public:
     ui::ComboBoxHost* GetComboBox(int id) override;
     ui::ListViewHost* GetListView(int id) override;
     bool RunFileDialog(const ui::FileDialogRequest& request, std::string& path) override;
+    int RunModal(ui::Dialog& dialog) override;
 
     // The painter of the paint event being handled, for BeginPaint.
     void SetPaintTarget(QWidget* target) { m_paintTarget = target; }

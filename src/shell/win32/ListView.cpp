@@ -30,6 +30,11 @@ int Win32ListView::InsertColumn(int index, const std::string& heading, int forma
                                            reinterpret_cast<LPARAM>(&column)));
 }
 
+void Win32ListView::SetColumnWidth(int column, int width)
+{
+    ::SendMessageW(m_list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(width, 0));
+}
+
 int Win32ListView::GetItemCount() const { return static_cast<int>(::SendMessageW(m_list, LVM_GETITEMCOUNT, 0, 0)); }
 
 int Win32ListView::InsertItem(int index, const std::string& text)
@@ -40,6 +45,34 @@ int Win32ListView::InsertItem(int index, const std::string& text)
     item.iItem = index;
     item.pszText = wide.data();
     return static_cast<int>(::SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+bool Win32ListView::SetItemText(int item, int subItem, const std::string& text)
+{
+    std::wstring wide = Widen(text);
+    LVITEMW column{};
+    column.iSubItem = subItem;
+    column.pszText = wide.data();
+    return ::SendMessageW(m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&column)) != FALSE;
+}
+
+bool Win32ListView::DeleteItem(int item)
+{
+    return ::SendMessageW(m_list, LVM_DELETEITEM, static_cast<WPARAM>(item), 0) != FALSE;
+}
+
+int Win32ListView::GetSelectedItem() const
+{
+    return static_cast<int>(::SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void Win32ListView::SelectItem(int item)
+{
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    if (::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&state)))
+        ::SendMessageW(m_list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), FALSE);
 }
 
 ui::ListViewHost* Win32Window::GetListView(int id)

@@ -14,8 +14,13 @@ public:
     void SetTextBkColor(ui::Color color) override;
     void SetBkColor(ui::Color color) override;
     int InsertColumn(int index, const std::string& heading, int format, int width) override;
+    void SetColumnWidth(int column, int width) override;
     int GetItemCount() const override;
     int InsertItem(int index, const std::string& text) override;
+    bool SetItemText(int item, int subItem, const std::string& text) override;
+    bool DeleteItem(int item) override;
+    int GetSelectedItem() const override;
+    void SelectItem(int item) override;
 
 private:
     HWND m_list;

@@ -80,9 +80,11 @@ INT_PTR CALLBACK PageProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     auto* session = reinterpret_cast<PageSession*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
     if (session == nullptr || !session->window)
         return FALSE;
-    if (message == WM_NOTIFY) {
+    // The sheet's notifications; the controls' go to the page like any dialog's.
+    const UINT code = message == WM_NOTIFY ? reinterpret_cast<const NMHDR*>(lParam)->code : 0;
+    if (message == WM_NOTIFY && (code == PSN_SETACTIVE || code == PSN_KILLACTIVE || code == PSN_APPLY || code == PSN_RESET)) {
         LONG_PTR answer = 0;
-        switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
+        switch (code) {
         case PSN_SETACTIVE:
             answer = session->page.OnSetActive() ? 0 : -1;
             break;
@@ -94,11 +96,9 @@ INT_PTR CALLBACK PageProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
             session->sheet.confirmed = true;
             answer = PSNRET_NOERROR;
             break;
-        case PSN_RESET:
+        default:  // PSN_RESET
             session->page.OnCancel();
             break;
-        default:
-            return FALSE;
         }
         ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, answer);
         return TRUE;

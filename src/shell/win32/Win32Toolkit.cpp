@@ -188,7 +188,8 @@ int Win32Toolkit::DoModal(ui::Dialog& dialog, ui::WindowHost* owner)
 {
     const std::vector<DWORD> bytes = BuildDialogTemplate(dialog.Template());
     ModalSession session{*this, dialog, nullptr};
-    const HWND ownerWindow = owner != nullptr ? FromHandle<HWND>(owner->Handle()) : nullptr;
+    // A page's dialog is its sheet's: the sheet is what takes no input meanwhile.
+    const HWND ownerWindow = owner != nullptr ? ::GetAncestor(FromHandle<HWND>(owner->Handle()), GA_ROOT) : nullptr;
     const HWND hwnd = ::CreateDialogIndirectParamW(m_instance, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()),
                                                    ownerWindow, &DialogProcedure, reinterpret_cast<LPARAM>(&session));
     if (hwnd == nullptr || !session.window) {

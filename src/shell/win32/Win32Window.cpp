@@ -111,6 +111,12 @@ INT_PTR Win32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, b
         }
         break;
     }
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (m_dialog.OnNotify(static_cast<int>(header->idFrom), static_cast<int>(header->code)))
+            return TRUE;
+        break;
+    }
     case WM_PAINT:
         if (m_dialog.OnPaint())
             return TRUE;
@@ -269,6 +275,8 @@ void Win32Window::EnableItem(int id, bool enable) { ::EnableWindow(::GetDlgItem(
 void Win32Window::SetFocusItem(int id) { ::SetFocus(::GetDlgItem(m_hwnd, id)); }
 
 void Win32Window::SelectItemText(int id) { ::SendDlgItemMessageW(m_hwnd, id, EM_SETSEL, 0, -1); }
+
+int Win32Window::RunModal(ui::Dialog& dialog) { return m_toolkit.DoModal(dialog, this); }
 
 void Win32Window::AttachControl(int id, ui::Control& control)
 {

@@ -61,6 +61,7 @@ public:
     ui::ListViewHost* GetListView(int id) override;  // ListView.cpp
     ui::ComboBoxHost* GetComboBox(int id) override;  // ComboBox.cpp
     bool RunFileDialog(const ui::FileDialogRequest& request, std::string& path) override;  // FileDialog.cpp
+    int RunModal(ui::Dialog& dialog) override;
 
 private:
     HWND m_hwnd;

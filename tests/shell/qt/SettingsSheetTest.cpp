@@ -137,15 +137,16 @@ protected:
     bool sheetShown = false;
 };
 
-TEST_F(QtSettingsSheet, ShowsThreeTabsTwoButtonsAndTheFirstPageWithTheProfilesValues)
+TEST_F(QtSettingsSheet, ShowsFourTabsTwoButtonsAndTheFirstPageWithTheProfilesValues)
 {
     RunSheet([](QtSheetWindow& sheet) {
         EXPECT_EQ(sheet.Widget()->windowTitle().toStdString(), "Настройки");
         EXPECT_TRUE(sheet.Widget()->isVisible());
-        ASSERT_EQ(sheet.Tabs()->count(), 3);
+        ASSERT_EQ(sheet.Tabs()->count(), 4);
         EXPECT_EQ(sheet.Tabs()->tabText(0).toStdString(), "Проверка");
         EXPECT_EQ(sheet.Tabs()->tabText(1).toStdString(), "Пересылка");
         EXPECT_EQ(sheet.Tabs()->tabText(2).toStdString(), "Дополнительно");
+        EXPECT_EQ(sheet.Tabs()->tabText(3).toStdString(), "Ящики");
         // OK and Cancel under their new names, and no Apply or Help button.
         EXPECT_EQ(sheet.Button(ui::ID_OK)->text().toStdString(), "Сохранить");
         EXPECT_EQ(sheet.Button(ui::ID_CANCEL)->text().toStdString(), "Отмена");
