@@ -695,6 +695,9 @@ TEST(PopSessionGiveUp, AFailedWaitOrSendEndsTheConversation)
         ASSERT_TRUE(session.Login(kUser, kPass));
         faults.failSendOf = c.failSendOf;
         session.SetTimeout(200);
+        // Each byte of a text buys a second: the one wait runs out long before the whole
+        // transfer's bound, however slowly this machine runs the test.
+        session.SetLeastRate(1);
         char buffer[64];
         if (session.GetSize(1) == 7) {
             EXPECT_FALSE(session.Retrieve(1, buffer, sizeof buffer));
