@@ -420,7 +420,39 @@ SILENT = {**PROFILE, "server": "127.0.0.1", "portPOP": "{SILENT_PORT}"}  # a ser
 RELAYED = {**PROFILE, "server": "127.0.0.1", "portPOP": "{RELAY_PORT}"}  # a server that goes down and back
 DOWN = "Нет связи с сервером 127.0.0.1"
 
+# Beside the first mailbox, the same fixture user again under a name, and a mailbox on a
+# server that has hung.
+FURTHER = {
+    "Mailbox2": {"name": "Дом", "server": "{POP3_HOST}", "portPOP": "{POP3_PORT}", "user": "{POP3_USER}",
+                 "pass": "{POP3_PASS}", "timeout": 1000},
+    "Mailbox3": {"name": "Стоп", "server": "127.0.0.1", "portPOP": "{SILENT_PORT}", "user": "nobody",
+                 "pass": "none", "timeout": 1000},
+}
+SEVERAL = "Получена новая почта (8): {POP3_USER}@{POP3_HOST} 4, Дом 4"
+
 SCENARIOS = {
+    # Three mailboxes behind the one icon: the tooltip counts each that has mail by name,
+    # a further mailbox's mail is told under its name, and the one whose server has hung
+    # holds neither the others nor the menu.
+    "SeveralMailboxesBehindOneIcon": [
+        ("drive", "fake-programs"),
+        ("drive", "notification-server"),
+        ("drive", "profile", PROFILE, FURTHER),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("expect", "the tooltip counts each mailbox by name", ("wait-tooltip", SEVERAL, 15), SEVERAL),
+        ("expect", "a check is waiting on the silent server", ("silent-connections",), above(0)),
+        ("drive", "sleep", 0.5),
+        ("expect", "the named mailbox's mail is told under its name", ("notifications", 0),
+         containing("Quillbox: Дом | Получена новая почта (4)")),
+        # Each block is on disk once written; the journal goes with the program.
+        ("expect", "the journal names the further mailbox", ("text", "{WORK}/journal.log"),
+         containing("Дом: ")),
+        ("drive", "menu", "several-menu", "Down Down Down Down Down"),
+        ("expect", "the menu opened within a second", ("menu-seconds",), below(1.0)),
+        ("drive", "keys", "Return"),  # "Выход"
+        ("drive", "wait-exit", 3),
+    ],
     # The page "Ящики" of the settings sheet, by the keyboard: a mailbox added in its
     # dialog, then changed, the one the profile had removed, and Save: the new mailbox in
     # the section the removed one left, its password protected.

@@ -183,7 +183,30 @@ SILENT = {**MAILBOX, "server": "127.0.0.1", "portPOP": Dword("{SILENT_PORT}")}  
 
 CLOSED = {**MAILBOX, "server": "127.0.0.1", "portPOP": Dword("9")}  # nothing listens there
 
+# Beside the first mailbox, the same fixture user again under a name, and a mailbox on a
+# server that has hung.
+FURTHER = {
+    "Mailbox2": {"name": "Дом", "server": "{POP3_HOST}", "portPOP": Dword("{POP3_PORT}"), "user": "{POP3_USER}",
+                 "pass": "{POP3_PASS}", "timeout": 1000},
+    "Mailbox3": {"name": "Стоп", "server": "127.0.0.1", "portPOP": Dword("{SILENT_PORT}"), "user": "nobody",
+                 "pass": "none", "timeout": 1000},
+}
+SEVERAL = "Получена новая почта (8): {POP3_USER}@{POP3_HOST} 4, Дом 4"
+
 SCENARIOS = {
+    # Three mailboxes behind the one icon: the tooltip counts each that has mail by name,
+    # and the one whose server has hung holds neither the others nor the menu.
+    "SeveralMailboxesBehindOneIcon": [
+        ("drive", "profile", MAILBOX, FURTHER),
+        ("drive", "start"),
+        ("drive", "wait-tip", SEVERAL, 15000),
+        ("expect", "a check is waiting on the silent server", ("silent-connections",), above(0)),
+        ("drive", "wait-hidden", 5000),
+        ("drive", "open-menu", ENABLED_MENU, 1000),
+        ("shot", "several-menu"),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 3000),
+    ],
     # The sheet's page "Ящики": the profile's mailbox listed, one added in the mailbox
     # dialog (its defaults, the encryption's port, a refused interval), changed by a double
     # click, the first removed, and Save: the registry holds the new mailbox in the key the
