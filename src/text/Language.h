@@ -2,7 +2,10 @@
 // The program's language: Russian (the texts it was made with) or English, chosen once at
 // start, before any window, from the setting "language" and the user's own language.
 // Everything here is portable; platform/UserLanguage.h asks the OS for the user's.
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <type_traits>
 
 enum class Language { Russian, English };
 constexpr int LANGUAGE_COUNT = 2;
@@ -10,6 +13,20 @@ constexpr int LANGUAGE_COUNT = 2;
 // The language every text is given in. Russian until the program sets another.
 Language ProgramLanguage();
 void SetProgramLanguage(Language language);
+
+// What make() gives in the program's language, made the first time it is asked for in
+// that language and kept: a dialog template of translated texts, for one. Each place that
+// calls it (each lambda) keeps its own; for the UI thread.
+template <typename Make>
+const auto& OncePerLanguage(Make make)
+{
+    static_assert(!std::is_pointer_v<Make>, "a lambda of its own at each place: functions of one type would share");
+    static std::array<std::optional<decltype(make())>, LANGUAGE_COUNT> made;
+    auto& kept = made[static_cast<std::size_t>(ProgramLanguage())];
+    if (!kept)
+        kept = make();
+    return *kept;
+}
 
 // The values of the setting "language".
 constexpr std::uint32_t LANGUAGE_AUTOMATIC = 0;  // the user's language
