@@ -105,6 +105,15 @@ StaticItem::StaticItem(QtWindow& window, const ui::ControlTemplate& control, QWi
 
 bool StaticItem::IsPicture() const { return (m_template.style & 0x1F) == ui::STATIC_BITMAP; }
 
+QSize StaticItem::sizeHint() const
+{
+    if (IsPicture())
+        return QFrame::sizeHint();
+    const QRect inside = contentsRect();
+    return fontMetrics().size(Qt::TextShowMnemonic | Qt::TextSingleLine, m_text) +
+           QSize(width() - inside.width(), height() - inside.height());
+}
+
 void StaticItem::SetText(const QString& text)
 {
     m_text = text;

@@ -54,6 +54,8 @@ public:
     const QPixmap& Image() const { return m_image; }
     void Bind(ui::Control* control) { m_control = control; }
     bool IsPicture() const;
+    // A text's: its one line in the control's font, inside the frame.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

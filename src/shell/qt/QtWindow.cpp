@@ -167,6 +167,9 @@ void QtWindow::Initialise()
     }
 
     const bool focusDefault = m_dialog.OnInitDialog();
+    // The texts and the fonts are the dialog's now: a control that needs more room gets it.
+    if (!m_destroyed && m_client != nullptr)
+        FitControlTexts(m_client, {m_baseX, m_baseY});
     if (m_ended || m_destroyed || page)
         return;
     // A modal dialog shows once it is initialised, with WS_VISIBLE or without.
