@@ -117,7 +117,7 @@ const TextRow kRows[] = {
      {"Show the senders and subjects in the notification"}},
     {TXT_ADDOPT_START_AT_LOGIN, {"Запускать при входе в систему"}, {"Start at login"}},
     {TXT_ADDOPT_LANGUAGE, {"Язык:"}, {"Language:"}},
-    {TXT_LANGUAGE_AUTOMATIC, {"Как в системе"}, {"As the system's"}},
+    {TXT_LANGUAGE_AUTOMATIC, {"Язык системы"}, {"System language"}},
     {TXT_LANGUAGE_RUSSIAN, {"Русский"}, {"Русский"}},
     {TXT_LANGUAGE_ENGLISH, {"English"}, {"English"}},
     {TXT_ADDOPT_LANGUAGE_NEXT_START, {"Язык сменится при следующем запуске программы."},

@@ -814,7 +814,7 @@ TEST_F(AddoptPageTest, TheLanguageChoiceShowsTheSettingAndTakesTheUsersChoice)
         fresh.Attach(host);
         fresh.OnInitDialog();
         EXPECT_EQ(host.comboBoxes[IDC_LANGUAGE].items,
-                  (std::vector<std::string>{W1251("Как в системе"), W1251("Русский"), "English"}));
+                  (std::vector<std::string>{W1251("Язык системы"), W1251("Русский"), "English"}));
         EXPECT_EQ(host.comboBoxes[IDC_LANGUAGE].GetCurSel(), stored < 3 ? static_cast<int>(stored) : ui::COMBO_NONE);
         EXPECT_TRUE(fresh.UpdateData(true));
         EXPECT_EQ(fresh.m_nLanguage, stored) << "kept as it is";
