@@ -86,6 +86,7 @@ enum TextId : int {
     TXT_CONNCFG_USER,
     TXT_CONNCFG_INTERVAL,
     TXT_CONNCFG_UIDL,
+    TXT_CONNCFG_PLAIN_PASSWORD,   // beside the encryption choice while it is none
     // "Пересылка"
     TXT_SENDCFG_CAPTION,
     TXT_SENDCFG_SERVER,
@@ -114,6 +115,9 @@ enum TextId : int {
     // The journal: the check's headlines and the lines under them
     TXT_JOURNAL_POP_CONNECT,       // %s the server, %d the port
     TXT_JOURNAL_POP_LOGIN,         // %s the user
+    TXT_JOURNAL_PLAIN_PASSWORD,    // %s the user, %s the server
+    TXT_JOURNAL_PLAIN_PASSWORD_HINT,
+    TXT_JOURNAL_TOP_FAILED,        // %d the message
     TXT_JOURNAL_SEEN_UNREADABLE,   // %s why
     TXT_JOURNAL_SEEN_TAKEN,
     TXT_JOURNAL_SEEN_UNWRITABLE,   // %s why
@@ -126,6 +130,9 @@ enum TextId : int {
     TXT_JOURNAL_NEW_IDS,
     TXT_JOURNAL_SMTP_CONNECT,      // %s the server, %d the port
     TXT_JOURNAL_FORWARD_FAILED,    // %d the message
+    TXT_JOURNAL_FORWARD_STOPPED,   // %d the message
+    TXT_JOURNAL_POP_CLOSED,
+    TXT_JOURNAL_RETRIEVALS_FAILED, // counted: %d the failed retrievals in a row
     TXT_JOURNAL_SIZE_NEGATIVE,     // %d the size
     TXT_JOURNAL_SIZE_TOO_LARGE,    // %d the size, %s the largest that can be forwarded
     TXT_JOURNAL_NO_MEMORY,         // %s the bytes

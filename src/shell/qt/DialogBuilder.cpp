@@ -53,8 +53,17 @@ const int kFitGapDu = 3;
 
 int TextWidthNeeded(const QWidget* control)
 {
-    if (const auto* item = dynamic_cast<const StaticItem*>(control))
-        return item->IsPicture() ? 0 : item->sizeHint().width();
+    if (const auto* item = dynamic_cast<const StaticItem*>(control)) {
+        if (item->IsPicture())
+            return 0;
+        // A text that breaks at its words needs only to fit in its lines.
+        const QRect inside = item->contentsRect();
+        const QRect lines = item->fontMetrics().boundingRect(inside, Qt::TextWordWrap | Qt::TextShowMnemonic, item->Text());
+        if (item->WrapsText() && !item->Text().isEmpty() && lines.width() <= inside.width() &&
+            lines.height() <= inside.height())
+            return item->width();
+        return item->sizeHint().width();
+    }
     if (qobject_cast<const QAbstractButton*>(control) != nullptr || qobject_cast<const QComboBox*>(control) != nullptr)
         return control->sizeHint().width();
     return 0;

@@ -50,8 +50,9 @@ int ExtentOf(HWND control, const std::wstring& text)
     return size.cx;
 }
 
-// The height of text broken at its words within width, in control's font.
-int WrappedHeightOf(HWND control, const std::wstring& text, int width)
+// Whether text broken at its words fits in width and height, in control's font (a word
+// wider than the width does not).
+bool FitsInLines(HWND control, const std::wstring& text, int width, int height)
 {
     HDC dc = ::GetDC(control);
     HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0));
@@ -60,7 +61,7 @@ int WrappedHeightOf(HWND control, const std::wstring& text, int width)
     ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_WORDBREAK);
     ::SelectObject(dc, previous);
     ::ReleaseDC(control, dc);
-    return box.bottom;
+    return box.right <= width && box.bottom <= height;
 }
 
 bool IsClass(HWND window, const wchar_t* name)
@@ -83,8 +84,12 @@ int TextWidthNeeded(HWND control)
         const LONG type = style & SS_TYPEMASK;
         if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE)
             return 0;  // a picture, a frame
-        const std::wstring text = WindowText(control);
-        return ExtentOf(control, (style & SS_NOPREFIX) ? text : Shown(text)) + frame;
+        const std::wstring text = (style & SS_NOPREFIX) ? WindowText(control) : Shown(WindowText(control));
+        // A text that breaks at its words (no SS_CENTERIMAGE) needs only to fit in its lines.
+        const bool wraps = (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) && !(style & SS_CENTERIMAGE);
+        if (wraps && !text.empty() && FitsInLines(control, text, client.right, client.bottom))
+            return outer.right - outer.left;
+        return ExtentOf(control, text) + frame;
     }
     if (IsClass(control, L"Button")) {
         const LONG type = style & BS_TYPEMASK;
@@ -96,7 +101,7 @@ int TextWidthNeeded(HWND control)
             const int box = ::GetSystemMetrics(SM_CXMENUCHECK) + 2 * edge;
             const int room = client.right - box - edge;
             // A text that may break across lines needs only to fit in the lines it has.
-            if ((style & BS_MULTILINE) && room > 0 && WrappedHeightOf(control, text, room) <= client.bottom)
+            if ((style & BS_MULTILINE) && room > 0 && FitsInLines(control, text, room, client.bottom))
                 return outer.right - outer.left;
             return box + ExtentOf(control, text) + edge + frame;
         }
