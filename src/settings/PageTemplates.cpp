@@ -142,11 +142,11 @@ ui::DialogTemplate MakeAddoptTemplate()
 ui::DialogTemplate MakeMailboxesTemplate()
 {
     // As wide as "Проверка" and as high as "Дополнительно": the sheet's room, filled.
-    ui::DialogTemplate t = Page(IDD_MAILBOXES, "Ящики", 282, 214);
-    Add(t, IDC_MAILBOX_LIST, ControlKind::ListView, "", 7, 7, 268, 180, kList, ui::EXSTYLE_CLIENTEDGE);
-    Add(t, IDC_MAILBOX_ADD, ControlKind::Button, "Добавить…", 7, 193, 60, 14, kPushButton);
-    Add(t, IDC_MAILBOX_CHANGE, ControlKind::Button, "Изменить…", 71, 193, 60, 14, kPushButton);
-    Add(t, IDC_MAILBOX_REMOVE, ControlKind::Button, "Удалить", 135, 193, 60, 14, kPushButton);
+    ui::DialogTemplate t = Page(IDD_MAILBOXES, "Ящики", 282, 250);
+    Add(t, IDC_MAILBOX_LIST, ControlKind::ListView, "", 7, 7, 268, 216, kList, ui::EXSTYLE_CLIENTEDGE);
+    Add(t, IDC_MAILBOX_ADD, ControlKind::Button, "Добавить…", 7, 229, 60, 14, kPushButton);
+    Add(t, IDC_MAILBOX_CHANGE, ControlKind::Button, "Изменить…", 71, 229, 60, 14, kPushButton);
+    Add(t, IDC_MAILBOX_REMOVE, ControlKind::Button, "Удалить", 135, 229, 60, 14, kPushButton);
     return t;
 }
 

@@ -111,6 +111,23 @@ enum TextId : int {
     TXT_LANGUAGE_RUSSIAN,   // the language's own name, the same in every language
     TXT_LANGUAGE_ENGLISH,   // the language's own name, the same in every language
     TXT_ADDOPT_LANGUAGE_NEXT_START,
+    // "Ящики", its list and the dialog of a mailbox
+    TXT_MAILBOXES_CAPTION,
+    TXT_MAILBOXES_ADD,
+    TXT_MAILBOXES_CHANGE,
+    TXT_MAILBOXES_REMOVE,
+    TXT_MAILBOXES_COLUMN_NAME,
+    TXT_MAILBOXES_COLUMN_SERVER,
+    TXT_MAILBOXES_COLUMN_USER,
+    TXT_MAILBOXES_COLUMN_CHECKED,
+    TXT_YES,
+    TXT_NO,
+    TXT_MAILBOX_CAPTION,
+    TXT_MAILBOX_NAME,
+    TXT_MAILBOX_CHECKED,
+    TXT_MAILBOX_FORWARDED,
+    TXT_DIALOG_OK,
+    TXT_DIALOG_CANCEL,
 
     // The journal: the check's headlines and the lines under them
     TXT_JOURNAL_POP_CONNECT,       // %s the server, %d the port
