@@ -45,11 +45,11 @@ QString WrapWords(const QString& text, const QFontMetrics& metrics, int width)
     return lines.join('\n');
 }
 
-}  // namespace
-
 // Around the controls that grow: the template's margin and a little less than its gaps.
 const int kFitMarginDu = 7;
 const int kFitGapDu = 3;
+
+}  // namespace
 
 int TextWidthNeeded(const QWidget* control)
 {
