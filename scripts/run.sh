@@ -165,7 +165,7 @@ elif [ "$virtual" = 1 ]; then
 else
   where="your desktop's tray"
 fi
-echo "run: starting Quillbox; its icon is in $where (choose Выход to end)" >&2
+echo "run: starting Quillbox; its icon is in $where (choose Выход, or Exit in English, to end)" >&2
 if [ "$target" = linux ]; then
   "${program[@]}" </dev/null &
 else

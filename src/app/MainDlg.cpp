@@ -4,15 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/Cp1251.h"
 #include "base/Format.h"
+#include "text/Texts.h"
 #include "ui/DataExchange.h"
 #include "ui/Menu.h"
 
 namespace {
 
 const char* const kWindowTitle = "Quillbox 2.0";
-const char* const kIdleTipUtf8 = "Проверка почты (Писем нет) ";
 const unsigned kHidePeriodMs = 10;
 // Right-aligned, bottom-aligned at the pointer, the command returned.
 const unsigned kTrackFlags = ui::TRACK_RETURN_COMMAND | ui::TRACK_BOTTOM_ALIGN | ui::TRACK_RIGHT_ALIGN;
@@ -57,7 +56,7 @@ bool CMainDlg::OnInitDialog()
 
     const int error = m_services.sockets.Startup();
     if (error != 0) {
-        m_strLine = StrFormat("WSAStartup failed with error %d", error);
+        m_strLine = StrFormat(Text(TXT_SOCKETS_FAILED).c_str(), error);
         m_pWnd->MessageBox(m_strLine, "Quillbox", ui::MSGBOX_SYSTEMMODAL | ui::MSGBOX_ICONWARNING);
         m_pWnd->EndDialog(0);
         return false;
@@ -74,7 +73,7 @@ bool CMainDlg::OnInitDialog()
     m_nid.uFlags = ui::TRAY_MESSAGE_VALID | ui::TRAY_ICON_VALID | ui::TRAY_TIP_VALID;
     m_nid.uCallbackMessage = WM_TRAYNOTIFY;
     m_nid.hIcon = m_hMailIcon;
-    const std::string tip = W1251(kIdleTipUtf8);
+    const std::string& tip = Text(TXT_TIP_IDLE);
     std::memcpy(m_nid.szTip, tip.c_str(), std::min(tip.size() + 1, sizeof m_nid.szTip));
     m_pWnd->NotifyIcon(ui::TrayMessage::Add, m_nid);
     m_bTrayAdded = true;
@@ -162,13 +161,13 @@ bool CMainDlg::BuildTrayMenu(unsigned iconId, ui::PopupMenu& menu)
                                 !box.m_strPass.empty());
     const bool canShowJournal = m_bWriteLog != 0 && !m_strLogFile.empty();
 
-    menu.Append(ui::MENU_STRING, ID_TRAY_SETTINGS, W1251("Настройки"));
-    menu.Append(canCheck ? ui::MENU_STRING : ui::MENU_GRAYED, ID_TRAY_CHECK, W1251("Проверить почту"));
-    menu.Append(canShowJournal ? ui::MENU_STRING : ui::MENU_GRAYED, ID_TRAY_JOURNAL, W1251("Смотреть журнал"));
+    menu.Append(ui::MENU_STRING, ID_TRAY_SETTINGS, Text(TXT_TRAY_SETTINGS));
+    menu.Append(canCheck ? ui::MENU_STRING : ui::MENU_GRAYED, ID_TRAY_CHECK, Text(TXT_TRAY_CHECK));
+    menu.Append(canShowJournal ? ui::MENU_STRING : ui::MENU_GRAYED, ID_TRAY_JOURNAL, Text(TXT_TRAY_JOURNAL));
     menu.AppendSeparator();
-    menu.Append(ui::MENU_STRING, ID_TRAY_ABOUT, W1251("О программе"));
+    menu.Append(ui::MENU_STRING, ID_TRAY_ABOUT, Text(TXT_TRAY_ABOUT));
     menu.AppendSeparator();
-    menu.Append(ui::MENU_STRING, ID_TRAY_EXIT, W1251("Выход"));
+    menu.Append(ui::MENU_STRING, ID_TRAY_EXIT, Text(TXT_TRAY_EXIT));
     return true;
 }
 

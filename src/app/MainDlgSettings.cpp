@@ -1,8 +1,9 @@
 // The main window's settings: read at start-up, written on Save, and the settings sheet
 // ("Настройки"), whose saved values are applied at once.
 #include "app/MainDlg.h"
-#include "base/Cp1251.h"
+#include "base/Format.h"
 #include "settings/ConfigSheet.h"
+#include "text/Texts.h"
 
 void CMainDlg::LoadSettings()
 {
@@ -18,8 +19,8 @@ void CMainDlg::CheckPasswordOpens()
     if (!m_bTrayAdded)
         return;
     if (m_bPasswordLocked)
-        SetTrayError(W1251("Пароль не удаётся прочитать: хранилище ключей закрыто или ключ утерян"));
-    else if (m_strTrayError == W1251("Пароль не удаётся прочитать: хранилище ключей закрыто или ключ утерян"))
+        SetTrayError(Text(TXT_ERROR_PASSWORD_LOCKED));
+    else if (m_strTrayError == Text(TXT_ERROR_PASSWORD_LOCKED))
         ClearTrayError();
 }
 
@@ -27,7 +28,7 @@ void CMainDlg::SaveSettings() { m_store.Write(*this); }
 
 void CMainDlg::ShowSettings()
 {
-    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, m_store);
+    CConfigSheet sheet(Text(TXT_SHEET_CAPTION), nullptr, 0, m_store);
     // Start at login shows as the desktop has it now; Save changes it only when the user did.
     platform::StartAtLogin* const login = m_services.startAtLogin;
     const int startedAtLogin = login != nullptr && login->IsEnabled() ? 1 : 0;
@@ -47,7 +48,7 @@ void CMainDlg::ShowSettings()
     if (login != nullptr && (startAtLogin != 0) != (startedAtLogin != 0)) {
         std::string failure;
         if (!login->SetEnabled(startAtLogin != 0, failure))
-            m_pWnd->MessageBox(W1251("Не удалось изменить запуск при входе в систему:\n") + failure, "Quillbox",
+            m_pWnd->MessageBox(StrFormat(Text(TXT_START_AT_LOGIN_FAILED).c_str(), failure.c_str()), "Quillbox",
                                ui::MSGBOX_ICONWARNING);
     }
     ReportJournalFailure(m_journal->AfterSettingsSaved(oldWriteLog, oldLogFile, m_bWriteLog, m_strLogFile));

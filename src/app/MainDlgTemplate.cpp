@@ -3,6 +3,7 @@
 #include "app/BuildConstants.h"
 #include "app/MainDlg.h"
 #include "base/Cp1251.h"
+#include "text/Texts.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ ui::DialogTemplate MakeMainDlgTemplate()
     // SS_CENTER | SS_CENTERIMAGE | WS_GROUP.
     t.controls.push_back({IDC_TITLE, ControlKind::Static, "Quillbox 2.3", 68, 7, 159, 29, 0x50020201, 0, 0});
     // As the title, and SS_NOTIFY.
-    t.controls.push_back({IDC_SOURCE_LINK, ControlKind::Static, W1251("Получить исходный код"), 68, 41, 159, 12,
+    t.controls.push_back({IDC_SOURCE_LINK, ControlKind::Static, Text(TXT_ABOUT_SOURCE), 68, 41, 159, 12,
                           0x50020301, 0, 0});
-    t.controls.push_back({IDC_CLOSE, ControlKind::Static, W1251("Закрыть"), 172, 98, 55, 19, 0x50020301,
+    t.controls.push_back({IDC_CLOSE, ControlKind::Static, Text(TXT_ABOUT_CLOSE), 172, 98, 55, 19, 0x50020301,
                           ui::EXSTYLE_DLGMODALFRAME, 0});
     // SS_LEFT | SS_CENTERIMAGE | WS_GROUP.
     t.controls.push_back({IDC_NOTICE, ControlKind::Static, W1251(NOTICE_LINE_UTF8), 7, 98, 155, 19, 0x50020200, 0, 0});
@@ -38,6 +39,5 @@ ui::DialogTemplate MakeMainDlgTemplate()
 
 const ui::DialogTemplate& CMainDlg::Template() const
 {
-    static const ui::DialogTemplate t = MakeMainDlgTemplate();
-    return t;
+    return OncePerLanguage([] { return MakeMainDlgTemplate(); });
 }

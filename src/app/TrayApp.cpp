@@ -3,8 +3,16 @@
 #include <cstdlib>
 
 #include "app/MainDlg.h"
-#include "base/Cp1251.h"
+#include "settings/SettingsStore.h"
+#include "text/Texts.h"
 #include "ui/Window.h"
+
+Language ChooseProgramLanguage(platform::Profile& profile, Language user)
+{
+    const Language language = LanguageOfSetting(ReadLanguageSetting(profile), user);
+    SetProgramLanguage(language);
+    return language;
+}
 
 void CTrayApp::SetRegistryKey(const std::string& company)
 {
@@ -20,7 +28,7 @@ bool CTrayApp::InitInstance()
         if (!m_instance) {
             // The running one goes on untouched: a second would check and forward the same
             // mail again.
-            m_services.toolkit.MessageBox(W1251("Quillbox уже запущен."), "Quillbox",
+            m_services.toolkit.MessageBox(Text(TXT_ALREADY_RUNNING), "Quillbox",
                                           ui::MSGBOX_OK | ui::MSGBOX_ICONINFORMATION);
             return false;
         }

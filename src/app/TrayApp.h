@@ -16,6 +16,7 @@
 #include "platform/StartAtLogin.h"
 #include "platform/TextConverter.h"
 #include "platform/Tls.h"
+#include "text/Language.h"
 #include "ui/Toolkit.h"
 
 struct TrayAppServices {
@@ -42,6 +43,11 @@ struct TrayAppServices {
 };
 
 constexpr const char* PROFILE_COMPANY = "Ferrowind";
+
+// The program's language, chosen once as it starts, before its first window: the setting
+// "language" of profile (the program's, under PROFILE_COMPANY), where automatic follows
+// user, the user's own language. Sets it and gives it.
+Language ChooseProgramLanguage(platform::Profile& profile, Language user);
 
 class CTrayApp {
 public:

@@ -1,7 +1,7 @@
 #include "journal/FileErrorMessage.h"
 
-#include "base/Cp1251.h"
 #include "base/Format.h"
+#include "text/Texts.h"
 
 const char* const FILE_ERROR_CAPTION = "Quillbox";
 
@@ -12,7 +12,6 @@ std::string FileErrorMessage(const std::string& path, const platform::FileError&
     while (!cause.empty() && (cause.back() == '.' || cause.back() == ' ' || cause.back() == '\r' || cause.back() == '\n'))
         cause.pop_back();
     if (cause.empty())
-        cause = W1251("неизвестная ошибка");
-    return W1251("Не удалось открыть файл журнала \"") + path + "\": " + cause +
-           StrFormat(" (%s %d).", W1251("ошибка").c_str(), error.number);
+        cause = Text(TXT_UNKNOWN_ERROR);
+    return StrFormat(Text(TXT_JOURNAL_OPEN_FAILED).c_str(), path.c_str(), cause.c_str(), error.number);
 }

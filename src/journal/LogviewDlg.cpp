@@ -1,8 +1,8 @@
 #include "journal/LogviewDlg.h"
 
-#include "base/Cp1251.h"
 #include "journal/FileErrorMessage.h"
 #include "settings/SettingsStore.h"
+#include "text/Texts.h"
 #include "ui/DataExchange.h"
 #include "ui/Window.h"
 
@@ -12,14 +12,14 @@ ui::DialogTemplate MakeLogviewTemplate()
 {
     ui::DialogTemplate t;
     t.id = IDD_LOGVIEW;
-    t.caption = W1251("Журнал");
+    t.caption = Text(TXT_LOGVIEW_CAPTION);
     t.cx = 276;
     t.cy = 154;
     t.style = ui::STYLE_POPUP | ui::STYLE_CAPTION | ui::STYLE_SYSMENU | ui::DIALOG_MODALFRAME | ui::DIALOG_SETFONT;
     t.fontFace = "MS Sans Serif";
     t.fontPoints = 8;
     constexpr std::uint32_t control = ui::STYLE_CHILD | ui::STYLE_VISIBLE | ui::STYLE_TABSTOP;
-    t.controls.push_back({ui::ID_OK, ui::ControlKind::Button, W1251("&Закрыть"), 219, 133, 50, 14,
+    t.controls.push_back({ui::ID_OK, ui::ControlKind::Button, Text(TXT_LOGVIEW_CLOSE), 219, 133, 50, 14,
                           control | ui::BUTTON_DEFPUSH, 0, 0});
     t.controls.push_back({IDC_LOG_LIST, ui::ControlKind::ListView, "List1", 7, 7, 262, 123,
                           control | ui::STYLE_BORDER | ui::LIST_REPORT | ui::LIST_SINGLESEL | ui::LIST_NOCOLUMNHEADER,
@@ -36,8 +36,7 @@ CLogviewDlg::CLogviewDlg(platform::Profile& profile, platform::Files& files, ui:
 
 const ui::DialogTemplate& CLogviewDlg::Template() const
 {
-    static const ui::DialogTemplate t = MakeLogviewTemplate();
-    return t;
+    return OncePerLanguage([] { return MakeLogviewTemplate(); });
 }
 
 void CLogviewDlg::DoDataExchange(ui::CDataExchange& dx) { ui::DDX_Control(dx, IDC_LOG_LIST, m_list); }

@@ -1,5 +1,6 @@
 #include "settings/AddoptPage.h"
 
+#include "text/Texts.h"
 #include "ui/DataExchange.h"
 #include "ui/FileDialog.h"
 #include "ui/Window.h"
@@ -7,10 +8,6 @@
 namespace {
 
 constexpr int kClicked = 0;  // BN_CLICKED
-
-const char* const kWaveFilter = "Wave Sound(*.wav)|*.wav||";
-const char* const kProgramFilter = "Application|*.exe||";
-const char* const kAllFilesFilter = "All files|*.*||";
 
 }  // namespace
 
@@ -23,6 +20,7 @@ void CAddoptPage::ExchangeSettings(CSettingsExchange& x)
     x.Text("log-file", m_strLogPath);
     x.Flag("notify", m_bNotify);
     x.Flag("notify senders", m_bNotifySenders);
+    x.Number("language", m_nLanguage);
 }
 
 void CAddoptPage::DoDataExchange(ui::CDataExchange& dx)
@@ -35,10 +33,16 @@ void CAddoptPage::DoDataExchange(ui::CDataExchange& dx)
     ui::DDX_Check(dx, IDC_NOTIFY_NEW_MAIL, m_bNotify);
     ui::DDX_Check(dx, IDC_NOTIFY_SENDERS, m_bNotifySenders);
     ui::DDX_Check(dx, IDC_START_AT_LOGIN, m_bStartAtLogin);
+    ui::DDX_CBChoice(dx, IDC_LANGUAGE, m_nLanguage, LANGUAGE_CHOICES);
 }
 
 bool CAddoptPage::OnInitDialog()
 {
+    // The items first, so that filling the controls finds the one to select.
+    if (m_pWnd != nullptr)
+        m_language.Attach(m_pWnd->GetComboBox(IDC_LANGUAGE));
+    for (const TextId item : {TXT_LANGUAGE_AUTOMATIC, TXT_LANGUAGE_RUSSIAN, TXT_LANGUAGE_ENGLISH})
+        m_language.AddString(Text(item));
     ui::CPropertyPage::OnInitDialog();
     if (m_bLogEnabled == 0)
         m_pWnd->EnableItem(IDC_LOG_PATH, false);  // enabled in the template
@@ -62,26 +66,28 @@ bool CAddoptPage::OnCommand(int id, int notifyCode)
     }
 }
 
+void CAddoptPage::OnDestroy() { m_language.Attach(nullptr); }
+
 void CAddoptPage::OnBrowseSound()
 {
-    Browse("wav", ui::FILE_PATHMUSTEXIST, kWaveFilter, m_strSoundFile, IDC_SOUND_FILE);
+    Browse("wav", ui::FILE_PATHMUSTEXIST, Text(TXT_FILTER_WAVE), m_strSoundFile, IDC_SOUND_FILE);
 }
 
 void CAddoptPage::OnBrowseClickProgram()
 {
-    Browse("EXE", ui::FILE_PATHMUSTEXIST | ui::FILE_HIDEREADONLY, kProgramFilter, m_strClickProgram,
+    Browse("EXE", ui::FILE_PATHMUSTEXIST | ui::FILE_HIDEREADONLY, Text(TXT_FILTER_PROGRAMS), m_strClickProgram,
            IDC_CLICK_PROGRAM);
 }
 
 void CAddoptPage::OnBrowseMailProgram()
 {
-    Browse("EXE", ui::FILE_PATHMUSTEXIST, kProgramFilter, m_strMailProgram, IDC_MAIL_PROGRAM);
+    Browse("EXE", ui::FILE_PATHMUSTEXIST, Text(TXT_FILTER_PROGRAMS), m_strMailProgram, IDC_MAIL_PROGRAM);
 }
 
 void CAddoptPage::OnBrowseLog()
 {
     // Button 1008 stays enabled with the journal off: the path lands in the disabled edit.
-    Browse("*.*", ui::FILE_PATHMUSTEXIST, kAllFilesFilter, m_strLogPath, IDC_LOG_PATH);
+    Browse("*.*", ui::FILE_PATHMUSTEXIST, Text(TXT_FILTER_ALL_FILES), m_strLogPath, IDC_LOG_PATH);
 }
 
 void CAddoptPage::OnLogClicked()
@@ -103,9 +109,9 @@ void CAddoptPage::OnNotifyClicked()
         m_pWnd->EnableItem(IDC_NOTIFY_SENDERS, m_pWnd->GetCheck(IDC_NOTIFY_NEW_MAIL) == ui::CHECK_CHECKED);
 }
 
-void CAddoptPage::Browse(const char* defaultExt, unsigned flags, const char* filter, std::string& field, int id)
+void CAddoptPage::Browse(const char* defaultExt, unsigned flags, const std::string& filter, std::string& field, int id)
 {
-    ui::CFileDialog dialog(true, defaultExt, nullptr, flags, filter, m_pWnd);
+    ui::CFileDialog dialog(true, defaultExt, nullptr, flags, filter.c_str(), m_pWnd);
     if (m_pWnd == nullptr)
         return;
     dialog.SetStartNear(m_pWnd->GetItemText(id));

@@ -1,10 +1,13 @@
 #pragma once
 // The sheet's third page, "Дополнительно": the new-mail sound, the two programs and
 // the journal, with a file-browse button for each path; below them the notifications on
-// new mail and, last, start at login.
+// new mail, start at login and, last, the program's language, which applies from its
+// next start.
+#include <cstdint>
 #include <string>
 
 #include "settings/SettingsExchange.h"
+#include "ui/ComboBox.h"
 #include "ui/PropertySheet.h"
 
 constexpr int IDD_ADDOPT = 138;
@@ -20,6 +23,7 @@ constexpr int IDC_BROWSE_MAIL_PROGRAM = 1011;
 constexpr int IDC_START_AT_LOGIN = 1020;
 constexpr int IDC_NOTIFY_NEW_MAIL = 1021;
 constexpr int IDC_NOTIFY_SENDERS = 1022;
+constexpr int IDC_LANGUAGE = 1023;
 
 class CAddoptPage : public ui::CPropertyPage {
 public:
@@ -29,6 +33,7 @@ public:
     void ExchangeSettings(CSettingsExchange& x);
     bool OnInitDialog() override;
     bool OnCommand(int id, int notifyCode) override;
+    void OnDestroy() override;
 
     void OnBrowseSound();
     void OnBrowseClickProgram();
@@ -47,9 +52,13 @@ public:
     // Whether the desktop starts the program at login: what the sheet's caller found
     // there, not a value of the profile.
     int m_bStartAtLogin = 0;
+    // "language": item i of the choice for the value i (0 the user's, 1 Russian, 2 English).
+    std::uint32_t m_nLanguage = 0;
 
 private:
     // The file-open dialog; a confirmed file replaces field and is shown in edit id,
     // every other control keeping what it shows.
-    void Browse(const char* defaultExt, unsigned flags, const char* filter, std::string& field, int id);
+    void Browse(const char* defaultExt, unsigned flags, const std::string& filter, std::string& field, int id);
+
+    ui::CComboBox m_language;
 };

@@ -38,6 +38,9 @@ struct MailSettings {
     int m_bUidl = 0;
     int m_bNotify = 0;          // a desktop notification on new mail
     int m_bNotifySenders = 0;   // ... naming the senders and subjects (read with TOP n 0)
+    // The program's language from its next start: 0 the user's, 1 Russian, 2 English
+    // (text/Language.h).
+    std::uint32_t m_nLanguage = 0;
 };
 
 // A mailbox beyond the first, kept in a profile section of its own. It holds the

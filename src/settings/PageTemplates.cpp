@@ -1,15 +1,18 @@
 // Dialog templates 137, 140, 138 and 141: the four pages of the settings sheet, and 142,
 // the dialog of a further mailbox. Dialog units, font "MS Sans Serif" 8 points; controls
 // in tab order, labels last. Each tab shows its template's caption. The encryption, login
-// and fingerprint controls came later, and so did start at login on the third page: they
-// sit in rows below the first ones, after their labels, so that every older control keeps
-// its place, its id and its turn in the tab order.
+// and fingerprint controls came later, and so did start at login and the language on the
+// third page: they sit in rows below the first ones, after their labels, so that every
+// older control keeps its place, its id and its turn in the tab order. Texts are the
+// program's language's; the sizes are the Russian texts', and a backend widens a control
+// whose text needs more.
 #include "base/Cp1251.h"
 #include "settings/AddoptPage.h"
 #include "settings/ConncfgPage.h"
 #include "settings/MailboxDlg.h"
 #include "settings/MailboxesPage.h"
 #include "settings/SendcfgPage.h"
+#include "text/Texts.h"
 
 namespace {
 
@@ -33,11 +36,11 @@ constexpr std::uint32_t kLabel = kLabelTop | ui::STATIC_CENTERIMAGE;
 constexpr std::uint32_t kList =
     kControl | ui::STYLE_TABSTOP | ui::LIST_REPORT | ui::LIST_SINGLESEL | ui::LIST_SHOWSELALWAYS;
 
-ui::DialogTemplate Page(int id, const char* captionUtf8, int cx, int cy)
+ui::DialogTemplate Page(int id, const std::string& caption, int cx, int cy)
 {
     ui::DialogTemplate t;
     t.id = id;
-    t.caption = W1251(captionUtf8);
+    t.caption = caption;
     t.cx = cx;
     t.cy = cy;
     t.style = kPageStyle;
@@ -46,10 +49,18 @@ ui::DialogTemplate Page(int id, const char* captionUtf8, int cx, int cy)
     return t;
 }
 
+ui::DialogTemplate Page(int id, const char* captionUtf8, int cx, int cy) { return Page(id, W1251(captionUtf8), cx, cy); }
+
+void Add(ui::DialogTemplate& t, int id, ControlKind kind, const std::string& text, int x, int y, int cx, int cy,
+         std::uint32_t style, std::uint32_t exStyle = 0)
+{
+    t.controls.push_back({id, kind, text, x, y, cx, cy, style, exStyle, 0});
+}
+
 void Add(ui::DialogTemplate& t, int id, ControlKind kind, const char* textUtf8, int x, int y, int cx, int cy,
          std::uint32_t style, std::uint32_t exStyle = 0)
 {
-    t.controls.push_back({id, kind, W1251(textUtf8), x, y, cx, cy, style, exStyle, 0});
+    Add(t, id, kind, W1251(textUtf8), x, y, cx, cy, style, exStyle);
 }
 
 ui::DialogTemplate MakeConncfgTemplate()
@@ -103,36 +114,39 @@ ui::DialogTemplate MakeSendcfgTemplate()
 
 ui::DialogTemplate MakeAddoptTemplate()
 {
-    ui::DialogTemplate t = Page(IDD_ADDOPT, "Дополнительно", 250, 214);
+    ui::DialogTemplate t = Page(IDD_ADDOPT, Text(TXT_ADDOPT_CAPTION), 250, 250);
     Add(t, IDC_SOUND_FILE, ControlKind::Edit, "", 7, 24, 158, 14, kEdit);
-    Add(t, IDC_BROWSE_SOUND, ControlKind::Button, "Wav - файл ...", 171, 25, 69, 14, kPushButton);
+    Add(t, IDC_BROWSE_SOUND, ControlKind::Button, Text(TXT_ADDOPT_SOUND_BROWSE), 171, 25, 69, 14, kPushButton);
     Add(t, IDC_CLICK_PROGRAM, ControlKind::Edit, "", 7, 60, 158, 14, kEdit);
-    Add(t, IDC_BROWSE_CLICK_PROGRAM, ControlKind::Button, "Exe - файл ...", 171, 60, 69, 14, kPushButton);
+    Add(t, IDC_BROWSE_CLICK_PROGRAM, ControlKind::Button, Text(TXT_ADDOPT_PROGRAM_BROWSE), 171, 60, 69, 14,
+        kPushButton);
     Add(t, IDC_MAIL_PROGRAM, ControlKind::Edit, "", 7, 101, 158, 14, kEdit);
-    Add(t, IDC_BROWSE_MAIL_PROGRAM, ControlKind::Button, "Exe - файл ...", 171, 101, 69, 14, kPushButton);
-    Add(t, IDC_LOG_ENABLED, ControlKind::Button, "Вести журнал событий", 7, 125, 114, 12, kCheckBox);
+    Add(t, IDC_BROWSE_MAIL_PROGRAM, ControlKind::Button, Text(TXT_ADDOPT_PROGRAM_BROWSE), 171, 101, 69, 14,
+        kPushButton);
+    Add(t, IDC_LOG_ENABLED, ControlKind::Button, Text(TXT_ADDOPT_JOURNAL), 7, 125, 114, 12, kCheckBox);
     Add(t, IDC_LOG_PATH, ControlKind::Edit, "", 7, 142, 158, 14, kEdit);
-    Add(t, IDC_BROWSE_LOG, ControlKind::Button, "Log - файл ...", 171, 142, 69, 14, kPushButton);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Звук при получении новой почты", 7, 7, 153, 13, kLabel);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Программа, запускаемая по щелчку на иконке письма", 7, 43, 233, 13,
-        kLabel);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Программа, запускаемая при поступлении новой почты", 7, 84, 233, 13,
-        kLabel);
-    Add(t, IDC_NOTIFY_NEW_MAIL, ControlKind::Button, "Сообщать о новой почте", 7, 163, 233, 12, kCheckBox);
-    Add(t, IDC_NOTIFY_SENDERS, ControlKind::Button, "Показывать в сообщении отправителей и темы писем", 17, 179, 223, 12,
-        kCheckBox);
-    Add(t, IDC_START_AT_LOGIN, ControlKind::Button, "Запускать при входе в систему", 7, 195, 233, 12, kCheckBox);
+    Add(t, IDC_BROWSE_LOG, ControlKind::Button, Text(TXT_ADDOPT_JOURNAL_BROWSE), 171, 142, 69, 14, kPushButton);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_ADDOPT_SOUND), 7, 7, 153, 13, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_ADDOPT_CLICK_PROGRAM), 7, 43, 233, 13, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_ADDOPT_MAIL_PROGRAM), 7, 84, 233, 13, kLabel);
+    Add(t, IDC_NOTIFY_NEW_MAIL, ControlKind::Button, Text(TXT_ADDOPT_NOTIFY), 7, 163, 233, 12, kCheckBox);
+    Add(t, IDC_NOTIFY_SENDERS, ControlKind::Button, Text(TXT_ADDOPT_NOTIFY_SENDERS), 17, 179, 223, 12, kCheckBox);
+    Add(t, IDC_START_AT_LOGIN, ControlKind::Button, Text(TXT_ADDOPT_START_AT_LOGIN), 7, 195, 233, 12, kCheckBox);
+    // The language, and when a new one applies.
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_ADDOPT_LANGUAGE), 7, 213, 48, 14, kLabel);
+    Add(t, IDC_LANGUAGE, ControlKind::ComboBox, "", 60, 213, 100, kDroppedHeight, kDropDownList);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_ADDOPT_LANGUAGE_NEXT_START), 7, 231, 233, 12, kLabel);
     return t;
 }
 
 ui::DialogTemplate MakeMailboxesTemplate()
 {
     // As wide as "Проверка" and as high as "Дополнительно": the sheet's room, filled.
-    ui::DialogTemplate t = Page(IDD_MAILBOXES, "Ящики", 282, 214);
-    Add(t, IDC_MAILBOX_LIST, ControlKind::ListView, "", 7, 7, 268, 180, kList, ui::EXSTYLE_CLIENTEDGE);
-    Add(t, IDC_MAILBOX_ADD, ControlKind::Button, "Добавить…", 7, 193, 60, 14, kPushButton);
-    Add(t, IDC_MAILBOX_CHANGE, ControlKind::Button, "Изменить…", 71, 193, 60, 14, kPushButton);
-    Add(t, IDC_MAILBOX_REMOVE, ControlKind::Button, "Удалить", 135, 193, 60, 14, kPushButton);
+    ui::DialogTemplate t = Page(IDD_MAILBOXES, "Ящики", 282, 250);
+    Add(t, IDC_MAILBOX_LIST, ControlKind::ListView, "", 7, 7, 268, 216, kList, ui::EXSTYLE_CLIENTEDGE);
+    Add(t, IDC_MAILBOX_ADD, ControlKind::Button, "Добавить…", 7, 229, 60, 14, kPushButton);
+    Add(t, IDC_MAILBOX_CHANGE, ControlKind::Button, "Изменить…", 71, 229, 60, 14, kPushButton);
+    Add(t, IDC_MAILBOX_REMOVE, ControlKind::Button, "Удалить", 135, 229, 60, 14, kPushButton);
     return t;
 }
 
@@ -189,8 +203,4 @@ const ui::DialogTemplate& CSendcfgPage::Template() const
     return t;
 }
 
-const ui::DialogTemplate& CAddoptPage::Template() const
-{
-    static const ui::DialogTemplate t = MakeAddoptTemplate();
-    return t;
-}
+const ui::DialogTemplate& CAddoptPage::Template() const { return OncePerLanguage([] { return MakeAddoptTemplate(); }); }

@@ -51,13 +51,7 @@ void AddSecurityItems(ui::CComboBox& combo)
     combo.AddString("SSL/TLS");
 }
 
-void DDX_Security(ui::CDataExchange& dx, int id, std::uint32_t& security)
-{
-    int index = security < kChoices ? static_cast<int>(security) : ui::COMBO_NONE;
-    ui::DDX_CBIndex(dx, id, index);
-    if (dx.m_bSaveAndValidate && !dx.Failed() && index >= 0 && static_cast<std::uint32_t>(index) < kChoices)
-        security = static_cast<std::uint32_t>(index);
-}
+void DDX_Security(ui::CDataExchange& dx, int id, std::uint32_t& security) { ui::DDX_CBChoice(dx, id, security, kChoices); }
 
 std::string PortForSecurity(MailProtocol protocol, std::uint32_t security, const std::string& portText)
 {

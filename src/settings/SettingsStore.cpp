@@ -73,6 +73,11 @@ std::string ReadLogFilePath(platform::Profile& profile, platform::Files& files)
     return stored ? *stored : files.DefaultJournalPath();
 }
 
+std::uint32_t ReadLanguageSetting(platform::Profile& profile)
+{
+    return profile.ReadIntOr(PROFILE_SECTION, KEY_LANGUAGE, DefaultNumber(*FindSetting(KEY_LANGUAGE)));
+}
+
 void CSettingsStore::ReadRow(const std::string& section, const Setting& setting, MailSettings& settings)
 {
     const auto number = [&]() { return m_profile.ReadIntOr(section, setting.key, DefaultNumber(setting)); };

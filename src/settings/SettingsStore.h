@@ -22,6 +22,9 @@
 // The journal's path, for a reader that needs nothing else ("log-file", or the platform's
 // default when it is missing).
 std::string ReadLogFilePath(platform::Profile& profile, platform::Files& files);
+// The setting "language" ("language", or its default when it is missing), for the start of
+// the program, which reads it before anything else.
+std::uint32_t ReadLanguageSetting(platform::Profile& profile);
 
 class CSettingsStore {
 public:

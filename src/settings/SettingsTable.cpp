@@ -1,5 +1,7 @@
 #include "settings/SettingsTable.h"
 
+#include "text/Language.h"
+
 namespace {
 
 constexpr bool kProtected = true;
@@ -9,7 +11,7 @@ constexpr SettingScope kMailbox = SettingScope::Mailbox;
 
 }  // namespace
 
-const std::array<Setting, 26> SETTINGS = {{
+const std::array<Setting, 27> SETTINGS = {{
     {"server", &MailSettings::m_strServer, kEmpty, kPlain, kMailbox},
     {"user", &MailSettings::m_strUser, kEmpty, kPlain, kMailbox},
     {"pass", &MailSettings::m_strPass, kEmpty, kProtected, kMailbox},
@@ -36,6 +38,7 @@ const std::array<Setting, 26> SETTINGS = {{
     {"uidl", &MailSettings::m_bUidl, std::uint32_t{0}, kPlain, kMailbox},
     {"notify", &MailSettings::m_bNotify, std::uint32_t{1}, kPlain},
     {"notify senders", &MailSettings::m_bNotifySenders, std::uint32_t{0}, kPlain},
+    {KEY_LANGUAGE, &MailSettings::m_nLanguage, std::uint32_t{LANGUAGE_AUTOMATIC}, kPlain},
 }};
 
 const Setting* FindSetting(const std::string& key)

@@ -38,8 +38,9 @@ struct Setting {
 // In the order a save writes them: the seventeen of the first release, then the
 // connections' security and the SMTP login, whose defaults keep plain connections, then
 // the tracking of messages by their unique ids (off by default), then the notifications
-// (on by default, without senders, which would send TOP commands).
-extern const std::array<Setting, 26> SETTINGS;
+// (on by default, without senders, which would send TOP commands), then the language
+// (the user's by default).
+extern const std::array<Setting, 27> SETTINGS;
 
 // The row of key, or nullptr.
 const Setting* FindSetting(const std::string& key);
@@ -60,3 +61,4 @@ constexpr char KEY_MAILBOX_FORWARDED[] = "forwarded";
 constexpr char KEY_PASS[] = "pass";
 constexpr char KEY_PASS_SMTP[] = "passSmtp";
 constexpr char KEY_LOG_FILE[] = "log-file";
+constexpr char KEY_LANGUAGE[] = "language";

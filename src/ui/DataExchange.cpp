@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "base/Cp1251.h"
 #include "base/Format.h"
+#include "text/Texts.h"
 #include "ui/ComboBox.h"
 #include "ui/Control.h"
 #include "ui/ListCtrl.h"
@@ -60,12 +60,11 @@ void CDataExchange::Fail(const std::string& message)
     m_bFailed = true;
 }
 
-std::string IntegerExpectedMessage() { return W1251("Введите целое число."); }
-std::string PositiveIntegerExpectedMessage() { return W1251("Введите положительное целое число."); }
+std::string IntegerExpectedMessage() { return Text(TXT_ENTER_INTEGER); }
+std::string PositiveIntegerExpectedMessage() { return Text(TXT_ENTER_POSITIVE_INTEGER); }
 std::string IntegerRangeMessage(std::uint32_t min, std::uint32_t max)
 {
-    return StrFormat(W1251("Введите целое число от %u до %u.").c_str(), static_cast<unsigned>(min),
-                     static_cast<unsigned>(max));
+    return StrFormat(Text(TXT_ENTER_INTEGER_RANGE).c_str(), static_cast<unsigned>(min), static_cast<unsigned>(max));
 }
 
 void DDX_Control(CDataExchange& dx, int id, Control& control)
@@ -156,6 +155,14 @@ void DDX_CBIndex(CDataExchange& dx, int id, int& index)
         index = combo != nullptr ? combo->GetCurSel() : COMBO_NONE;
     else if (combo != nullptr)
         combo->SetCurSel(index);
+}
+
+void DDX_CBChoice(CDataExchange& dx, int id, std::uint32_t& value, std::uint32_t choices)
+{
+    int index = value < choices ? static_cast<int>(value) : COMBO_NONE;
+    DDX_CBIndex(dx, id, index);
+    if (dx.m_bSaveAndValidate && !dx.Failed() && index >= 0 && static_cast<std::uint32_t>(index) < choices)
+        value = static_cast<std::uint32_t>(index);
 }
 
 void DDV_MinMaxUInt(CDataExchange& dx, std::uint32_t value, std::uint32_t min, std::uint32_t max)

@@ -55,6 +55,9 @@ void DDX_Check(CDataExchange& dx, int id, int& value);  // taken as 0 or 1
 // The index of a combo box's selected item; taken as COMBO_NONE when none is selected,
 // and an index outside the items shows no selection.
 void DDX_CBIndex(CDataExchange& dx, int id, int& index);
+// A value from 0 to choices - 1 as the combo box's item of that index. A value outside
+// them shows no item and, while the user chooses none, is kept as it is.
+void DDX_CBChoice(CDataExchange& dx, int id, std::uint32_t& value, std::uint32_t choices);
 // Tests the value just taken by the DDX_Text before it; nothing while filling.
 void DDV_MinMaxUInt(CDataExchange& dx, std::uint32_t value, std::uint32_t min, std::uint32_t max);
 

@@ -10,6 +10,8 @@ icon over D-Bus or docked in an XEmbed tray, and through its windows with xdotoo
     record-sound            records what the null sink plays from now on
     profile {NAME: VALUE} [{SECTION: {NAME: VALUE}}]  the program's profile,
                             {WORK}/config/Ferrowind/quillbox.conf: section Setting, and more
+    language VALUE          LANGUAGE for the next starts: the user's language, which the
+                            program speaks ("ru" unless a scenario says otherwise; "" unsets)
     start [without-bus]     starts quillbox (without the session bus: no tray host to find)
     trayer                  starts an XEmbed tray at the bottom right
     wait-item SECONDS       the program's tray icon has registered on the bus
@@ -86,6 +88,7 @@ class QtDriver:
         self.docked = None
         self.second = None
         self.menu_seconds = None
+        self.language = "ru"  # the scenarios' texts are the program's Russian ones
         self.bus = dbus.SessionBus()
         self.profile = work / "config" / "Ferrowind" / "quillbox.conf"
 
@@ -168,9 +171,22 @@ class QtDriver:
         self.profile.chmod(0o600)
         return True, ""
 
-    def drive_start(self, how="with-bus"):
+    def environment(self):
+        """The program's environment: its private folders, the fake programs first on its
+        PATH, the user's language."""
         env = dict(os.environ, XDG_CONFIG_HOME=str(self.work / "config"), XDG_STATE_HOME=str(self.work / "state"),
                    XDG_RUNTIME_DIR=str(self.work / "runtime"), PATH=f"{self.work / 'bin'}:{os.environ['PATH']}")
+        env.pop("LANGUAGE", None)
+        if self.language:
+            env["LANGUAGE"] = self.language
+        return env
+
+    def drive_language(self, value):
+        self.language = value
+        return True, ""
+
+    def drive_start(self, how="with-bus"):
+        env = self.environment()
         if how == "without-bus":
             del env["DBUS_SESSION_BUS_ADDRESS"]
         (self.work / "runtime").mkdir(mode=0o700, exist_ok=True)
@@ -181,8 +197,7 @@ class QtDriver:
 
     def drive_start_second(self):
         """Starts quillbox once more, as the same user, beside the running one."""
-        env = dict(os.environ, XDG_CONFIG_HOME=str(self.work / "config"), XDG_STATE_HOME=str(self.work / "state"),
-                   XDG_RUNTIME_DIR=str(self.work / "runtime"), PATH=f"{self.work / 'bin'}:{os.environ['PATH']}")
+        env = self.environment()
         with open(self.work / "second.out", "ab") as out:
             self.second = subprocess.Popen([self.build / "quillbox"], env=env, stdin=subprocess.DEVNULL, stdout=out,
                                            stderr=subprocess.STDOUT)
@@ -429,6 +444,7 @@ FURTHER = {
                  "pass": "none", "timeout": 1000},
 }
 SEVERAL = "Получена новая почта (8): {POP3_USER}@{POP3_HOST} 4, Дом 4"
+RUSSIAN_MENU = "Настройки\nПроверить почту (gray)\nСмотреть журнал (gray)\n-\nО программе\n-\nВыход"
 
 SCENARIOS = {
     # Three mailboxes behind the one icon: the tooltip counts each that has mail by name,
@@ -510,6 +526,51 @@ SCENARIOS = {
         ("expect", "checked and forwarded", (("profile-value", "checked", "Mailbox2"),
                                              ("profile-value", "forwarded", "Mailbox2")), "1 1"),
         ("expect", "the first mailbox kept", ("profile-value", "server"), "{POP3_HOST}"),
+        ("drive", "menu-click", "Выход"),
+        ("drive", "wait-exit", 10),
+    ],
+    # The program speaks the user's language: English for LANGUAGE=en, in the menu, the
+    # tooltip, the About window and the page Дополнительно; Russian, as it always has,
+    # for a Russian user, and when the setting "language" asks for it.
+    "TheProgramInTheUsersLanguage": [
+        ("drive", "profile", QUIET),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("expect", "a Russian user's menu is today's", ("exported-menu",), RUSSIAN_MENU),
+        ("expect", "and so is the tooltip", ("wait-tooltip", "Проверка почты (Писем нет) ", 5),
+         "Проверка почты (Писем нет) "),
+        ("drive", "menu-click", "Выход"),
+        ("drive", "wait-exit", 10),
+
+        ("drive", "language", "en"),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("expect", "an English user's menu is English", ("exported-menu",),
+         "Settings\nCheck mail (gray)\nView log (gray)\n-\nAbout\n-\nExit"),
+        ("expect", "and so is the tooltip", ("wait-tooltip", "No new mail", 5), "No new mail"),
+        ("drive", "menu-click", "About"),
+        ("drive", "wait-window", "Quillbox 2.0", 5),
+        ("drive", "mouse", 10, 750),
+        ("drive", "sleep", 0.4),
+        ("shot", "about-english"),
+        # "Close" sits at 172, 98 (55 x 19) of the window's 234 x 124 dialog units.
+        ("drive", "click-in", "Quillbox 2.0", 199 / 234, 107 / 124),
+        ("drive", "wait-no-window", "Quillbox 2.0", 5),
+        ("drive", "menu-click", "Settings"),
+        ("drive", "wait-window", "Settings", 5),
+        ("drive", "sleep", 0.3),
+        ("drive", "keys", "ctrl+Tab ctrl+Tab"),
+        ("drive", "sleep", 0.4),
+        ("shot", "settings-3-english"),
+        ("drive", "keys", "Escape"),
+        ("drive", "wait-no-window", "Settings", 5),
+        ("drive", "menu-click", "Exit"),
+        ("drive", "wait-exit", 10),
+
+        ("drive", "profile", {**QUIET, "language": 1}),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("expect", "the setting wins over the user's language", ("exported-menu",), RUSSIAN_MENU),
         ("drive", "menu-click", "Выход"),
         ("drive", "wait-exit", 10),
     ],

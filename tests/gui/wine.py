@@ -7,13 +7,19 @@ steps it knows (tests/wine/Driver.cpp lists them); the steps below are done here
                             registry holds exactly these values (a number as REG_DWORD, a
                             text as REG_SZ): in Setting, and in the further sections
     click-row ID ROW [double]  a left click (or two) on row ROW of list ID of the page showing
+    ui-locale LOCALE        the next starts run in the user interface language of LOCALE
+                            (en_US.UTF-8), the code page staying 1251; "" for Russian again
     start                   starts quillbox.exe
     open-menu ROWS [MS]     a right click on the tray icon, the pointer moved off it, and
                             the menu's rows read against ROWS, once it opens (in MS)
+    open-menu-at X Y ROWS   the same menu opened by the tray icon's right press at X, Y on
+                            the screen, clear of the taskbar (that covers a menu at the tray),
+                            the pointer then moved off it
     start-second            starts quillbox.exe once more beside the running one
     mouse-to ID DX DY       the pointer to DX, DY from the centre of control ID of the main
                             window
     mouse-click ID          a left click at the centre of that control
+    click-at X Y            a left click at X, Y on the screen (away from a menu: it closes)
     sleep SECONDS
     exited SECONDS          (a query) "yes" once the program has ended, "no" after SECONDS
     second-exited SECONDS   (a query) the same of the second start
@@ -39,6 +45,7 @@ class WineDriver:
         self.build, self.work = build, work
         self.program = None
         self.second = None
+        self.ui_locale = ""
         self.driver = subprocess.Popen([WINE_RUN, build / "quillbox_gui_driver.exe"], stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.pending = b""
@@ -86,10 +93,14 @@ class WineDriver:
                         kind = "dword" if isinstance(value, (int, Dword)) else "sz"
                         ok, text = self.step("seed", key, kind, value, section)
             return ok, text
+        if name == "ui-locale":
+            self.ui_locale = args[0]
+            return True, ""
         if name in ("start", "start-second"):
+            env = dict(os.environ, QUILLBOX_WINE_UI_LOCALE=self.ui_locale)
             with open(self.work / "quillbox.out", "ab") as out:
                 started = subprocess.Popen([WINE_RUN, self.build / "quillbox.exe"], stdin=subprocess.DEVNULL,
-                                           stdout=out, stderr=subprocess.STDOUT)
+                                           stdout=out, stderr=subprocess.STDOUT, env=env)
             if name == "start":
                 self.program = started
             else:
@@ -101,6 +112,13 @@ class WineDriver:
             ok, text = self.xdotool("mousemove", 1270, 790, "click", 3)
             ok = ok and self.xdotool("mousemove", 100, 100)[0]
             return self.step("menu", args[1] if len(args) > 1 else 4000, args[0]) if ok else (False, text)
+        if name == "click-at":
+            return self.xdotool("mousemove", args[0], args[1], "click", 1)
+        if name == "open-menu-at":
+            ok, text = self.xdotool("mousemove", args[0], args[1])
+            ok, text = self.step("post-right-click") if ok else (ok, text)
+            ok, text = self.step("menu", 4000, args[2]) if ok else (ok, text)
+            return self.xdotool("mousemove", 100, 100) if ok else (ok, text)
         if name in ("mouse-to", "mouse-click"):
             point = self.centre(*args)
             if point is None:
@@ -180,6 +198,10 @@ QUOTED_PROGRAM = Check("the path of the running program in quotes",
 
 
 SILENT = {**MAILBOX, "server": "127.0.0.1", "portPOP": Dword("{SILENT_PORT}")}  # a server that has hung
+
+IDLE = {**MAILBOX, "timeout": 3600000}  # no check falls due: the tooltip stays the idle one
+RUSSIAN_MENU = "Настройки|Проверить почту|Смотреть журнал|О программе|Выход"
+ENGLISH_MENU = "Settings|Check mail|View log|About|Exit"
 
 CLOSED = {**MAILBOX, "server": "127.0.0.1", "portPOP": Dword("9")}  # nothing listens there
 
@@ -289,6 +311,69 @@ SCENARIOS = {
         ("expect", "its password stored protected", ("stored", "pass", "Mailbox2"), containing("qbxdp1:")),
         ("expect", "not in the clear", ("stored", "pass", "Mailbox2"), not_containing("{POP3_PASS}")),
         ("expect", "the first mailbox kept", ("stored", "server"), "{POP3_HOST}"),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
+        ("expect", "the process ended", ("exited", 10), "yes"),
+    ],
+    # The program speaks the user's language: Russian, as it always has, for a Russian
+    # user interface; English for an English one, in the menu, the tooltip, the About
+    # window and the page Дополнительно; and the setting "language" over the user's.
+    "TheProgramInTheUsersLanguage": [
+        ("drive", "profile", IDLE),
+        ("drive", "start"),
+        ("drive", "wait-tip", "Проверка почты (Писем нет) ", 15000),
+        ("drive", "wait-hidden", 5000),
+        ("drive", "open-menu-at", 640, 400, ENABLED_MENU),
+        ("drive", "sleep", 0.3),
+        ("expect", "a Russian user's menu is today's", ("menu-reads", RUSSIAN_MENU), RUSSIAN_MENU),
+        ("drive", "click-at", 100, 100),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
+
+        ("drive", "ui-locale", "en_US.UTF-8"),
+        ("drive", "start"),
+        ("drive", "wait-tip", "No new mail", 15000),
+        ("drive", "wait-hidden", 5000),
+        ("drive", "open-menu-at", 640, 400, ENABLED_MENU),
+        ("drive", "sleep", 0.3),
+        ("shot", "tray-menu-english"),
+        ("expect", "an English user's menu is English", ("menu-reads", ENGLISH_MENU), ENGLISH_MENU),
+        ("drive", "click-at", 100, 100),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 2),  # "About"
+        ("drive", "wait-visible", 3000),
+        ("expect", "the About window's link", ("main-text", 1010), "Get the source code"),
+        ("expect", "and its close label", ("main-text", 1011), "Close"),
+        ("drive", "sleep", 0.5),
+        ("shot", "about-english"),
+        ("drive", "mouse-click", 1011),  # "Close"
+        ("drive", "wait-hidden", 3000),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 5),  # "Settings"
+        ("drive", "wait-window", "Settings", 5000),
+        ("drive", "page", 2),
+        ("expect", "the page Дополнительно in English", ("get", 1020), "Start at login"),
+        ("expect", "the language choice", ("items", 1023), "System language\nРусский\nEnglish"),
+        ("expect", "which shows the setting", ("get", 1023), "System language"),
+        ("drive", "sleep", 0.5),
+        ("shot", "sheet-more-english"),
+        ("drive", "press", "cancel"),
+        ("drive", "wait-closed", "Settings", 3000),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Exit"
+        ("drive", "wait-gone", 5000),
+
+        # Russian chosen in the settings: Russian for the English user too.
+        ("drive", "profile", {**IDLE, "language": 1}),
+        ("drive", "start"),
+        ("drive", "wait-tip", "Проверка почты (Писем нет) ", 15000),
+        ("drive", "wait-hidden", 5000),
+        ("drive", "open-menu-at", 640, 400, ENABLED_MENU),
+        ("drive", "sleep", 0.3),
+        ("expect", "the setting wins over the user's language", ("menu-reads", RUSSIAN_MENU), RUSSIAN_MENU),
+        ("drive", "click-at", 100, 100),
         ("drive", "open-menu", ENABLED_MENU),
         ("drive", "choose-from-bottom", 1),  # "Выход"
         ("drive", "wait-gone", 5000),

@@ -447,9 +447,9 @@ TEST_F(AddoptPageTest, ExchangesAllFiveFieldsAndTheTemplateHoldsItsControls)
     EXPECT_EQ(t.id, 138);
     EXPECT_EQ(t.caption, W1251("Дополнительно"));
     EXPECT_EQ(t.cx, 250);
-    EXPECT_EQ(t.cy, 214);  // grown by the notifications' rows and the start-at-login row
+    EXPECT_EQ(t.cy, 250);  // grown by the notifications' rows, the start-at-login row and the language's
     const int tabOrder[] = {1003, 1002, 1001, 1004, 1010, 1011, 1009, 1005, 1008};
-    ASSERT_EQ(t.controls.size(), 15u);
+    ASSERT_EQ(t.controls.size(), 18u);
     const int below[] = {IDC_NOTIFY_NEW_MAIL, IDC_NOTIFY_SENDERS, IDC_START_AT_LOGIN};  // in this order, at the end
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(t.controls[12 + i].id, below[i]);
@@ -792,4 +792,42 @@ TEST_F(AddoptPageTest, TheStartAtLoginBoxSitsBelowTheOlderControlsAndIsExchanged
         EXPECT_TRUE(fresh.UpdateData(true));
         EXPECT_EQ(fresh.m_bStartAtLogin, 1 - found);
     }
+}
+
+// The language: a choice of the user's, Russian and English below the older controls,
+// each item for its value of "language"; a value the choice does not have is kept while
+// the user chooses none. Every language's items name the two languages in their own.
+TEST_F(AddoptPageTest, TheLanguageChoiceShowsTheSettingAndTakesTheUsersChoice)
+{
+    const ui::DialogTemplate& t = page.Template();
+    const ui::ControlTemplate* choice = t.Find(IDC_LANGUAGE);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->kind, ui::ControlKind::ComboBox);
+    EXPECT_EQ(choice->style & 0x3u, ui::COMBO_DROPDOWNLIST);
+    EXPECT_EQ(&t.controls[t.controls.size() - 2], choice) << "after its label, before the line under it";
+
+    for (const std::uint32_t stored : {0u, 1u, 2u, 7u}) {
+        SCOPED_TRACE(stored);
+        CAddoptPage fresh;
+        FakeWindowHost host;
+        fresh.m_nLanguage = stored;
+        fresh.Attach(host);
+        fresh.OnInitDialog();
+        EXPECT_EQ(host.comboBoxes[IDC_LANGUAGE].items,
+                  (std::vector<std::string>{W1251("Язык системы"), W1251("Русский"), "English"}));
+        EXPECT_EQ(host.comboBoxes[IDC_LANGUAGE].GetCurSel(), stored < 3 ? static_cast<int>(stored) : ui::COMBO_NONE);
+        EXPECT_TRUE(fresh.UpdateData(true));
+        EXPECT_EQ(fresh.m_nLanguage, stored) << "kept as it is";
+        host.comboBoxes[IDC_LANGUAGE].SetCurSel(2);
+        EXPECT_TRUE(fresh.UpdateData(true));
+        EXPECT_EQ(fresh.m_nLanguage, 2u);
+        fresh.OnDestroy();
+    }
+
+    MailSettings settings;
+    settings.m_nLanguage = 2;
+    CSettingsExchange x(settings, CSettingsExchange::Direction::ToPages);
+    page.ExchangeSettings(x);
+    EXPECT_EQ(page.m_nLanguage, 2u);
+    EXPECT_EQ(x.Keys().back(), "language") << "exchanged last, after the older fields";
 }

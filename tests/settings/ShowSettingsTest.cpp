@@ -25,6 +25,7 @@ const std::vector<std::string> ALL_KEYS = {
     "server",  "user",          "pass",    "portPOP", "timeout", "serverSmtp", "portSmtp", "forward",  "forward address",
     "pager",   "pager address", "pagerid", "sound",   "command", "shedprog",   "writelog", "log-file",
     "securityPOP", "securitySmtp", "fingerprintPOP", "fingerprintSmtp", "userSmtp", "passSmtp", "uidl", "notify", "notify senders",
+    "language",
 };
 
 class ShowSettingsTest : public ::testing::Test {

@@ -45,8 +45,6 @@
 
 namespace {
 
-const wchar_t kSheetTitle[] = L"\u041d\u0430\u0441\u0442\u0440\u043e\u0439\u043a\u0438";  // "Настройки"
-
 // WM_GETTEXT itself: GetWindowText does not ask a window of another process for an
 // edit's current text.
 std::wstring TextOf(HWND window)
@@ -77,7 +75,23 @@ HWND FindDialog(const std::wstring& title)
     return search.found;
 }
 
-HWND Sheet() { return FindDialog(kSheetTitle); }
+// The settings sheet, in any language: the program's dialog with the tabs of its pages.
+HWND Sheet()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            wchar_t className[64] = {};
+            GetClassNameW(window, className, 64);
+            if (lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(window) ||
+                FindWindowExW(window, nullptr, WC_TABCONTROLW, nullptr) == nullptr)
+                return TRUE;
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
 
 // A visible file-open dialog: a dialog with the file name box (cmb13) or edit (edt1).
 HWND FindFileDialog()

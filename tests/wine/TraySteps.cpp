@@ -7,8 +7,12 @@
 //   post-right-click      the tray icon's callback: right button down
 //   menu MS PATTERN       the popup menu is open and its rows read PATTERN: one letter per
 //                         row, N enabled, G grayed, S separator
+//   menu-reads TEXT|...   the texts of the open menu's rows of text, "|" between them, each
+//                         as TEXT when the row shows it (its pixels are those of TEXT drawn
+//                         in the menu's font and colours), else what it shows instead
 //   choose-from-bottom N  picks the Nth enabled item from the bottom (1 = last)
 //   rect ID               the screen rectangle of control ID: "x y width height"
+//   main-text ID          the text of control ID of the main window
 //   pixel ID DX DY        the colour "r g b" on screen at DX, DY from the centre of control
 //                         ID's client area
 //   gradient              the About window's right-hand column, where no control sits,
@@ -27,6 +31,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -183,6 +188,117 @@ std::string ReadMenuRows(HWND menu)
     return rows;
 }
 
+// The pixels of area in dc that differ from background, cut to the box that holds them.
+struct Ink {
+    int width = 0;
+    int height = 0;
+    std::vector<bool> on;
+    bool operator==(const Ink& other) const
+    {
+        return width == other.width && height == other.height && on == other.on;
+    }
+};
+
+Ink InkOf(HDC dc, RECT area, COLORREF background)
+{
+    int left = area.right, top = area.bottom, right = area.left, bottom = area.top;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (GetPixel(dc, x, y) != background) {
+                left = std::min(left, x), right = std::max(right, x + 1);
+                top = std::min(top, y), bottom = std::max(bottom, y + 1);
+            }
+    Ink ink;
+    if (right <= left)
+        return ink;
+    ink.width = right - left;
+    ink.height = bottom - top;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            ink.on.push_back(GetPixel(dc, x, y) != background);
+    return ink;
+}
+
+// text as the menu draws an enabled item: in the menu's font and text colour on its face.
+Ink InkOfMenuText(const std::wstring& text)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    const RECT area{0, 0, 600, 60};
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    HGDIOBJ previousBitmap = SelectObject(memory, bitmap);
+    HGDIOBJ previousFont = SelectObject(memory, font);
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_MENU));
+    FillRect(memory, &area, face);
+    SetBkMode(memory, TRANSPARENT);
+    SetTextColor(memory, GetSysColor(COLOR_MENUTEXT));
+    TextOutW(memory, 10, 10, text.c_str(), static_cast<int>(text.size()));
+    const Ink ink = InkOf(memory, area, GetPixel(memory, 0, 0));
+    SelectObject(memory, previousFont);
+    SelectObject(memory, previousBitmap);
+    DeleteObject(face);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+    return ink;
+}
+
+// What the rows of an open menu that hold text show, against the texts expected of them
+// in order: each the text when it is that text's ink, else what it is.
+std::string ReadMenuTexts(HWND menu, const std::vector<std::wstring>& expected)
+{
+    RECT r{};
+    GetWindowRect(menu, &r);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+
+    const COLORREF background = GetSysColor(COLOR_MENU);
+    const int border = 4;  // the menu's frame
+    std::vector<std::pair<int, int>> bands;  // rows of text: first and last + 1
+    int bandStart = -1, widest = 0;
+    for (int y = border; y <= height - border; ++y) {
+        int changed = 0;
+        for (int x = border; y < height - border && x < width - border; ++x)
+            changed += GetPixel(memory, x, y) != background;
+        if (changed > 0) {
+            if (bandStart < 0)
+                bandStart = y, widest = 0;
+            widest = std::max(widest, changed);
+        } else if (bandStart >= 0) {
+            // A band of a pixel or two across most of the width is a separator.
+            if (!(y - bandStart <= 2 && widest > (width - 2 * border) * 6 / 10))
+                bands.emplace_back(bandStart, y);
+            bandStart = -1;
+        }
+    }
+    std::string read;
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const Ink seen = InkOf(memory, RECT{border, bands[i].first, width - border, bands[i].second}, background);
+        const std::wstring text = i < expected.size() ? expected[i] : std::wstring();
+        const Ink wanted = InkOfMenuText(text);
+        read += (i > 0 ? "|" : "") + (seen == wanted && !text.empty()
+                                          ? Utf8(text)
+                                          : "not " + Utf8(text) + " (" + std::to_string(seen.width) + "x" +
+                                                std::to_string(seen.height) + " of ink, not " +
+                                                std::to_string(wanted.width) + "x" + std::to_string(wanted.height) + ")");
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return read;
+}
+
 // The colour on screen at a point of the screen.
 COLORREF ScreenPixel(int x, int y)
 {
@@ -286,6 +402,16 @@ bool TrayStep(const Step& step, Answer& answer)
             const std::string expected = Utf8(step.Text(2));
             answer = Report(rows == expected, "menu rows " + rows + ", expected " + expected);
         }
+    } else if (name == L"menu-reads") {
+        HWND menu = OpenMenu();
+        std::vector<std::wstring> expected;
+        const std::wstring texts = step.Text(1);
+        for (std::size_t begin = 0; begin <= texts.size();) {
+            const std::size_t end = std::min(texts.find(L'|', begin), texts.size());
+            expected.push_back(texts.substr(begin, end - begin));
+            begin = end + 1;
+        }
+        answer = menu != nullptr ? Value(ReadMenuTexts(menu, expected)) : Report(false, "no popup menu is open");
     } else if (name == L"choose-from-bottom") {
         if (OpenMenu() == nullptr) {
             answer = Report(false, "no popup menu is open");
@@ -312,6 +438,13 @@ bool TrayStep(const Step& step, Answer& answer)
             answer = Value(std::to_string(GetRValue(colour)) + " " + std::to_string(GetGValue(colour)) + " " +
                            std::to_string(GetBValue(colour)));
         }
+    } else if (name == L"main-text") {
+        HWND main = MainWindow();
+        HWND control = main != nullptr ? GetDlgItem(main, step.Number(1, 0)) : nullptr;
+        wchar_t text[512] = {};
+        if (control != nullptr)
+            SendMessageW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+        answer = control != nullptr ? Value(Utf8(text)) : Report(false, "no such control");
     } else if (name == L"gradient") {
         HWND main = MainWindow();
         std::string detail;

@@ -4,32 +4,33 @@
 #include <cstring>
 
 #include "base/Cp1251.h"
+#include "text/Texts.h"
 
 namespace platform {
 
 namespace {
 
-// The cause as the user reads it; numbers without a text of their
-// own fall back to the C library's text.
+// The cause as the user reads it, in the program's language; numbers without a text of
+// their own fall back to the C library's text.
 std::string CauseOf(int number)
 {
     switch (number) {
-    case ENOENT: return W1251("файл или папка не найдены");
+    case ENOENT: return Text(TXT_FILE_NOT_FOUND);
     case EACCES:
-    case EPERM: return W1251("нет доступа");
-    case EISDIR: return W1251("это папка, а не файл");
-    case ENOTDIR: return W1251("часть пути не является папкой");
-    case EROFS: return W1251("диск открыт только для чтения");
-    case ENOSPC: return W1251("на диске нет места");
+    case EPERM: return Text(TXT_FILE_NO_ACCESS);
+    case EISDIR: return Text(TXT_FILE_IS_FOLDER);
+    case ENOTDIR: return Text(TXT_FILE_PATH_NOT_FOLDER);
+    case EROFS: return Text(TXT_FILE_READ_ONLY_DISK);
+    case ENOSPC: return Text(TXT_FILE_DISK_FULL);
 #ifdef EDQUOT
-    case EDQUOT: return W1251("исчерпана дисковая квота");
+    case EDQUOT: return Text(TXT_FILE_QUOTA);
 #endif
-    case EWOULDBLOCK: return W1251("файл занят другой программой");
-    case ENAMETOOLONG: return W1251("слишком длинное имя файла");
-    case ELOOP: return W1251("слишком много символических ссылок в пути");
+    case EWOULDBLOCK: return Text(TXT_FILE_BUSY);
+    case ENAMETOOLONG: return Text(TXT_FILE_NAME_TOO_LONG);
+    case ELOOP: return Text(TXT_FILE_TOO_MANY_LINKS);
     case EMFILE:
-    case ENFILE: return W1251("открыто слишком много файлов");
-    case ENXIO: return W1251("файл не принимает запись");
+    case ENFILE: return Text(TXT_FILE_TOO_MANY_OPEN);
+    case ENXIO: return Text(TXT_FILE_NO_WRITING);
     default: return Utf8ToCp1251(std::strerror(number));
     }
 }

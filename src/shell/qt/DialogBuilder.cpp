@@ -1,7 +1,10 @@
 #include "shell/qt/DialogBuilder.h"
 
+#include <vector>
+
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +15,7 @@
 #include "shell/qt/QtToolkit.h"
 #include "shell/qt/QtWindow.h"
 #include "ui/MulDiv.h"
+#include "ui/TextFit.h"
 
 namespace shell_qt {
 
@@ -41,7 +45,45 @@ QString WrapWords(const QString& text, const QFontMetrics& metrics, int width)
     return lines.join('\n');
 }
 
+// Around the controls that grow: the template's margin and a little less than its gaps.
+const int kFitMarginDu = 7;
+const int kFitGapDu = 3;
+
 }  // namespace
+
+int TextWidthNeeded(const QWidget* control)
+{
+    if (const auto* item = dynamic_cast<const StaticItem*>(control)) {
+        if (item->IsPicture())
+            return 0;
+        // A text that breaks at its words needs only to fit in its lines.
+        const QRect inside = item->contentsRect();
+        const QRect lines = item->fontMetrics().boundingRect(inside, Qt::TextWordWrap | Qt::TextShowMnemonic, item->Text());
+        if (item->WrapsText() && !item->Text().isEmpty() && lines.width() <= inside.width() &&
+            lines.height() <= inside.height())
+            return item->width();
+        return item->sizeHint().width();
+    }
+    if (qobject_cast<const QAbstractButton*>(control) != nullptr || qobject_cast<const QComboBox*>(control) != nullptr)
+        return control->sizeHint().width();
+    return 0;
+}
+
+void FitControlTexts(QWidget* client, QSize base)
+{
+    std::vector<QWidget*> controls;
+    std::vector<ui::TextFitItem> items;
+    for (QWidget* control : client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QRect r = control->geometry();
+        controls.push_back(control);
+        items.push_back({{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}, TextWidthNeeded(control)});
+    }
+    const std::vector<ui::Rect> placed = ui::FitTexts(items, client->width(), ui::MulDiv(kFitMarginDu, base.width(), 4),
+                                                      ui::MulDiv(kFitGapDu, base.width(), 4));
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (placed[i].Width() != items[i].rect.Width())
+            controls[i]->resize(placed[i].Width(), controls[i]->height());
+}
 
 bool IsDefaultButton(const ui::ControlTemplate& control)
 {

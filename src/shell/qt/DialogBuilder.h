@@ -23,6 +23,14 @@ struct BuiltControls {
 // base: the pixels of four horizontal and eight vertical dialog units.
 BuiltControls BuildControls(QtWindow& window, const ui::DialogTemplate& description, QWidget* client, QSize base);
 
+// The width at which a control shows its whole text (its size hint), 0 for one without a
+// text of its own to show (an edit, a list, a picture).
+int TextWidthNeeded(const QWidget* control);
+
+// Widens the controls on client whose text needs more room than the template gave them,
+// as ui/TextFit.h says, once the dialog has set their texts and fonts. base as above.
+void FitControlTexts(QWidget* client, QSize base);
+
 // A push button that Enter presses (BS_DEFPUSHBUTTON).
 bool IsDefaultButton(const ui::ControlTemplate& control);
 

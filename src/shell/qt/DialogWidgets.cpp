@@ -105,6 +105,17 @@ StaticItem::StaticItem(QtWindow& window, const ui::ControlTemplate& control, QWi
 
 bool StaticItem::IsPicture() const { return (m_template.style & 0x1F) == ui::STATIC_BITMAP; }
 
+bool StaticItem::WrapsText() const { return !IsPicture() && !(m_template.style & ui::STATIC_CENTERIMAGE); }
+
+QSize StaticItem::sizeHint() const
+{
+    if (IsPicture())
+        return QFrame::sizeHint();
+    const QRect inside = contentsRect();
+    return fontMetrics().size(Qt::TextShowMnemonic | Qt::TextSingleLine, m_text) +
+           QSize(width() - inside.width(), height() - inside.height());
+}
+
 void StaticItem::SetText(const QString& text)
 {
     m_text = text;
@@ -152,10 +163,10 @@ void StaticItem::paintEvent(QPaintEvent* event)
         case 0x2: flags |= Qt::AlignRight; break;  // SS_RIGHT
         default: flags |= Qt::AlignLeft; break;
         }
-        if (m_template.style & ui::STATIC_CENTERIMAGE)
-            flags |= Qt::AlignVCenter | Qt::TextSingleLine;
-        else
+        if (WrapsText())
             flags |= Qt::AlignTop | Qt::TextWordWrap;
+        else
+            flags |= Qt::AlignVCenter | Qt::TextSingleLine;
         painter.setFont(font());
         if (query.opaque)
             painter.fillRect(painter.boundingRect(area, flags, m_text) & area, query.back);

@@ -54,6 +54,10 @@ public:
     const QPixmap& Image() const { return m_image; }
     void Bind(ui::Control* control) { m_control = control; }
     bool IsPicture() const;
+    // A text without SS_CENTERIMAGE breaks at its words; with it, it stays on one line.
+    bool WrapsText() const;
+    // A text's: its one line in the control's font, inside the frame.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -32,6 +32,7 @@
 #include "shell/qt/QtText.h"
 #include "shell/qt/QtToolkit.h"
 #include "shell/qt/TrayIcons.h"
+#include "text/Texts.h"
 #include "ui/MulDiv.h"
 
 namespace shell_qt {
@@ -166,6 +167,9 @@ void QtWindow::Initialise()
     }
 
     const bool focusDefault = m_dialog.OnInitDialog();
+    // The texts and the fonts are the dialog's now: a control that needs more room gets it.
+    if (!m_destroyed && m_client != nullptr)
+        FitControlTexts(m_client, {m_baseX, m_baseY});
     if (m_ended || m_destroyed || page)
         return;
     // A modal dialog shows once it is initialised, with WS_VISIBLE or without.
@@ -560,17 +564,13 @@ bool QtWindow::RunFileDialog(const ui::FileDialogRequest& request, std::string& 
         if ((request.flags & ui::FILE_PATHMUSTEXIST) && !chosen.absoluteDir().exists()) {
             // As the system's dialog does: say so and let the user choose again.
             QMessageBox::warning(&dialog, dialog.windowTitle(),
-                                 QString::fromUtf8("Путь не существует:\n%1\nПроверьте правильность пути.")
-                                     .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+                                 ToQt(Text(TXT_FILE_PATH_MISSING)).arg(QDir::toNativeSeparators(chosen.absolutePath())));
             continue;
         }
         // The settings hold Windows-1251 texts: a name beyond them would be kept mangled.
         const QString full = QDir::toNativeSeparators(chosen.absoluteFilePath());
         if (ToQt(FromQt(full)) != full) {
-            QMessageBox::warning(&dialog, dialog.windowTitle(),
-                                 QString::fromUtf8("Имя файла содержит знаки, которые программа не может "
-                                                   "сохранить:\n%1\nВыберите другой файл.")
-                                     .arg(full));
+            QMessageBox::warning(&dialog, dialog.windowTitle(), ToQt(Text(TXT_FILE_NAME_UNSTORABLE)).arg(full));
             continue;
         }
         path = FromQt(full);

@@ -16,6 +16,7 @@
 #include "platform/Sockets.h"
 #include "platform/StartAtLogin.h"
 #include "platform/Tls.h"
+#include "platform/UserLanguage.h"
 #include "shell/qt/Artwork.h"
 #include "shell/qt/QtToolkit.h"
 #include "shell/qt/QtTranslations.h"
@@ -64,9 +65,12 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(shell_qt::ArtworkIcon(128));
     QApplication::setDesktopFileName("quillbox");
-    shell_qt::InstallQtTranslations("ru");  // the program's texts are Russian
 
+    // The language first: every window, Qt's own dialogs among them, speaks it.
     const std::string applicationName = platform::DefaultApplicationName();
+    if (ChooseProgramLanguage(*platform::OpenUserProfile(PROFILE_COMPANY, applicationName),
+                              platform::UserLanguage()) == Language::Russian)
+        shell_qt::InstallQtTranslations("ru");
     QApplication::setApplicationName(QString::fromStdString(applicationName));
     shell_qt::QtToolkit toolkit(applicationName);
     CTrayApp app(TrayAppServices{platform::SystemClock(), platform::SystemDesktop(), platform::SystemSockets(),

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "shell/win32/ControlTexts.h"
 #include "shell/win32/DialogTemplateBuilder.h"
 #include "shell/win32/Placement.h"
 #include "shell/win32/Text.h"
@@ -75,7 +76,9 @@ INT_PTR CALLBACK PageProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         ::SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(session));
         session->window = std::make_unique<Win32Window>(hwnd, session->sheet.toolkit, session->page);
         session->page.Attach(*session->window);
-        return session->page.OnInitDialog() ? TRUE : FALSE;
+        const bool focusDefault = session->page.OnInitDialog();
+        FitControlTexts(hwnd);  // as a dialog's
+        return focusDefault ? TRUE : FALSE;
     }
     auto* session = reinterpret_cast<PageSession*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
     if (session == nullptr || !session->window)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/win32/ComboBox.h"
+#include "shell/win32/ControlTexts.h"
 #include "shell/win32/ListView.h"
 #include "shell/win32/Text.h"
 #include "shell/win32/Win32Control.h"
@@ -293,7 +294,10 @@ INT_PTR CALLBACK DialogProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         ::SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
         session->window = std::make_unique<Win32Window>(hwnd, session->toolkit, session->dialog);
         session->dialog.Attach(*session->window);
-        return session->dialog.OnInitDialog() ? TRUE : FALSE;
+        const bool focusDefault = session->dialog.OnInitDialog();
+        // The texts and the fonts are the dialog's now: a control that needs more room gets it.
+        FitControlTexts(hwnd);
+        return focusDefault ? TRUE : FALSE;
     }
     auto* session = reinterpret_cast<ModalSession*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
     if (session == nullptr || !session->window)

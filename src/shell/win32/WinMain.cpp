@@ -13,6 +13,7 @@
 #include "platform/Sockets.h"
 #include "platform/StartAtLogin.h"
 #include "platform/Tls.h"
+#include "platform/UserLanguage.h"
 #include "shell/win32/Win32Toolkit.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -21,6 +22,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     ::InitCommonControlsEx(&controls);
 
     const std::string applicationName = platform::DefaultApplicationName();
+    // The language first, before any window.
+    ChooseProgramLanguage(*platform::OpenUserProfile(PROFILE_COMPANY, applicationName), platform::UserLanguage());
     shell_win32::Win32Toolkit toolkit(instance, applicationName);
     CTrayApp app(TrayAppServices{platform::SystemClock(), platform::SystemDesktop(), platform::SystemSockets(),
                                  platform::SystemFiles(), platform::CreateTcpConnection,

@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include "base/Cp1251.h"
+#include "shell/qt/DialogBuilder.h"
 #include "shell/qt/QtTestSupport.h"
 #include "shell/qt/QtToolkit.h"
 #include "shell/qt/QtWindow.h"
@@ -268,3 +269,63 @@ TEST_F(QtDialogControls, EndingInsideOnInitDialogNeverShowsTheWindow)
 }
 
 }  // namespace
+
+namespace {
+
+// Controls whose texts need more room than their template gives them.
+class NarrowDialog final : public ui::Dialog {
+public:
+    static constexpr int kLabel = 1100, kEdit = 1101, kCheck = 1102, kCramped = 1103, kButton = 1104, kWide = 1105;
+    const ui::DialogTemplate& Template() const override
+    {
+        static const ui::DialogTemplate t = [] {
+            using ui::ControlKind;
+            const std::uint32_t child = ui::STYLE_CHILD | ui::STYLE_VISIBLE;
+            ui::DialogTemplate d;
+            d.id = 901;
+            d.cx = 200;
+            d.cy = 80;
+            d.style = ui::STYLE_POPUP | ui::STYLE_CAPTION | ui::DIALOG_SETFONT;
+            d.fontFace = "MS Sans Serif";
+            d.controls = {
+                {kLabel, ControlKind::Static, "A label of some length", 7, 7, 20, 14, child | ui::STATIC_CENTERIMAGE},
+                {kEdit, ControlKind::Edit, "", 120, 7, 60, 14, child | ui::STYLE_BORDER},
+                {kCheck, ControlKind::Button, "A check box with a long text", 7, 25, 30, 12, child | ui::BUTTON_AUTOCHECKBOX},
+                {kCramped, ControlKind::Static, "Too long for the room it has", 7, 45, 20, 14, child | ui::STATIC_CENTERIMAGE},
+                {kButton, ControlKind::Button, "OK", 40, 45, 50, 14, child},
+                {kWide, ControlKind::Button, "Go", 100, 45, 90, 14, child},
+            };
+            return d;
+        }();
+        return t;
+    }
+};
+
+}  // namespace
+
+// The template gives each control its place and width; a text wider than that widens its
+// control to the right, as far as its text needs, but never into the control beside it
+// or past the window's margin. Nothing moves, and what fits keeps its size.
+TEST_F(QtDialogControls, ATextWiderThanItsControlWidensItWithinTheWindow)
+{
+    NarrowDialog narrow;
+    toolkit.onWindowReady = [](QtWindow& window) {
+        const QSize base = shell_qt::QtToolkit::DialogBase(window.DialogFont());
+        const auto px = [&](int du) { return ui::MulDiv(du, base.width(), 4); };
+        const auto needs = [&](int id) { return shell_qt::TextWidthNeeded(window.Item(id)); };
+        const auto at = [&](int id) { return window.Item(id)->geometry(); };
+
+        ASSERT_GT(needs(NarrowDialog::kLabel), px(20));
+        EXPECT_EQ(at(NarrowDialog::kLabel).left(), px(7));
+        EXPECT_EQ(at(NarrowDialog::kLabel).width(), needs(NarrowDialog::kLabel)) << "room up to the edit";
+        EXPECT_EQ(at(NarrowDialog::kEdit).width(), px(60));
+        EXPECT_EQ(at(NarrowDialog::kCheck).width(), needs(NarrowDialog::kCheck)) << "nothing on its right";
+        // The cramped label stops short of the button beside it, which keeps its place.
+        EXPECT_EQ(at(NarrowDialog::kCramped).right() + 1, px(40) - px(3));
+        EXPECT_LT(at(NarrowDialog::kCramped).width(), needs(NarrowDialog::kCramped));
+        EXPECT_EQ(at(NarrowDialog::kButton).left(), px(40));
+        EXPECT_EQ(at(NarrowDialog::kWide).width(), px(90)) << "a text that fits keeps its control";
+        window.EndDialog(0);
+    };
+    toolkit.DoModal(narrow, nullptr);
+}

@@ -1,0 +1,9 @@
+#include "platform/UserLanguage.h"
+
+#include <windows.h>
+
+namespace platform {
+
+Language UserLanguage() { return LanguageOfLangId(::GetUserDefaultUILanguage()); }
+
+}  // namespace platform
