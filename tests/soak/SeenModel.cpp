@@ -1,5 +1,7 @@
 #include "SeenModel.h"
 
+#include <iterator>
+
 #include "check/SeenStore.h"
 
 namespace {
@@ -59,16 +61,38 @@ void SeenModel::Accepted(int serial, int branch)
     }
 }
 
+std::vector<int> SeenModel::SettledLetters() const
+{
+    std::vector<int> settled;
+    for (const auto& [serial, entry] : m_entries)
+        if (!entry.due && entry.sent[0] && entry.sent[1])
+            settled.push_back(serial);
+    return settled;
+}
+
+std::size_t SeenModel::PlaceOf(int serial) const
+{
+    return static_cast<std::size_t>(std::distance(m_entries.begin(), m_entries.find(serial)));
+}
+
+void SeenModel::RollBack(int serial, const bool sent[2])
+{
+    Entry& entry = m_entries.at(serial);
+    entry.due = true;
+    entry.sent[0] = sent[0];
+    entry.sent[1] = sent[1];
+    entry.tries = 0;
+}
+
 std::string SeenModel::Differences(const std::string& text, const std::string& mailbox) const
 {
     CSeenStore store;
     std::string problem;
     if (!store.FromText(text, mailbox, problem))
         return "it cannot be read: " + problem;
-    std::string differences;
     if (store.messages.size() != m_entries.size())
-        differences = "it holds " + std::to_string(store.messages.size()) + " ids, not " +
-                      std::to_string(m_entries.size()) + ";";
+        return "it holds " + std::to_string(store.messages.size()) + " ids, not " + std::to_string(m_entries.size());
+    std::string differences;
     auto kept = store.messages.begin();
     for (auto must = m_entries.begin(); must != m_entries.end() && kept != store.messages.end(); ++must, ++kept) {
         const SeenMessage& is = kept->second;

@@ -32,13 +32,19 @@ public:
     Tracked Track(const std::vector<int>& box, std::size_t listed);
     // The SMTP server accepted the letter's copy on branch, and the pass kept the mark.
     void Accepted(int serial, int branch);
+    // The letters whose copies were all accepted, and a letter's place in the store's order.
+    std::vector<int> SettledLetters() const;
+    std::size_t PlaceOf(int serial) const;
+    // The letter's entry goes back to due with the copies sent[] accepted, as a program
+    // killed before its pass kept the mark leaves it.
+    void RollBack(int serial, const bool sent[2]);
     // "" when text is the store of mailbox as it must be; else what differs.
     std::string Differences(const std::string& text, const std::string& mailbox) const;
 
     bool Made() const { return m_made; }
     std::size_t Due() const;
-    long SettledLetters() const { return m_settled; }  // letters whose copies were all accepted
-    long Retried() const { return m_retried; }         // of them, those due in more than one check
+    long Settlements() const { return m_settled; }  // letters whose copies came to be all accepted
+    long Retried() const { return m_retried; }      // of them, those due in more than one check
     long ForgottenDue() const { return m_forgottenDue; }  // due letters deleted elsewhere (or left out)
 
 private:

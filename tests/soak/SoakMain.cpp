@@ -20,15 +20,17 @@
 //
 // By unique ids ("uidl" on) the mailbox changes before each check as mail elsewhere does:
 // letters with texts of their own arrive, others are deleted, or as many arrive as go,
-// which keeps the count. The soak works out from the mailbox and the journal alone what
-// the seen store must hold (SeenModel) and, after every check, reads the real store file,
-// which must say exactly that. A check announces the letters it has not seen (deleted
+// which keeps the count; now and then the soak also sets a letter back to due in the
+// seen store's file, as a program killed before its pass kept the mark leaves it. The
+// soak works out from the mailbox, its own edits and the journal alone what the seen
+// store must hold (SeenModel) and, after every check, reads the real store file, which
+// must say exactly that. A check announces the letters it has not seen (deleted
 // ones are no news), its pass sends each due letter's copies that the SMTP server has not
 // accepted yet, and never a copy it has accepted; a check that no fault struck sends all
 // of them. Copies are whole (a failed retrieval is not sent). A letter gets more than one
 // copy on a branch only for a send whose outcome the program could not know (a failed
-// reply, a pass stopped before its mark was kept), or after a listing that a lowered
-// STAT count cut short had it forgotten. The run ends with a check that no fault may
+// reply, a pass stopped before its mark was kept, an entry set back), or after a listing
+// that a lowered STAT count cut short had it forgotten. The run ends with a check that no fault may
 // strike, after which no letter may be due.
 //
 // Delays stay below the sessions' time-out unless --late lets them run up to twice it:
@@ -310,16 +312,17 @@ public:
                     "both branches\n",
                     m_unfaultedChecks, m_unfaultedWithMail);
         if (m_byIdsChecks > 0) {
-            std::printf("soak: by ids: %ld letters arrived, %ld deleted elsewhere; %ld announced as new, %ld "
-                        "forwarded on both branches (%ld of them retried after a fault), %ld due ones deleted or "
-                        "left out\n",
-                        m_mailbox.Arrivals(), m_mailbox.Deletions(), m_announced, m_seen.SettledLetters(),
+            std::printf("soak: by ids: %ld letters arrived, %ld deleted elsewhere; %ld announced as new; %ld times "
+                        "a letter's copies came to be all accepted (%ld after more than one check), %ld due ones "
+                        "deleted or left out\n",
+                        m_mailbox.Arrivals(), m_mailbox.Deletions(), m_announced, m_seen.Settlements(),
                         m_seen.Retried(), m_seen.ForgottenDue());
             std::printf("soak: by ids: %ld listings failed, %ld cut short by a lowered STAT count (%ld letters "
-                        "left out and forgotten); the seen store read back as it must be after every check\n",
-                        m_untracked, m_shortListings, m_forgotten);
-            std::printf("soak: by ids: %ld copies of letters, %ld of them extra, each after a send in doubt or, %ld "
-                        "of them, of a letter forgotten\n",
+                        "left out and forgotten), %ld store entries set back between checks; the seen store read "
+                        "back as it must be after every check\n",
+                        m_untracked, m_shortListings, m_forgotten, m_rollBacks);
+            std::printf("soak: by ids: %ld copies of letters, %ld of them extra, each after a send in doubt, a "
+                        "set-back entry or, %ld of them, of a letter forgotten\n",
                         m_letterCopies, m_extraCopies, m_extraAfterLeftOut);
         }
         for (const FaultProxy* proxy : {&m_popProxy, &m_smtpProxy}) {
@@ -416,6 +419,8 @@ private:
         std::string change;
         if (byIds && stir && !m_mailbox.Stir(m_random, change))
             return Fail(where + "a letter could not be written into the mailbox");
+        if (byIds && stir && !RollBackStore(where, change))
+            return false;
         m_popShape.flipWindow = byIds ? UidlFlipWindow() : 0;
         record.box = m_mailbox.Serials();
         const int messages = static_cast<int>(record.box.size());
@@ -492,6 +497,39 @@ private:
                             "\n" + record.journal + "\nthe store:\n" + ReadFileBytes(m_storeFile).substr(0, 2000));
         }
         m_records.push_back(record);
+        return true;
+    }
+
+    // Now and then before a check by ids, the seen store as a program killed in its pass
+    // leaves it: a settled letter due again, with one of its copies or none accepted. The
+    // pass must send exactly the copies the store lacks, and the one it lacks on each
+    // branch may arrive once more.
+    bool RollBackStore(const std::string& where, std::string& change)
+    {
+        const std::vector<int> settled = m_seen.SettledLetters();
+        if (settled.empty() || m_random() % 8 != 0)
+            return true;
+        CSeenStore store;
+        std::string problem;
+        if (!store.FromText(ReadFileBytes(m_storeFile), m_storeName, problem))
+            return Fail(where + "the seen store cannot be read: " + problem);
+        const int serial = settled[m_random() % settled.size()];
+        const int kind = static_cast<int>(m_random() % 3);
+        const bool sent[2] = {kind == 1, kind == 2};
+        SeenMessage& entry = std::next(store.messages.begin(), static_cast<std::ptrdiff_t>(m_seen.PlaceOf(serial)))->second;
+        entry.due = true;
+        entry.pagerSent = sent[0];
+        entry.forwardSent = sent[1];
+        std::string failure;
+        if (!platform::SystemFiles().ReplaceStateFile(CSeenStore::FileName(m_storeName), store.ToText(m_storeName),
+                                                      failure))
+            return Fail(where + "the seen store could not be written: " + failure);
+        m_seen.RollBack(serial, sent);
+        for (int branch = 0; branch < 2; ++branch)
+            m_rolledBack[branch][serial] += sent[branch] ? 0 : 1;
+        ++m_rollBacks;
+        change += std::string(" (letter ") + std::to_string(serial) + " set back to d" + (sent[0] ? "p" : "-") +
+                  (sent[1] ? "f" : "-") + " in the seen store)";
         return true;
     }
 
@@ -856,8 +894,9 @@ private:
 
     // By ids, each letter has one copy on each branch, and one more only for each send
     // whose outcome was in doubt (failed at its reply, or accepted by a pass that stopped
-    // before it kept the mark), and for each time a listing that a lowered STAT count cut
-    // short left it out (it is forgotten, and new again at the next check).
+    // before it kept the mark), for each time the soak set its copy back in the store, and
+    // for each time a listing that a lowered STAT count cut short left it out (it is
+    // forgotten, and new again at the next check).
     bool CheckLetterCopies()
     {
         for (int branch = 0; branch < 2; ++branch)
@@ -869,18 +908,19 @@ private:
                 const long copies = static_cast<long>(checks.size());
                 const long inDoubt = count(m_inDoubt[branch]);
                 const long leftOut = count(m_leftOut);
-                if (copies > 1 + inDoubt + leftOut) {
+                const long setBack = count(m_rolledBack[branch]);
+                if (copies > 1 + inDoubt + leftOut + setBack) {
                     std::string journals;
                     for (const long check : checks)
                         journals += "\njournal of check " + std::to_string(check) + ":\n" +
                                     m_records[static_cast<std::size_t>(check)].journal;
                     return Fail("letter " + std::to_string(serial) + " has " + std::to_string(copies) + " " +
                                 (branch == 0 ? "pager" : "forwarded") + " copies, with " + std::to_string(inDoubt) +
-                                " sends in doubt and " + std::to_string(leftOut) + " listings that left it out" +
-                                journals);
+                                " sends in doubt, " + std::to_string(leftOut) + " listings that left it out and " +
+                                std::to_string(setBack) + " times set back in the store" + journals);
                 }
                 m_extraCopies += copies - 1;
-                m_extraAfterLeftOut += std::max(0L, copies - 1 - inDoubt);
+                m_extraAfterLeftOut += std::max(0L, copies - 1 - inDoubt - setBack);
             }
         return true;
     }
@@ -925,13 +965,14 @@ private:
     std::map<int, std::vector<long>> m_copiesOf[2];  // by branch, by letter: the checks whose copies arrived
     std::map<int, int> m_inDoubt[2];                 // by branch, by letter: sends in doubt
     std::map<int, int> m_leftOut;                    // by letter: listings that left it out
+    std::map<int, int> m_rolledBack[2];              // by branch, by letter: copies set back in the store
     long m_newMail = 0, m_quiet = 0, m_popConnectFailed = 0, m_loginFailed = 0, m_smtpConnectFailed = 0;
     long m_phantomCounts = 0;  // checks that read a count above the mailbox's
     long m_unfaultedChecks = 0, m_unfaultedWithMail = 0;  // checks no fault struck, and of them with mail due
     long m_blocks = 0, m_longestMs = 0, m_largestBoundMs = 0;
     long m_reportedSent = 0, m_delivered = 0, m_whole = 0;
     long m_byIdsChecks = 0, m_announced = 0, m_untracked = 0, m_shortListings = 0;
-    long m_letterCopies = 0, m_extraCopies = 0, m_extraAfterLeftOut = 0, m_forgotten = 0;
+    long m_letterCopies = 0, m_extraCopies = 0, m_extraAfterLeftOut = 0, m_forgotten = 0, m_rollBacks = 0;
 };
 
 }  // namespace
