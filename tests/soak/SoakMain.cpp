@@ -450,8 +450,8 @@ private:
         const long due = byIds ? messages
                                : std::min<long>(std::max(m_dlg.m_nLastCount - last, 0), std::max(messages - last, 0) + 2);
         const long bound = BoundMs(static_cast<int>(due), byIds);
-        if (m_dlg.m_nLastCount > messages)
-            ++m_phantomCounts;
+        if (!byIds && m_dlg.m_nLastCount > messages)
+            ++m_phantomCounts;  // by ids, counted once the journal shows the count was read
         m_longestMs = std::max(m_longestMs, tookMs);
         m_largestBoundMs = std::max(m_largestBoundMs, bound);
         if (tookMs > bound)
@@ -589,6 +589,10 @@ private:
             }
         }
 
+        // The listing has a line for every letter: one left out unsaid would be forgotten.
+        if (byIds && b == 0 && count < static_cast<int>(record.box.size()))
+            return Fail(where + "the count " + std::to_string(count) + " is below the mailbox's " +
+                        std::to_string(record.box.size()) + " letters, and no block says the listing is faulty" + show);
         // What the check is to announce and send.
         bool announces = false;
         int arrived = 0;
@@ -597,6 +601,7 @@ private:
             SeenModel::Tracked tracked = m_seen.Track(record.box, static_cast<std::size_t>(std::max(count, 0)));
             arrived = tracked.arrived;
             announces = arrived > 0;
+            m_phantomCounts += count > static_cast<int>(record.box.size()) ? 1 : 0;
             for (const int serial : tracked.leftOut)
                 ++m_leftOut[serial];
             m_forgotten += static_cast<long>(tracked.leftOut.size());
