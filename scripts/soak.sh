@@ -3,7 +3,10 @@
 # proxies to a private Dovecot and Postfix (started here, under a temporary root).
 #   scripts/soak.sh [--checks N] [--seed S]     ASan/LSan build, 10000 checks by default
 #   scripts/soak.sh --valgrind [--checks N]     valgrind (memcheck), 300 checks by default
-# Any other options go to the soak program (tests/soak/SoakMain.cpp says which).
+#   scripts/soak.sh --mode uidl [--checks N]    UIDL tracking on at every check
+# Checks take turns by the count and by unique ids (UIDL tracking on, the mailbox changing
+# between checks) unless --mode count or --mode uidl asks for one of them. Any other
+# options go to the soak program (tests/soak/SoakMain.cpp says which).
 # Both let delays run past the sessions' time-out (--late), unlike the short run in ctest.
 # Fails on any failed assertion, sanitizer report, leak or growing descriptor count.
 set -euo pipefail
