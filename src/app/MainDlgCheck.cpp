@@ -8,6 +8,7 @@
 #include "base/Cp1251.h"
 #include "base/Format.h"
 #include "base/Utf8.h"
+#include "text/Texts.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ void CMainDlg::WatchMailboxes()
         else
             m_pWnd->KillTimer(timer);
     }
-    const std::string locked = W1251("Пароль не удаётся прочитать: хранилище ключей закрыто или ключ утерян");
+    const std::string& locked = Text(TXT_ERROR_PASSWORD_LOCKED);
     for (MailboxWatch& watch : m_watches)
         if (watch.passwordLocked)
             watch.error = locked;
@@ -185,13 +186,13 @@ void CMainDlg::ShowMailState()
     }
     if (total == 0) {
         m_nid.hIcon = m_pWnd->LoadIconResource(IDR_NORMAL_ICON);
-        SetTip(m_nid, W1251("Проверка почты (Писем нет) ").c_str());
+        SetTip(m_nid, Text(TXT_TIP_IDLE).c_str());
     } else {
         // One mailbox: the total alone, as the tooltip always had it.
-        const std::string prefix = StrFormat("%s%d)", W1251("Получена новая почта (").c_str(), total);
-        const std::string tip = prefix + each;
+        const std::string tip = StrFormat(CountedText(TXT_NEW_MAIL, total).c_str(), total) + each;
+        const std::string alone = StrFormat(CountedText(TXT_TIP_NEW_MAIL, total).c_str(), total);
         m_nid.hIcon = m_hMailIcon;
-        SetTip(m_nid, Mailboxes() > 1 && tip.size() < sizeof m_nid.szTip ? tip.c_str() : (prefix + "  ").c_str());
+        SetTip(m_nid, Mailboxes() > 1 && tip.size() < sizeof m_nid.szTip ? tip.c_str() : alone.c_str());
     }
     ShowTrayRecord();
 }
@@ -247,14 +248,14 @@ void CMainDlg::NotifyNewMail(const CheckResult& result, std::size_t mailbox)
     note.infoTitle = mailbox == 0 ? "Quillbox" : "Quillbox: " + Cp1251ToUtf8(NameOf(mailbox));
     // The tooltip's line, then the sender and subject of each message named, a line each;
     // what is not named is counted.
-    std::string lines = Cp1251ToUtf8(StrFormat("%s%d)", W1251("Получена новая почта (").c_str(), shown));
+    std::string lines = Cp1251ToUtf8(StrFormat(CountedText(TXT_NEW_MAIL, shown).c_str(), shown));
     for (const MailSummary& summary : result.summaries) {
         const std::string sender = summary.sender.empty() ? "?" : summary.sender;
         lines += "\n" + sender + (summary.subject.empty() ? "" : ": " + summary.subject);
     }
     const int unnamed = result.arrived - static_cast<int>(result.summaries.size());
     if (!result.summaries.empty() && unnamed > 0)
-        lines += "\n" + Cp1251ToUtf8(StrFormat("%s%d", W1251("и ещё ").c_str(), unnamed));
+        lines += "\n" + Cp1251ToUtf8(StrFormat(CountedText(TXT_NOTIFY_MORE, unnamed).c_str(), unnamed));
     note.infoTitle = FitUtf16Units(note.infoTitle, ui::TRAY_INFO_TITLE_UNITS);
     note.info = FitUtf16Units(lines, ui::TRAY_INFO_TEXT_UNITS);
     note.dwInfoFlags = ui::TRAY_INFO_ICON_INFO;
@@ -301,27 +302,26 @@ void CMainDlg::OnCheckDone(const CheckResult& result, std::size_t mailbox)
     const MailSettings settings = SettingsOf(mailbox);
     box.uidlRefused = result.uidlRefused;
     switch (result.outcome) {
-    case CheckOutcome::NotConnected:
+    case CheckOutcome::NotConnected: {
         box.busy = 0;
-        SetMailboxError(mailbox, result.failure.compare(0, 10, "TLS failed") == 0
-                                     ? W1251("Не удалось защитить связь с сервером ") + settings.m_strServer
-                                     : W1251("Нет связи с сервером ") + settings.m_strServer);
+        const TextId unreached = result.failure.compare(0, 10, "TLS failed") == 0 ? TXT_ERROR_TLS : TXT_ERROR_NO_SERVER;
+        SetMailboxError(mailbox, StrFormat(Text(unreached).c_str(), settings.m_strServer.c_str()));
         return;
+    }
     case CheckOutcome::NotLoggedIn:
         box.busy = 0;
-        SetMailboxError(mailbox, W1251("Сервер ") + settings.m_strServer + W1251(" не принял имя или пароль"));
+        SetMailboxError(mailbox, StrFormat(Text(TXT_ERROR_LOGIN).c_str(), settings.m_strServer.c_str()));
         return;
     case CheckOutcome::NotTracked:
         box.busy = 0;
-        SetMailboxError(mailbox, W1251("Не удалось проверить почту на сервере ") + settings.m_strServer +
-                                     W1251(" (см. журнал)"));
+        SetMailboxError(mailbox, StrFormat(Text(TXT_ERROR_CHECK).c_str(), settings.m_strServer.c_str()));
         return;
     default:
         break;
     }
     // Logged in: an error of the last check is over, unless this one's pass failed.
-    SetMailboxError(mailbox,
-                    result.forwardFailed ? W1251("Не удалось переслать почту через ") + m_strServerSmtp : "");
+    SetMailboxError(mailbox, result.forwardFailed ? StrFormat(Text(TXT_ERROR_FORWARD).c_str(), m_strServerSmtp.c_str())
+                                                  : std::string());
     switch (result.outcome) {
     case CheckOutcome::Unchanged:
         if (result.byIds)

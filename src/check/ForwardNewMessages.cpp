@@ -12,6 +12,7 @@
 #include "check/MailboxCheck.h"
 #include "mail/PopSession.h"
 #include "mail/SmtpSession.h"
+#include "text/Texts.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
     smtp.SetLogin(s.m_strUserSmtp, s.m_strPassSmtp);
     if (!smtp.Connect(s.m_strServerSmtp, s.m_nPortSmtp, FORWARD_HELO_NAME)) {
         CJournalBlock block = Block();
-        block.Line(StrFormat("Unable connect to SMTP-server %s on port %d", s.m_strServerSmtp.c_str(), s.m_nPortSmtp),
+        block.Line(StrFormat(Text(TXT_JOURNAL_SMTP_CONNECT).c_str(), s.m_strServerSmtp.c_str(), s.m_nPortSmtp),
                    true);
         block.Line(smtp.GetError(), false);
         block.Line("", false);
@@ -119,9 +120,9 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
             return false;
         m_bForwardFailed = true;
         CJournalBlock block = Block();
-        block.Line(StrFormat("Forwarding is stopped at message %d", n), true);
-        block.Line(gone ? std::string("The connection to the POP-server is closed")
-                        : StrFormat("%d retrievals in a row failed", failedInARow),
+        block.Line(StrFormat(Text(TXT_JOURNAL_FORWARD_STOPPED).c_str(), n), true);
+        block.Line(gone ? Text(TXT_JOURNAL_POP_CLOSED)
+                        : StrFormat(CountedText(TXT_JOURNAL_RETRIEVALS_FAILED, failedInARow).c_str(), failedInARow),
                    false);
         block.Line("", false);
         return true;
@@ -144,10 +145,10 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
             ++failedInARow;
             m_bForwardFailed = true;
             CJournalBlock block = Block();
-            block.Line(StrFormat("Forward message #%d is failed", n), true);
-            block.Line(size < 0 ? StrFormat("The server gives the message a size of %d bytes", size)
-                                : StrFormat("The message is %d bytes long, more than the ", size) +
-                                      std::to_string(FORWARD_MAX_TEXT) + " bytes that can be forwarded",
+            block.Line(StrFormat(Text(TXT_JOURNAL_FORWARD_FAILED).c_str(), n), true);
+            block.Line(size < 0 ? StrFormat(Text(TXT_JOURNAL_SIZE_NEGATIVE).c_str(), size)
+                                : StrFormat(Text(TXT_JOURNAL_SIZE_TOO_LARGE).c_str(), size,
+                                            std::to_string(FORWARD_MAX_TEXT).c_str()),
                        false);
             block.Line("", false);
             continue;
@@ -158,8 +159,8 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
             ++failedInARow;
             m_bForwardFailed = true;
             CJournalBlock block = Block();
-            block.Line(StrFormat("Forward message #%d is failed", n), true);
-            block.Line("Unable to allocate " + std::to_string(bytes) + " bytes for the message", false);
+            block.Line(StrFormat(Text(TXT_JOURNAL_FORWARD_FAILED).c_str(), n), true);
+            block.Line(StrFormat(Text(TXT_JOURNAL_NO_MEMORY).c_str(), std::to_string(bytes).c_str()), false);
             block.Line("", false);
             continue;
         }
@@ -190,7 +191,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
             }
             retrieved = false;
             ++failedInARow;
-            block.Line(StrFormat("Command Retr %d is failed", n), true);
+            block.Line(StrFormat(Text(TXT_JOURNAL_RETR_FAILED).c_str(), n), true);
             block.Line(pop.GetError(), false);
             return 0;
         };
@@ -202,7 +203,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
                 if (accepted) {
                     block.Line(sent, true);
                 } else {
-                    block.Line(StrFormat("Forward message #%d is failed", n), true);
+                    block.Line(StrFormat(Text(TXT_JOURNAL_FORWARD_FAILED).c_str(), n), true);
                     block.Line(smtp.GetError(), false);
                 }
             }
@@ -220,7 +221,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
             std::memcpy(buffer.Data(), prefix.data(), prefix.size());
             const std::size_t length = retrieve(block, prefix.size());
             item.pagerSent = send(block, s.m_strPagerAddress, prefix.size() + length,
-                                  StrFormat("Message %d is sended to %s with Subject:%s", n,
+                                  StrFormat(Text(TXT_JOURNAL_PAGER_SENT).c_str(), n,
                                             s.m_strPagerAddress.c_str(), s.m_strPagerId.c_str()));
         }
         if (forward && !item.forwardSent) {
@@ -229,7 +230,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
             CJournalBlock block = Block();
             const std::size_t length = retrieve(block, 0);
             item.forwardSent = send(block, s.m_strForwardAddress, length,
-                                    StrFormat("Message %d is forwarded to %s", n, s.m_strForwardAddress.c_str()));
+                                    StrFormat(Text(TXT_JOURNAL_FORWARDED).c_str(), n, s.m_strForwardAddress.c_str()));
         }
         if (forwarded)
             forwarded(item, (!pager || item.pagerSent) && (!forward || item.forwardSent));

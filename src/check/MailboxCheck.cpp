@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "base/Cp1251.h"
 #include "base/Format.h"
 #include "mail/PopSession.h"
 #include "check/SeenStore.h"
+#include "text/Texts.h"
 
 CMailboxCheck::CMailboxCheck(MailSettings settings, MailboxState state, std::shared_ptr<CJournal> journal,
                              CheckServices services, std::shared_ptr<CheckRunMemory> runMemory)
@@ -40,8 +40,7 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
 
     if (!pop.Connect(s.m_strServer, static_cast<unsigned short>(s.m_nPortPOP))) {
         CJournalBlock block = Block();
-        block.Line(StrFormat("Unable connect to POP-server %s on port %d", s.m_strServer.c_str(),
-                             static_cast<int>(s.m_nPortPOP)),
+        block.Line(StrFormat(Text(TXT_JOURNAL_POP_CONNECT).c_str(), s.m_strServer.c_str(), static_cast<int>(s.m_nPortPOP)),
                    true);
         block.Line(pop.GetError(), false);
         block.Line("", false);
@@ -55,14 +54,14 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
     if (pop.PasswordWentInPlain() &&
         m_runMemory->FirstPlainPassword(CSeenStore::MailboxName(s.m_strServer, s.m_nPortPOP, s.m_strUser))) {
         CJournalBlock block = Block();
-        block.Line("The password for " + s.m_strUser + " went to POP-server " + s.m_strServer + " unencrypted", true);
-        block.Line("Encryption is set to none; STARTTLS or SSL/TLS would protect it", false);
+        block.Line(StrFormat(Text(TXT_JOURNAL_PLAIN_PASSWORD).c_str(), s.m_strUser.c_str(), s.m_strServer.c_str()), true);
+        block.Line(Text(TXT_JOURNAL_PLAIN_PASSWORD_HINT), false);
         block.Line("", false);
     }
     if (!loggedIn) {
         pop.Close();
         CJournalBlock block = Block();
-        block.Line("Unable login to POP-server as " + s.m_strUser, true);
+        block.Line(StrFormat(Text(TXT_JOURNAL_POP_LOGIN).c_str(), s.m_strUser.c_str()), true);
         block.Line(pop.GetError(), false);
         block.Line("", false);
         result.outcome = CheckOutcome::NotLoggedIn;
@@ -95,7 +94,7 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
     // claim mail that may not exist.
     {
         CJournalBlock block = Block();
-        block.Line(StrFormat("%s%d)", W1251("Получена новая почта (").c_str(), result.arrived), true);
+        block.Line(StrFormat(CountedText(TXT_NEW_MAIL, result.arrived).c_str(), result.arrived), true);
         block.Line("", false);
     }
     std::vector<int> newest;
@@ -129,7 +128,7 @@ std::vector<MailSummary> CMailboxCheck::Summaries(CPopSession& pop)
         std::string header;
         if (!pop.Top(n, header)) {
             CJournalBlock block = Block();
-            block.Line(StrFormat("Command Top %d is failed", n), true);
+            block.Line(StrFormat(Text(TXT_JOURNAL_TOP_FAILED).c_str(), n), true);
             block.Line(pop.GetError(), false);
             block.Line("", false);
             continue;
@@ -161,8 +160,8 @@ std::optional<CSeenStore> CMailboxCheck::ReadSeen(const std::string& mailbox)
     // What it held is not to be trusted for what was forwarded: the messages there now
     // count as seen, so that none is forwarded twice on its word.
     CJournalBlock block = Block();
-    block.Line("The list of seen messages cannot be read: " + problem, true);
-    block.Line("The messages on the server are taken as seen; none of them is announced or forwarded", false);
+    block.Line(StrFormat(Text(TXT_JOURNAL_SEEN_UNREADABLE).c_str(), problem.c_str()), true);
+    block.Line(Text(TXT_JOURNAL_SEEN_TAKEN), false);
     block.Line("", false);
     return std::nullopt;
 }
@@ -173,8 +172,8 @@ bool CMailboxCheck::WriteSeen(const std::string& mailbox, const CSeenStore& stor
     if (m_services.files->ReplaceStateFile(CSeenStore::FileName(mailbox), store.ToText(mailbox), failure))
         return true;
     CJournalBlock block = Block();
-    block.Line("The list of seen messages cannot be written: " + failure, true);
-    block.Line("Nothing is announced or forwarded until it can be", false);
+    block.Line(StrFormat(Text(TXT_JOURNAL_SEEN_UNWRITABLE).c_str(), failure.c_str()), true);
+    block.Line(Text(TXT_JOURNAL_SEEN_WAITING), false);
     block.Line("", false);
     return false;
 }
@@ -193,10 +192,8 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
         if (refused && m_state.uidlRefused)
             return std::nullopt;  // said once already
         CJournalBlock block = Block();
-        block.Line(refused ? StrFormat("POP-server %s refuses UIDL: new mail is told by the count of messages",
-                                       s.m_strServer.c_str())
-                           : StrFormat("Unable to list the unique ids of the messages on POP-server %s",
-                                       s.m_strServer.c_str()),
+        block.Line(StrFormat(Text(refused ? TXT_JOURNAL_UIDL_REFUSED : TXT_JOURNAL_UIDL_FAILED).c_str(),
+                             s.m_strServer.c_str()),
                    true);
         block.Line(pop.GetError(), false);
         block.Line("", false);
@@ -207,14 +204,14 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
     const UidListing listing = ParseUidListing(lines, count);
     if (!listing.problems.empty()) {
         CJournalBlock block = Block();
-        block.Line(StrFormat("The UIDL listing of POP-server %s is faulty", s.m_strServer.c_str()), true);
+        block.Line(StrFormat(Text(TXT_JOURNAL_UIDL_FAULTY).c_str(), s.m_strServer.c_str()), true);
         for (const std::string& problem : listing.problems)
             block.Line(problem, false);
         block.Line("", false);
     }
     if (m_services.files == nullptr) {
         CJournalBlock block = Block();
-        block.Line("The list of seen messages has no place to be kept", true);
+        block.Line(Text(TXT_JOURNAL_SEEN_NO_PLACE), true);
         block.Line("", false);
         return result;
     }
@@ -225,9 +222,10 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
     TrackedCheck tracked = TrackByUids(seen ? &*seen : nullptr, listing, forwarding);
     if (tracked.kind == TrackedCheck::Kind::TooManyNew) {
         CJournalBlock block = Block();
-        block.Line(StrFormat("%d messages look new at once, more than %d", tracked.newIds, UIDL_NEW_AT_ONCE_LIMIT), true);
-        block.Line("The server may have given its messages new ids: they are taken as seen, not announced or forwarded",
-                   false);
+        block.Line(StrFormat(CountedText(TXT_JOURNAL_TOO_MANY_NEW, tracked.newIds).c_str(), tracked.newIds,
+                             UIDL_NEW_AT_ONCE_LIMIT),
+                   true);
+        block.Line(Text(TXT_JOURNAL_NEW_IDS), false);
         block.Line("", false);
     }
     // What the check found is kept before it is announced or forwarded: a check that
@@ -245,7 +243,7 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
         if (newMail)
             newMail(result);
         CJournalBlock block = Block();
-        block.Line(StrFormat("%s%d)", W1251("Получена новая почта (").c_str(), result.arrived), true);
+        block.Line(StrFormat(CountedText(TXT_NEW_MAIL, result.arrived).c_str(), result.arrived), true);
         block.Line("", false);
     }
     WantSummaries(std::vector<int>(tracked.arrived.rbegin(),

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/Format.h"
+#include "text/Texts.h"
+
 namespace {
 
 const char kFormatLine[] = "quillbox seen messages 1";
@@ -124,25 +127,25 @@ bool CSeenStore::FromText(const std::string& text, const std::string& mailbox, s
         return false;
     };
     if (lines.size() < 3 || lines[0] != kFormatLine)
-        return fail("it is not a list of seen messages");
+        return fail(Text(TXT_SEEN_NOT_A_LIST));
     if (lines[1] != "mailbox " + mailbox)
-        return fail("it belongs to another mailbox");
+        return fail(Text(TXT_SEEN_OTHER_MAILBOX));
     const std::string& last = lines.back();
     if (!whole || last != "end " + std::to_string(lines.size() - 3))
-        return fail("it is cut short");
+        return fail(Text(TXT_SEEN_CUT_SHORT));
     for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
         const std::string& line = lines[i];
         std::string id;
         const bool stateOk = line.size() > 4 && (line[0] == 'd' || line[0] == 's') &&
                              (line[1] == 'p' || line[1] == '-') && (line[2] == 'f' || line[2] == '-') && line[3] == ' ';
         if (!stateOk || !Unescaped(line.substr(4), id))
-            return fail("line " + std::to_string(i + 1) + " is damaged");
+            return fail(StrFormat(Text(TXT_SEEN_LINE_DAMAGED).c_str(), std::to_string(i + 1).c_str()));
         SeenMessage seen;
         seen.due = line[0] == 'd';
         seen.pagerSent = line[1] == 'p';
         seen.forwardSent = line[2] == 'f';
         if (!messages.emplace(id, seen).second)
-            return fail("line " + std::to_string(i + 1) + " repeats an id");
+            return fail(StrFormat(Text(TXT_SEEN_LINE_REPEATS).c_str(), std::to_string(i + 1).c_str()));
     }
     return true;
 }

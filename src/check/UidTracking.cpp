@@ -3,6 +3,9 @@
 #include <cctype>
 #include <set>
 
+#include "base/Format.h"
+#include "text/Texts.h"
+
 namespace {
 
 // A message number as the listing gives it: digits only, 1..count.
@@ -40,14 +43,12 @@ UidListing ParseUidListing(const std::vector<std::string>& lines, int count)
         int number = 0;
         if (space == std::string::npos || space + 1 >= line.size() ||
             !NumberOf(line.substr(0, space), count, number)) {
-            say("form", "The UIDL listing's line " + std::to_string(i + 1) +
-                            " is not a message number of the mailbox and an id; such lines are left out");
+            say("form", StrFormat(Text(TXT_UIDL_BAD_LINE).c_str(), std::to_string(i + 1).c_str()));
             continue;
         }
         const std::string id = line.substr(space + 1);
         if (listing.ids.count(number) != 0 || twice.count(number) != 0) {
-            say("number", "The UIDL listing gives message " + std::to_string(number) +
-                              " more than once; such messages are left out");
+            say("number", StrFormat(Text(TXT_UIDL_NUMBER_TWICE).c_str(), std::to_string(number).c_str()));
             if (listing.ids.count(number) != 0)
                 numberOfId.erase(listing.ids[number]);
             listing.ids.erase(number);
@@ -56,8 +57,8 @@ UidListing ParseUidListing(const std::vector<std::string>& lines, int count)
         }
         const auto other = numberOfId.find(id);
         if (other != numberOfId.end()) {
-            say("id", "The UIDL listing gives messages " + std::to_string(other->second) + " and " +
-                          std::to_string(number) + " the same id; such messages are left out");
+            say("id", StrFormat(Text(TXT_UIDL_SAME_ID).c_str(), std::to_string(other->second).c_str(),
+                                std::to_string(number).c_str()));
             listing.ids.erase(other->second);
             twice.insert(other->second);
             twice.insert(number);

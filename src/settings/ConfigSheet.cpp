@@ -1,6 +1,6 @@
 #include "settings/ConfigSheet.h"
 
-#include "base/Cp1251.h"
+#include "text/Texts.h"
 #include "ui/Types.h"
 
 CConfigSheet::CConfigSheet(const std::string& caption, ui::WindowHost* parent, int startPage, CSettingsStore& store)
@@ -26,8 +26,8 @@ bool CConfigSheet::OnInitDialog()
 {
     const bool result = ui::CPropertySheet::OnInitDialog();
     if (Window() != nullptr) {
-        Window()->SetButtonText(ui::ID_OK, W1251("Сохранить"));
-        Window()->SetButtonText(ui::ID_CANCEL, W1251("Отмена"));
+        Window()->SetButtonText(ui::ID_OK, Text(TXT_SHEET_SAVE));
+        Window()->SetButtonText(ui::ID_CANCEL, Text(TXT_SHEET_CANCEL));
     }
     SetActivePage(0);
     return result;

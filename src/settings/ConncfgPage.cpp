@@ -1,12 +1,12 @@
 #include "settings/ConncfgPage.h"
 
-#include "base/Cp1251.h"
 #include "base/Loopback.h"
 #include "settings/SecurityChoice.h"
+#include "text/Texts.h"
 #include "ui/DataExchange.h"
 #include "ui/Window.h"
 
-std::string PlainPasswordWarning() { return W1251("Пароль пойдёт по сети незашифрованным"); }
+std::string PlainPasswordWarning() { return Text(TXT_CONNCFG_PLAIN_PASSWORD); }
 
 void CConncfgPage::ExchangeSettings(CSettingsExchange& x)
 {
@@ -79,7 +79,7 @@ void CConncfgPage::UpdatePlainWarning()
     std::string server = m_pWnd->GetItemText(IDC_POP_SERVER);
     const std::size_t begin = server.find_first_not_of(" \t");
     server = begin == std::string::npos ? std::string() : server.substr(begin, server.find_last_not_of(" \t") - begin + 1);
-    const bool plain = m_security.GetCurSel() == 0;  // "Нет"
+    const bool plain = m_security.GetCurSel() == 0;  // none
     const std::string shown = plain && !server.empty() && !IsLoopbackHost(server) ? PlainPasswordWarning() : "";
     if (m_pWnd->GetItemText(IDC_POP_PLAIN_WARNING) != shown)
         m_pWnd->SetItemText(IDC_POP_PLAIN_WARNING, shown);

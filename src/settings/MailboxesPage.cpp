@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "base/Cp1251.h"
 #include "settings/MailboxDlg.h"
 #include "settings/SettingsTable.h"
+#include "text/Texts.h"
 #include "ui/DataExchange.h"
 #include "ui/Window.h"
 
@@ -14,11 +14,14 @@ constexpr int kClicked = 0;  // BN_CLICKED
 constexpr std::size_t kMostFurther = MAX_MAILBOXES - 1;  // beside the first, in "Setting"
 
 struct Column {
-    const char* headingUtf8;
+    TextId heading;
     int width;  // pixels
 };
 // The last column takes the rest of the list's width.
-constexpr Column kColumns[] = {{"Название", 110}, {"Сервер", 120}, {"Пользователь", 100}, {"Проверять", 66}};
+constexpr Column kColumns[] = {{TXT_MAILBOXES_COLUMN_NAME, 110},
+                               {TXT_MAILBOXES_COLUMN_SERVER, 120},
+                               {TXT_MAILBOXES_COLUMN_USER, 100},
+                               {TXT_MAILBOXES_COLUMN_CHECKED, 66}};
 
 }  // namespace
 
@@ -29,7 +32,7 @@ bool CMailboxesPage::OnInitDialog()
     ui::CPropertyPage::OnInitDialog();
     m_list.SetExtendedStyle(ui::LIST_EX_FULLROWSELECT);
     for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
-        m_list.InsertColumn(i, W1251(kColumns[i].headingUtf8), ui::LIST_COLUMN_LEFT, kColumns[i].width);
+        m_list.InsertColumn(i, Text(kColumns[i].heading), ui::LIST_COLUMN_LEFT, kColumns[i].width);
     m_list.SetColumnWidth(static_cast<int>(std::size(kColumns)) - 1, ui::LIST_AUTOSIZE_USEHEADER);
     for (int row = 0; row < static_cast<int>(m_boxes.size()); ++row)
         ShowRow(row);
@@ -113,7 +116,7 @@ void CMailboxesPage::ShowRow(int row)
     m_list.SetItemText(row, 0, box.m_strName);
     m_list.SetItemText(row, 1, box.m_strServer);
     m_list.SetItemText(row, 2, box.m_strUser);
-    m_list.SetItemText(row, 3, box.m_bChecked != 0 ? W1251("да") : W1251("нет"));
+    m_list.SetItemText(row, 3, Text(box.m_bChecked != 0 ? TXT_YES : TXT_NO));
 }
 
 void CMailboxesPage::EnableButtons()

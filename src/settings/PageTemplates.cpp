@@ -6,7 +6,6 @@
 // older control keeps its place, its id and its turn in the tab order. Texts are the
 // program's language's; the sizes are the Russian texts', and a backend widens a control
 // whose text needs more.
-#include "base/Cp1251.h"
 #include "settings/AddoptPage.h"
 #include "settings/ConncfgPage.h"
 #include "settings/MailboxDlg.h"
@@ -49,38 +48,30 @@ ui::DialogTemplate Page(int id, const std::string& caption, int cx, int cy)
     return t;
 }
 
-ui::DialogTemplate Page(int id, const char* captionUtf8, int cx, int cy) { return Page(id, W1251(captionUtf8), cx, cy); }
-
 void Add(ui::DialogTemplate& t, int id, ControlKind kind, const std::string& text, int x, int y, int cx, int cy,
          std::uint32_t style, std::uint32_t exStyle = 0)
 {
     t.controls.push_back({id, kind, text, x, y, cx, cy, style, exStyle, 0});
 }
 
-void Add(ui::DialogTemplate& t, int id, ControlKind kind, const char* textUtf8, int x, int y, int cx, int cy,
-         std::uint32_t style, std::uint32_t exStyle = 0)
-{
-    Add(t, id, kind, W1251(textUtf8), x, y, cx, cy, style, exStyle);
-}
-
 ui::DialogTemplate MakeConncfgTemplate()
 {
-    ui::DialogTemplate t = Page(IDD_CONNCFG, "Проверка", 282, 138);
+    ui::DialogTemplate t = Page(IDD_CONNCFG, Text(TXT_CONNCFG_CAPTION), 282, 138);
     Add(t, IDC_POP_SERVER, ControlKind::Edit, "", 87, 7, 116, 14, kEdit);
     Add(t, IDC_POP_PORT, ControlKind::Edit, "", 245, 7, 30, 14, kEdit);
     Add(t, IDC_POP_USER, ControlKind::Edit, "", 87, 29, 103, 14, kEdit);
     Add(t, IDC_POP_PASS, ControlKind::Edit, "", 237, 29, 38, 14, kEdit | ui::EDIT_PASSWORD);
     Add(t, IDC_INTERVAL, ControlKind::Edit, "", 136, 51, 45, 14, kEdit);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "POP3-сервер", 7, 7, 72, 14, kLabel);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Имя пользователя", 7, 29, 72, 14, kLabel);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Пароль", 195, 29, 37, 14, kLabel);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Интервал проверки в секундах", 7, 51, 118, 14, kLabel);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Порт", 209, 7, 31, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_CONNCFG_SERVER), 7, 7, 72, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_CONNCFG_USER), 7, 29, 72, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_PASSWORD), 195, 29, 37, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_CONNCFG_INTERVAL), 7, 51, 118, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_PORT), 209, 7, 31, 14, kLabel);
     Add(t, IDC_POP_SECURITY, ControlKind::ComboBox, "", 87, 73, 70, kDroppedHeight, kDropDownList);
     Add(t, IDC_POP_FINGERPRINT, ControlKind::Edit, "", 87, 95, 188, 14, kEdit);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Шифрование:", 7, 73, 72, 14, kLabel);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Отпечаток:", 7, 95, 72, 14, kLabel);
-    Add(t, IDC_POP_UIDL, ControlKind::Button, "Узнавать новые письма по UIDL (пересылать каждое один раз)", 7, 117, 268,
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_ENCRYPTION), 7, 73, 72, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_FINGERPRINT), 7, 95, 72, 14, kLabel);
+    Add(t, IDC_POP_UIDL, ControlKind::Button, Text(TXT_CONNCFG_UIDL), 7, 117, 268,
         14, kCheckBox);
     // Empty until the page shows its warning there; two lines beside the choice.
     Add(t, IDC_POP_PLAIN_WARNING, ControlKind::Static, "", 162, 71, 113, 22, kLabelTop);
@@ -89,26 +80,26 @@ ui::DialogTemplate MakeConncfgTemplate()
 
 ui::DialogTemplate MakeSendcfgTemplate()
 {
-    ui::DialogTemplate t = Page(IDD_SENDCFG, "Пересылка", 263, 143);
+    ui::DialogTemplate t = Page(IDD_SENDCFG, Text(TXT_SENDCFG_CAPTION), 263, 143);
     Add(t, IDC_SMTP_SERVER, ControlKind::Edit, "", 68, 7, 116, 12, kEdit);
     Add(t, IDC_SMTP_PORT, ControlKind::Edit, "", 223, 7, 30, 12, kEdit);
-    Add(t, IDC_AUTO_FORWARD, ControlKind::Button, "Авто-пересылка по адресу:", 7, 29, 111, 12, kCheckBox);
+    Add(t, IDC_AUTO_FORWARD, ControlKind::Button, Text(TXT_SENDCFG_FORWARD), 7, 29, 111, 12, kCheckBox);
     Add(t, IDC_FORWARD_TO, ControlKind::Edit, "", 122, 28, 131, 12, kEdit);
-    Add(t, IDC_PAGER_FORWARD, ControlKind::Button, "Адрес для пересылки на пэйджер:", 7, 52, 108, 20,
+    Add(t, IDC_PAGER_FORWARD, ControlKind::Button, Text(TXT_SENDCFG_PAGER), 7, 52, 108, 20,
         kCheckBox | ui::BUTTON_MULTILINE);
     Add(t, IDC_PAGER_TO, ControlKind::Edit, "", 122, 51, 131, 12, kEdit);
     Add(t, IDC_PAGER_SUBJECT, ControlKind::Edit, "", 219, 67, 34, 12, kEdit);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "SMTP-сервер", 7, 7, 56, 12, kLabel);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Порт", 194, 7, 25, 12, kLabel);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Тема (номер пэйджера):", 121, 69, 88, 10, kLabelTop);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_SENDCFG_SERVER), 7, 7, 56, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_PORT), 194, 7, 25, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_SENDCFG_SUBJECT), 121, 69, 88, 10, kLabelTop);
     Add(t, IDC_SMTP_SECURITY, ControlKind::ComboBox, "", 68, 88, 70, kDroppedHeight, kDropDownList);
     Add(t, IDC_SMTP_USER, ControlKind::Edit, "", 68, 106, 103, 12, kEdit);
     Add(t, IDC_SMTP_PASS, ControlKind::Edit, "", 219, 106, 34, 12, kEdit | ui::EDIT_PASSWORD);
     Add(t, IDC_SMTP_FINGERPRINT, ControlKind::Edit, "", 68, 124, 185, 12, kEdit);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Шифрование:", 7, 88, 56, 12, kLabel);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Пользователь", 7, 106, 56, 12, kLabel);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Пароль", 177, 106, 37, 12, kLabel);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Отпечаток:", 7, 124, 56, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_ENCRYPTION), 7, 88, 56, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_SENDCFG_USER), 7, 106, 56, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_PASSWORD), 177, 106, 37, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_FINGERPRINT), 7, 124, 56, 12, kLabel);
     return t;
 }
 
@@ -142,11 +133,11 @@ ui::DialogTemplate MakeAddoptTemplate()
 ui::DialogTemplate MakeMailboxesTemplate()
 {
     // As wide as "Проверка" and as high as "Дополнительно": the sheet's room, filled.
-    ui::DialogTemplate t = Page(IDD_MAILBOXES, "Ящики", 282, 250);
+    ui::DialogTemplate t = Page(IDD_MAILBOXES, Text(TXT_MAILBOXES_CAPTION), 282, 250);
     Add(t, IDC_MAILBOX_LIST, ControlKind::ListView, "", 7, 7, 268, 216, kList, ui::EXSTYLE_CLIENTEDGE);
-    Add(t, IDC_MAILBOX_ADD, ControlKind::Button, "Добавить…", 7, 229, 60, 14, kPushButton);
-    Add(t, IDC_MAILBOX_CHANGE, ControlKind::Button, "Изменить…", 71, 229, 60, 14, kPushButton);
-    Add(t, IDC_MAILBOX_REMOVE, ControlKind::Button, "Удалить", 135, 229, 60, 14, kPushButton);
+    Add(t, IDC_MAILBOX_ADD, ControlKind::Button, Text(TXT_MAILBOXES_ADD), 7, 229, 60, 14, kPushButton);
+    Add(t, IDC_MAILBOX_CHANGE, ControlKind::Button, Text(TXT_MAILBOXES_CHANGE), 71, 229, 60, 14, kPushButton);
+    Add(t, IDC_MAILBOX_REMOVE, ControlKind::Button, Text(TXT_MAILBOXES_REMOVE), 135, 229, 60, 14, kPushButton);
     return t;
 }
 
@@ -158,7 +149,7 @@ ui::DialogTemplate MakeMailboxTemplate()
     const ui::DialogTemplate page = MakeConncfgTemplate();
     ui::DialogTemplate t;
     t.id = IDD_MAILBOX;
-    t.caption = W1251("Почтовый ящик");
+    t.caption = Text(TXT_MAILBOX_CAPTION);
     t.cx = page.cx;
     t.cy = 212;
     t.style = ui::STYLE_POPUP | ui::STYLE_CAPTION | ui::STYLE_SYSMENU | ui::DIALOG_MODALFRAME | ui::DIALOG_SETFONT;
@@ -169,11 +160,11 @@ ui::DialogTemplate MakeMailboxTemplate()
         control.y += kNameRow;
         t.controls.push_back(control);
     }
-    Add(t, IDC_MAILBOX_CHECKED, ControlKind::Button, "Проверять", 7, 155, 268, 14, kCheckBox);
-    Add(t, IDC_MAILBOX_FORWARDED, ControlKind::Button, "Пересылать новую почту", 7, 171, 268, 14, kCheckBox);
-    Add(t, ui::ID_OK, ControlKind::Button, "OK", 171, 191, 50, 14, kPushButton | ui::BUTTON_DEFPUSH);
-    Add(t, ui::ID_CANCEL, ControlKind::Button, "Отмена", 225, 191, 50, 14, kPushButton);
-    Add(t, ui::ID_STATIC, ControlKind::Static, "Название", 7, 7, 72, 14, kLabel);
+    Add(t, IDC_MAILBOX_CHECKED, ControlKind::Button, Text(TXT_MAILBOX_CHECKED), 7, 155, 268, 14, kCheckBox);
+    Add(t, IDC_MAILBOX_FORWARDED, ControlKind::Button, Text(TXT_MAILBOX_FORWARDED), 7, 171, 268, 14, kCheckBox);
+    Add(t, ui::ID_OK, ControlKind::Button, Text(TXT_DIALOG_OK), 171, 191, 50, 14, kPushButton | ui::BUTTON_DEFPUSH);
+    Add(t, ui::ID_CANCEL, ControlKind::Button, Text(TXT_DIALOG_CANCEL), 225, 191, 50, 14, kPushButton);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_MAILBOX_NAME), 7, 7, 72, 14, kLabel);
     return t;
 }
 
@@ -181,26 +172,13 @@ ui::DialogTemplate MakeMailboxTemplate()
 
 const ui::DialogTemplate& CMailboxesPage::Template() const
 {
-    static const ui::DialogTemplate t = MakeMailboxesTemplate();
-    return t;
+    return OncePerLanguage([] { return MakeMailboxesTemplate(); });
 }
 
-const ui::DialogTemplate& CMailboxDlg::Template() const
-{
-    static const ui::DialogTemplate t = MakeMailboxTemplate();
-    return t;
-}
+const ui::DialogTemplate& CMailboxDlg::Template() const { return OncePerLanguage([] { return MakeMailboxTemplate(); }); }
 
-const ui::DialogTemplate& CConncfgPage::Template() const
-{
-    static const ui::DialogTemplate t = MakeConncfgTemplate();
-    return t;
-}
+const ui::DialogTemplate& CConncfgPage::Template() const { return OncePerLanguage([] { return MakeConncfgTemplate(); }); }
 
-const ui::DialogTemplate& CSendcfgPage::Template() const
-{
-    static const ui::DialogTemplate t = MakeSendcfgTemplate();
-    return t;
-}
+const ui::DialogTemplate& CSendcfgPage::Template() const { return OncePerLanguage([] { return MakeSendcfgTemplate(); }); }
 
 const ui::DialogTemplate& CAddoptPage::Template() const { return OncePerLanguage([] { return MakeAddoptTemplate(); }); }

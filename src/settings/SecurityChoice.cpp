@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "base/Cp1251.h"
 #include "base/Format.h"
+#include "text/Texts.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ int PortNumber(const std::string& text)
 
 void AddSecurityItems(ui::CComboBox& combo)
 {
-    combo.AddString(W1251("Нет"));
+    combo.AddString(Text(TXT_SECURITY_NONE));
     combo.AddString("STARTTLS");
     combo.AddString("SSL/TLS");
 }

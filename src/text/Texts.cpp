@@ -186,8 +186,6 @@ const TextRow kRows[] = {
     {TXT_JOURNAL_NO_MEMORY, {"Unable to allocate %s bytes for the message"},
      {"Cannot allocate %s bytes for the message"}},
     {TXT_JOURNAL_RETR_FAILED, {"Command Retr %d is failed"}, {"Retrieving message %d failed"}},
-    {TXT_JOURNAL_REST_UNREAD, {"The rest of the message is unread; no further message is retrieved"},
-     {"The rest of the message is unread; no further message is retrieved"}},
     {TXT_JOURNAL_PAGER_SENT, {"Message %d is sended to %s with Subject:%s"}, {"Message %d sent to %s with Subject:%s"}},
     {TXT_JOURNAL_FORWARDED, {"Message %d is forwarded to %s"}, {"Message %d forwarded to %s"}},
     {TXT_UIDL_BAD_LINE, {"The UIDL listing's line %s is not a message number of the mailbox and an id; such lines are left out"},

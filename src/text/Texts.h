@@ -154,7 +154,6 @@ enum TextId : int {
     TXT_JOURNAL_SIZE_TOO_LARGE,    // %d the size, %s the largest that can be forwarded
     TXT_JOURNAL_NO_MEMORY,         // %s the bytes
     TXT_JOURNAL_RETR_FAILED,       // %d the message
-    TXT_JOURNAL_REST_UNREAD,
     TXT_JOURNAL_PAGER_SENT,        // %d the message, %s the address, %s the pager number
     TXT_JOURNAL_FORWARDED,         // %d the message, %s the address
     // Why a UIDL listing or the list of seen messages is faulty (the journal's second lines)

@@ -1,7 +1,8 @@
 // The program's language, chosen at start from the setting "language" and the user's
-// language, and what it gives the windows: the tray menu and tooltip, the templates of
-// the About window, the journal viewer and the page "Дополнительно", message boxes. The
-// texts of each language come back as they were when the language changes back.
+// language, and what it gives the windows: the tray menu, the tooltip of each state and
+// the notifications, the templates of the About window, the journal viewer, the pages of
+// the settings sheet and the mailbox dialog, with the texts the pages set, message boxes.
+// The texts of each language come back as they were when the language changes back.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,8 +11,13 @@
 #include "app/TrayApp.h"
 #include "base/Cp1251.h"
 #include "fakes/TestMainDlg.h"
+#include "fakes/FakeSheetHost.h"
 #include "journal/LogviewDlg.h"
 #include "settings/AddoptPage.h"
+#include "settings/ConncfgPage.h"
+#include "settings/MailboxDlg.h"
+#include "settings/MailboxesPage.h"
+#include "settings/SendcfgPage.h"
 #include "text/Texts.h"
 
 namespace {
@@ -29,6 +35,42 @@ std::vector<std::string> MenuTexts(CMainDlg& dlg)
     for (const ui::MenuItem& item : menu.Items())
         texts.push_back(item.text);
     return texts;
+}
+
+// The tip of the last record that set the icon and tip: what the tray shows.
+std::string ShownTip(const std::vector<FakeWindowHost::TrayCall>& calls)
+{
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->record.uFlags & ui::TRAY_TIP_VALID)
+            return it->Tip();
+    return "";
+}
+
+std::vector<std::string> Balloons(const std::vector<FakeWindowHost::TrayCall>& calls)
+{
+    std::vector<std::string> told;
+    for (const auto& call : calls)
+        if ((call.record.uFlags & ui::TRAY_INFO_VALID) && !call.record.info.empty())
+            told.push_back(call.record.info);
+    return told;
+}
+
+// The texts of a template with a byte outside ASCII: none of them is English.
+std::vector<std::string> NotEnglish(const ui::DialogTemplate& t)
+{
+    std::vector<std::string> found;
+    const auto english = [](const std::string& text) {
+        for (const unsigned char c : text)
+            if (c >= 0x80)
+                return false;
+        return true;
+    };
+    if (!english(t.caption))
+        found.push_back(Cp1251ToUtf8(t.caption));
+    for (const ui::ControlTemplate& control : t.controls)
+        if (!english(control.text))
+            found.push_back(Cp1251ToUtf8(control.text));
+    return found;
 }
 
 }  // namespace
@@ -94,4 +136,119 @@ TEST_F(ProgramLanguageTest, StartUpSaysItInTheLanguage)
     failing.dlg.OnInitDialog();
     ASSERT_EQ(failing.window.messageBoxes.size(), 1u);
     EXPECT_EQ(failing.window.messageBoxes[0].text, "The network could not be started (error 10091)");
+}
+
+TEST_F(ProgramLanguageTest, TheTraySaysTheMailAndEveryErrorInTheLanguage)
+{
+    SetProgramLanguage(Language::English);
+    TestMainDlg app;
+    app.StartIdle();
+    app.UseFakeMailbox();
+    app.dlg.m_bNotify = 1;
+    app.dlg.m_strServerSmtp = "smtp.example.org";
+
+    app.pop.SetMessageCount(1);
+    app.dlg.RunCheck();
+    EXPECT_EQ(ShownTip(app.window.trayCalls), "1 new message");
+    CheckResult more;
+    more.outcome = CheckOutcome::Changed;
+    more.count = more.arrived = 7;
+    more.summaries = {{"Ann", "Hello"}, {"Bob", ""}};
+    app.dlg.OnCheckDone(more);
+    EXPECT_EQ(Balloons(app.window.trayCalls),
+              (std::vector<std::string>{"1 new message", "7 new messages\nAnn: Hello\nBob\nand 5 more"}));
+
+    const struct {
+        CheckOutcome outcome;
+        const char* failure;
+        bool forwardFailed;
+        const char* shown;
+    } errors[] = {
+        {CheckOutcome::NotConnected, "connect() failed with error 111", false, "Cannot reach server pop.example.org"},
+        {CheckOutcome::NotConnected, "TLS failed: no handshake", false, "No secure connection to pop.example.org"},
+        {CheckOutcome::NotLoggedIn, "-ERR no", false, "Server pop.example.org refused the user name or password"},
+        {CheckOutcome::NotTracked, "", false, "Could not check mail on pop.example.org (see the log)"},
+        {CheckOutcome::Unchanged, "", true, "Could not forward mail through smtp.example.org"},
+    };
+    for (const auto& e : errors) {
+        CheckResult result;
+        result.outcome = e.outcome;
+        result.failure = e.failure;
+        result.forwardFailed = e.forwardFailed;
+        result.count = 7;
+        app.dlg.OnCheckDone(result);
+        EXPECT_EQ(ShownTip(app.window.trayCalls), e.shown);
+    }
+
+    // Further mailboxes: each by name beside the total, and a password that cannot be read.
+    FakePopServer home;
+    app.network.Listen("pop.home.example", 110, home.Factory());
+    MailboxSettings box = app.dlg.Store().MailboxDefaults();
+    box.m_strSection = "Mailbox2";
+    box.m_strName = "Home";
+    box.m_strServer = "pop.home.example";
+    box.m_strUser = home.user;
+    box.m_strPass = home.pass;
+    app.dlg.m_boxes = {box};
+    app.dlg.WatchMailboxes();
+    app.pop.SetMessageCount(2);
+    home.SetMessageCount(3);
+    app.dlg.RunAllChecks();
+    EXPECT_EQ(ShownTip(app.window.trayCalls), "5 new messages: user@pop.example.org 2, Home 3");
+    app.profile.values[{"Mailbox2", "pass"}] = std::string(FakeSecretProtector::kMarker) + "zz";
+    app.dlg.m_boxes[0].m_strPass = "";
+    app.dlg.WatchMailboxes();
+    EXPECT_EQ(ShownTip(app.window.trayCalls),
+              "Home: The password cannot be read: the keyring is locked or the key is lost");
+}
+
+TEST_F(ProgramLanguageTest, TheSettingsSheetAndTheMailboxDialogSayEverythingInTheLanguage)
+{
+    SetProgramLanguage(Language::English);
+    const CConncfgPage conncfg;
+    const CSendcfgPage sendcfg;
+    const CAddoptPage addopt;
+    const CMailboxesPage mailboxes;
+    const CMailboxDlg mailbox(MailboxSettings{});
+    for (const ui::DialogTemplate* t :
+         {&conncfg.Template(), &sendcfg.Template(), &addopt.Template(), &mailboxes.Template(), &mailbox.Template()}) {
+        EXPECT_EQ(NotEnglish(*t), std::vector<std::string>{}) << "template " << t->id;
+    }
+    EXPECT_EQ(conncfg.Template().caption, "Checking");
+    EXPECT_EQ(sendcfg.Template().caption, "Forwarding");
+    EXPECT_EQ(mailboxes.Template().caption, "Mailboxes");
+    EXPECT_EQ(mailbox.Template().caption, "Mailbox");
+    EXPECT_EQ(mailbox.Template().Find(IDC_MAILBOX_FORWARDED)->text, "Forward its new mail");
+    EXPECT_EQ(mailbox.Template().Find(ui::ID_CANCEL)->text, "Cancel");
+
+    // What the pages and the sheet set once they show.
+    TestMainDlg app;
+    app.profile.values[{"Setting", "server"}] = std::string("pop.example.org");
+    app.profile.values[{"Setting", "writelog"}] = std::uint32_t{0};
+    app.profile.values[{"Mailbox2", "name"}] = std::string("Home");
+    app.profile.values[{"Mailbox2", "server"}] = std::string("pop.home.example");
+    app.profile.values[{"Mailbox2", "user"}] = std::string("ivan");
+    app.profile.values[{"Mailbox2", "checked"}] = std::uint32_t{1};
+    app.dlg.LoadSettings();
+    bool shown = false;
+    app.toolkit.onModalSheet = [&](ui::CPropertySheet& sheet) {
+        FakeSheetHost host(sheet);
+        shown = true;
+        EXPECT_EQ(host.buttonTexts, (std::map<int, std::string>{{ui::ID_OK, "Save"}, {ui::ID_CANCEL, "Cancel"}}));
+        EXPECT_EQ(host.Page(0).comboBoxes[IDC_POP_SECURITY].items,
+                  (std::vector<std::string>{"None", "STARTTLS", "SSL/TLS"}));
+        EXPECT_EQ(host.Page(0).items[IDC_POP_PLAIN_WARNING].text, "The password goes unencrypted");
+        EXPECT_TRUE(host.ChooseTab(1));
+        EXPECT_EQ(host.Page(1).comboBoxes[IDC_SMTP_SECURITY].items[0], "None");
+        EXPECT_TRUE(host.ChooseTab(3));
+        const FakeListView& list = host.Page(3).listViews[IDC_MAILBOX_LIST];
+        std::vector<std::string> headings;
+        for (const FakeListView::Column& column : list.columns)
+            headings.push_back(column.heading);
+        EXPECT_EQ(headings, (std::vector<std::string>{"Name", "Server", "User", "Checked"}));
+        EXPECT_EQ(list.Row(0), "Home | pop.home.example | ivan | yes");
+        return host.PressCancel();
+    };
+    app.dlg.ShowSettings();
+    EXPECT_TRUE(shown);
 }

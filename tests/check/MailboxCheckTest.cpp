@@ -11,12 +11,14 @@
 #include "fakes/FakeClock.h"
 #include "fakes/FakeNetwork.h"
 #include "fakes/FakePopServer.h"
+#include "fakes/FakeSmtpServer.h"
 #include "fakes/FakeTls.h"
 #include "fakes/PeerElsewhere.h"
 #include "fakes/TempDir.h"
 #include "mail/Security.h"
 #include "mail/Session.h"
 #include "servers/ScriptedServer.h"
+#include "text/Texts.h"
 
 namespace {
 
@@ -211,6 +213,57 @@ TEST(MailboxCheckPlainPassword, IsReportedOnceARunAndMailboxWhereItLeftTheMachin
                                            "Encryption is set to none; STARTTLS or SSL/TLS would protect it\r\n\r\n";
         EXPECT_EQ(ReadFileBytes(dir.File("quillbox.log")), c.reported ? PlainPasswordBlock() + other : "");
     }
+}
+
+// The journal is written in the program's language: an English program's lines are
+// English, counts in their plural form. (In Russian they are the lines above.)
+TEST_F(MailboxCheckTest, AnEnglishProgramWritesAnEnglishJournal)
+{
+    struct English {
+        English() { SetProgramLanguage(Language::English); }
+        ~English() { SetProgramLanguage(Language::Russian); }
+    } english;
+    FakeSmtpServer smtp;
+    network.Listen("smtp.example.org", 25, smtp.Factory());
+    settings.m_strServerSmtp = "smtp.example.org";
+    settings.m_nPortSmtp = 25;
+    settings.m_bForward = 1;
+    settings.m_strForwardAddress = "forward@mail.test";
+    settings.m_bPager = 1;
+    settings.m_strPagerAddress = "pager@mail.test";
+    settings.m_strPagerId = "5551234";
+    pop.SetMessageCount(3);
+    pop.unretrievable = {3};
+    smtp.refused = {"forward@mail.test"};
+
+    Check(1);
+    std::string expected = kStamp + "The password for user went to POP3 server pop.example.org unencrypted\r\n"
+                                    "Encryption is set to none; STARTTLS or SSL/TLS would protect it\r\n\r\n" +
+                           kStamp + "2 new messages\r\n\r\n" +
+                           kStamp + "Message 2 sent to pager@mail.test with Subject:5551234\r\n\r\n" +
+                           kStamp + "Forwarding message 2 failed\r\n550 5.1.1 no such user\r\n\r\n" +
+                           kStamp + "Retrieving message 3 failed\r\n-ERR message is locked\r\n" +
+                           kStamp + "Message 3 sent to pager@mail.test with Subject:5551234\r\n\r\n" +
+                           kStamp + "Retrieving message 3 failed\r\n-ERR message is locked\r\n" +
+                           kStamp + "Forwarding message 3 failed\r\n550 5.1.1 no such user\r\n\r\n";
+    EXPECT_EQ(Journal(), expected);
+
+    // What keeps a check from the mail, or the mail from its forwarding.
+    smtp.reachable = false;
+    pop.SetMessageCount(4);
+    Check(3);
+    // The failure text ends with a line feed of its own.
+    expected += kStamp + "1 new message\r\n\r\n" + kStamp +
+                "Cannot connect to SMTP server smtp.example.org on port 25\r\nconnect() failed with error " +
+                std::to_string(smtp.refusedError) + "\r\n\r\n\r\n";
+    settings.m_strPass = "Wrong-Pa55";
+    Check(4);
+    expected += kStamp + "Cannot log in to the POP3 server as user\r\n-ERR [AUTH] Authentication failed.\r\n\r\n";
+    pop.reachable = false;
+    Check(4);
+    expected += kStamp + "Cannot connect to POP3 server pop.example.org on port 110\r\nconnect() failed with error " +
+                std::to_string(pop.refusedError) + "\r\n\r\n";
+    EXPECT_EQ(Journal(), expected);
 }
 
 TEST_F(MailboxCheckTest, WithoutAConnectionItFailsWithAClearText)

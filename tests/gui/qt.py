@@ -530,8 +530,9 @@ SCENARIOS = {
         ("drive", "wait-exit", 10),
     ],
     # The program speaks the user's language: English for LANGUAGE=en, in the menu, the
-    # tooltip, the About window and the page Дополнительно; Russian, as it always has,
-    # for a Russian user, and when the setting "language" asks for it.
+    # tooltip, the About window, the journal and its viewer, every page of the settings
+    # sheet and the mailbox dialog; Russian, as it always has, for a Russian user, and
+    # when the setting "language" asks for it.
     "TheProgramInTheUsersLanguage": [
         ("drive", "profile", QUIET),
         ("drive", "start"),
@@ -542,11 +543,14 @@ SCENARIOS = {
         ("drive", "menu-click", "Выход"),
         ("drive", "wait-exit", 10),
 
+        # The mailbox with its password and the journal on, and a further mailbox.
+        ("drive", "profile", {**QUIET, "pass": "{POP3_PASS}", "writelog": 1, "log-file": "{WORK}/journal.log"},
+         {"Mailbox2": {"name": "Home", "server": "pop.home.example", "user": "ivan.h"}}),
         ("drive", "language", "en"),
         ("drive", "start"),
         ("drive", "wait-item", 10),
         ("expect", "an English user's menu is English", ("exported-menu",),
-         "Settings\nCheck mail (gray)\nView log (gray)\n-\nAbout\n-\nExit"),
+         "Settings\nCheck mail\nView log\n-\nAbout\n-\nExit"),
         ("expect", "and so is the tooltip", ("wait-tooltip", "No new mail", 5), "No new mail"),
         ("drive", "menu-click", "About"),
         ("drive", "wait-window", "Quillbox 2.0", 5),
@@ -556,12 +560,40 @@ SCENARIOS = {
         # "Close" sits at 172, 98 (55 x 19) of the window's 234 x 124 dialog units.
         ("drive", "click-in", "Quillbox 2.0", 199 / 234, 107 / 124),
         ("drive", "wait-no-window", "Quillbox 2.0", 5),
+        ("drive", "menu-click", "Check mail"),
+        ("drive", "wait-tooltip", "4 new messages", 10),
+        ("expect", "the journal is written in English", ("text", "{WORK}/journal.log"),
+         containing(" 4 new messages\r\n")),
+        ("drive", "menu-click", "View log"),
+        ("drive", "wait-window", "Log", 5),
+        ("drive", "sleep", 0.4),
+        ("shot", "journal-english"),
+        ("drive", "keys", "Escape"),
+        ("drive", "wait-no-window", "Log", 5),
         ("drive", "menu-click", "Settings"),
         ("drive", "wait-window", "Settings", 5),
         ("drive", "sleep", 0.3),
-        ("drive", "keys", "ctrl+Tab ctrl+Tab"),
+        # The server's edit has the focus: a server elsewhere, and the warning shows.
+        ("drive", "keys", "ctrl+a"),
+        ("drive", "type", "pop.example.org"),
+        ("drive", "sleep", 0.4),
+        ("shot", "settings-1-english"),
+        ("drive", "keys", "ctrl+Tab"),
+        ("drive", "sleep", 0.4),
+        ("shot", "settings-2-english"),
+        ("drive", "keys", "ctrl+Tab"),
         ("drive", "sleep", 0.4),
         ("shot", "settings-3-english"),
+        ("drive", "keys", "ctrl+Tab"),
+        ("drive", "sleep", 0.4),
+        ("shot", "settings-4-english"),
+        # The list has the focus; Add... is the next tab stop.
+        ("drive", "keys", "Tab space"),
+        ("drive", "wait-window", "Mailbox", 5),
+        ("drive", "sleep", 0.4),
+        ("shot", "mailbox-dialog-english"),
+        ("drive", "keys", "Escape"),
+        ("drive", "wait-no-window", "Mailbox", 5),
         ("drive", "keys", "Escape"),
         ("drive", "wait-no-window", "Settings", 5),
         ("drive", "menu-click", "Exit"),

@@ -318,7 +318,8 @@ SCENARIOS = {
     ],
     # The program speaks the user's language: Russian, as it always has, for a Russian
     # user interface; English for an English one, in the menu, the tooltip, the About
-    # window and the page Дополнительно; and the setting "language" over the user's.
+    # window, the journal and its viewer, every page of the settings sheet and the mailbox
+    # dialog; and the setting "language" over the user's.
     "TheProgramInTheUsersLanguage": [
         ("drive", "profile", IDLE),
         ("drive", "start"),
@@ -332,6 +333,7 @@ SCENARIOS = {
         ("drive", "choose-from-bottom", 1),  # "Выход"
         ("drive", "wait-gone", 5000),
 
+        ("drive", "profile", IDLE, {"Mailbox2": {"name": "Home", "server": "pop.home.example", "user": "ivan.h"}}),
         ("drive", "ui-locale", "en_US.UTF-8"),
         ("drive", "start"),
         ("drive", "wait-tip", "No new mail", 15000),
@@ -351,14 +353,48 @@ SCENARIOS = {
         ("drive", "mouse-click", 1011),  # "Close"
         ("drive", "wait-hidden", 3000),
         ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 4),  # "Check mail"
+        ("drive", "wait-tip", "4 new messages", 15000),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 3),  # "View log"
+        ("drive", "wait-window", "Log", 5000),
+        ("expect", "the journal is written in English", ("list-rows", "Log", 1013), containing(" 4 new messages\n")),
+        ("drive", "sleep", 0.5),
+        ("shot", "journal-english"),
+        ("drive", "close", "Log"),
+        ("drive", "wait-closed", "Log", 3000),
+        ("drive", "open-menu", ENABLED_MENU),
         ("drive", "choose-from-bottom", 5),  # "Settings"
         ("drive", "wait-window", "Settings", 5000),
+        ("expect", "the tabs in English", ("tabs",), "Checking\nForwarding\nMore\nMailboxes"),
+        ("expect", "and the sheet's buttons", ("buttons",), "1 shown Save\n2 shown Cancel\n12321 none\n9 none"),
+        ("expect", "the choice of encryption", ("items", 1017), "None\nSTARTTLS\nSSL/TLS"),
+        ("drive", "set", 1000, "pop.example.org"),  # not this machine: the password would go unencrypted
+        ("expect", "the warning beside it", ("get", 1020), "The password goes unencrypted"),
+        ("drive", "sleep", 0.5),
+        ("shot", "sheet-check-english"),
+        ("drive", "page", 1),
+        ("expect", "the page Пересылка in English", ("get", 1006), "Forward to:"),
+        ("drive", "sleep", 0.5),
+        ("shot", "sheet-forwarding-english"),
         ("drive", "page", 2),
         ("expect", "the page Дополнительно in English", ("get", 1020), "Start at login"),
         ("expect", "the language choice", ("items", 1023), "System language\nРусский\nEnglish"),
         ("expect", "which shows the setting", ("get", 1023), "System language"),
         ("drive", "sleep", 0.5),
         ("shot", "sheet-more-english"),
+        ("drive", "page", 3),
+        ("expect", "the page Ящики in English, its further mailbox listed", ("cells", 1023),
+         "Home | pop.home.example | ivan.h | yes"),
+        ("drive", "sleep", 0.5),
+        ("shot", "sheet-mailboxes-english"),
+        ("drive", "click", 1024),  # "Add..."
+        ("drive", "wait-window", "Mailbox", 5000),
+        ("expect", "the mailbox dialog in English", ("dialog-get", "Mailbox", 1029), "Forward its new mail"),
+        ("drive", "sleep", 0.5),
+        ("shot", "mailbox-dialog-english"),
+        ("drive", "dialog-click", "Mailbox", 2),  # "Cancel"
+        ("drive", "wait-closed", "Mailbox", 3000),
         ("drive", "press", "cancel"),
         ("drive", "wait-closed", "Settings", 3000),
         ("drive", "open-menu", ENABLED_MENU),

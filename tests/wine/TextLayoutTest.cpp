@@ -1,10 +1,12 @@
 // Every text shows whole, in each of the program's languages, in the Windows program's
-// real windows: the About window, the tray menu, the journal viewer and the translated
-// pages of the settings sheet, made by the Win32 backend in this process (a control whose
-// text is wider than its template gave it has grown within its window). What a control's
-// text needs is its extent in the control's font (GetTextExtentPoint32) and the parts of
-// the control beside it, against the control's rectangle. A watcher thread looks at each
-// window while the UI thread runs it, then closes it. Needs a display (Wine's X11).
+// real windows: the About window, the tray menu, the journal viewer, every page of the
+// settings sheet with its buttons and list headings, and the mailbox dialog, made by the
+// Win32 backend in this process (a control whose text is wider than its template gave it
+// has grown within its window), and the texts the pages set once they show. What a
+// control's text needs is its extent in the control's font (GetTextExtentPoint32) and
+// the parts of the control beside it, against the control's rectangle. A watcher thread
+// looks at each window while the UI thread runs it, then closes it. Needs a display
+// (Wine's X11).
 #include <windows.h>
 #include <commctrl.h>
 #include <prsht.h>
@@ -26,6 +28,7 @@
 #include "fakes/TempDir.h"
 #include "journal/LogviewDlg.h"
 #include "settings/ConfigSheet.h"
+#include "settings/MailboxDlg.h"
 #include "shell/win32/ControlTexts.h"
 #include "shell/win32/Text.h"
 #include "shell/win32/Win32Toolkit.h"
@@ -33,8 +36,8 @@
 
 namespace {
 
-// The sheet's pages whose texts come from the table of texts, by index.
-const int kTranslatedPages[] = {2};
+// The sheet's pages, by index.
+const int kPages[] = {0, 1, 2, 3};
 const int kWaitMs = 10000;
 
 std::string Utf8(const std::wstring& text)
@@ -100,6 +103,39 @@ std::vector<std::string> Misfits(HWND window)
             misfits.push_back("'" + Utf8(WindowTextOf(child)) + "' needs " + std::to_string(needed) + " px, has " +
                               std::to_string(at.right - at.left) + " at " + std::to_string(at.left) + " of " +
                               std::to_string(client.right));
+    }
+    return misfits;
+}
+
+// The headings of window's lists that do not show whole in their columns: the text's
+// extent in the heading's font beside the heading's margin on either side.
+std::vector<std::string> HeadingMisfits(HWND window)
+{
+    std::vector<std::string> misfits;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[64] = {};
+        ::GetClassNameW(child, className, 64);
+        if (::lstrcmpW(className, WC_LISTVIEWW) != 0)
+            continue;
+        HWND header = ListView_GetHeader(child);
+        const int margin = Header_GetBitmapMargin(header);
+        HDC dc = ::GetDC(header);
+        HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(header, WM_GETFONT, 0, 0)));
+        for (int i = 0; i < Header_GetItemCount(header); ++i) {
+            wchar_t text[128] = {};
+            HDITEMW item{};
+            item.mask = HDI_TEXT | HDI_WIDTH;
+            item.pszText = text;
+            item.cchTextMax = 127;
+            ::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            SIZE extent{};
+            ::GetTextExtentPoint32W(dc, text, ::lstrlenW(text), &extent);
+            if (extent.cx + 2 * margin > item.cxy)
+                misfits.push_back("'" + Utf8(text) + "' needs " + std::to_string(extent.cx + 2 * margin) +
+                                  " px, has " + std::to_string(item.cxy));
+        }
+        ::SelectObject(dc, previous);
+        ::ReleaseDC(header, dc);
     }
     return misfits;
 }
@@ -188,6 +224,13 @@ protected:
         profile.values[{"Setting", "server"}] = std::string("pop.example.org");
         profile.values[{"Setting", "user"}] = std::string("ivan");
         profile.values[{"Setting", "pass"}] = std::string("secret");
+        // STARTTLS: the warning of a password in plain text shows only once the user
+        // chooses no encryption.
+        profile.values[{"Setting", "securityPOP"}] = std::uint32_t{1};
+        profile.values[{"Mailbox2", "name"}] = std::string("box");
+        profile.values[{"Mailbox2", "server"}] = std::string("pop.example.net");
+        profile.values[{"Mailbox2", "user"}] = std::string("ivan");
+        profile.values[{"Mailbox2", "checked"}] = std::uint32_t{1};
     }
     ~Win32TextLayout() override { SetProgramLanguage(Language::Russian); }
 
@@ -255,30 +298,99 @@ TEST_P(Win32TextLayout, TheJournalViewerShowsEveryTextWhole)
     EXPECT_EQ(misfits, std::vector<std::string>{});
 }
 
-TEST_P(Win32TextLayout, TheTranslatedPagesOfTheSheetShowEveryTextWhole)
+// The sheet's buttons that do not show their text whole, and their texts.
+std::vector<std::string> ButtonMisfits(HWND sheet, std::vector<std::string>& texts)
+{
+    std::vector<std::string> misfits;
+    for (const int id : {IDOK, IDCANCEL}) {
+        HWND button = ::GetDlgItem(sheet, id);
+        RECT at{};
+        ::GetWindowRect(button, &at);
+        const int needed = shell_win32::TextWidthNeeded(button);
+        texts.push_back(Utf8(WindowTextOf(button)));
+        if (needed > at.right - at.left)
+            misfits.push_back("'" + texts.back() + "' needs " + std::to_string(needed) + " px, has " +
+                              std::to_string(at.right - at.left));
+    }
+    return misfits;
+}
+
+TEST_P(Win32TextLayout, EveryPageOfTheSheetAndItsButtonsShowEveryTextWhole)
 {
     CSettingsStore store(profile, secrets, platform::SystemFiles());
     CConfigSheet sheet(Text(TXT_SHEET_CAPTION), nullptr, 0, store);
     std::vector<std::vector<std::string>> misfits;
+    std::vector<std::string> buttonTexts, buttonMisfits, headingMisfits, warningMisfits;
+    std::string warningBefore, warningAfter;
     Watcher watcher([&] {
         HWND window = WaitForOwnWindow(L"#32770", shell_win32::Widen(Text(TXT_SHEET_CAPTION)), kWaitMs);
         if (window == nullptr)
             return false;
         Synchronise(window);
-        for (const int index : kTranslatedPages) {
+        buttonMisfits = ButtonMisfits(window, buttonTexts);
+        const auto show = [&](int index) {
             ::SendMessageTimeoutW(window, PSM_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_NORMAL, kWaitMs, nullptr);
             DWORD_PTR page = 0;
             ::SendMessageTimeoutW(window, PSM_GETCURRENTPAGEHWND, 0, 0, SMTO_NORMAL, kWaitMs, &page);
-            misfits.push_back(page != 0 ? Misfits(reinterpret_cast<HWND>(page)) : std::vector<std::string>{"no page"});
+            return reinterpret_cast<HWND>(page);
+        };
+        for (const int index : kPages) {
+            HWND page = show(index);
+            misfits.push_back(page != nullptr ? Misfits(page) : std::vector<std::string>{"no page"});
+            if (page != nullptr)
+                for (const std::string& misfit : HeadingMisfits(page))
+                    headingMisfits.push_back(misfit);
         }
+        // The warning beside the encryption choice, once the user chooses none.
+        HWND page = show(0);
+        if (page == nullptr)
+            return false;
+        warningBefore = Utf8(WindowTextOf(::GetDlgItem(page, IDC_POP_PLAIN_WARNING)));
+        HWND choice = ::GetDlgItem(page, IDC_POP_SECURITY);
+        ::SendMessageTimeoutW(choice, CB_SETCURSEL, 0, 0, SMTO_NORMAL, kWaitMs, nullptr);
+        ::SendMessageTimeoutW(page, WM_COMMAND, MAKEWPARAM(IDC_POP_SECURITY, CBN_SELCHANGE),
+                              reinterpret_cast<LPARAM>(choice), SMTO_NORMAL, kWaitMs, nullptr);
+        warningAfter = Utf8(WindowTextOf(::GetDlgItem(page, IDC_POP_PLAIN_WARNING)));
+        warningMisfits = Misfits(page);
         ::PostMessageW(window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
         return true;
     });
     toolkit.DoModalSheet(sheet, nullptr);
     ASSERT_TRUE(watcher.Join()) << "the settings sheet did not show";
-    ASSERT_EQ(misfits.size(), std::size(kTranslatedPages));
+    EXPECT_EQ(buttonTexts, (std::vector<std::string>{Utf8Text(TXT_SHEET_SAVE), Utf8Text(TXT_SHEET_CANCEL)}));
+    EXPECT_EQ(buttonMisfits, std::vector<std::string>{});
+    ASSERT_EQ(misfits.size(), std::size(kPages));
     for (std::size_t i = 0; i < misfits.size(); ++i)
-        EXPECT_EQ(misfits[i], std::vector<std::string>{}) << "page " << kTranslatedPages[i];
+        EXPECT_EQ(misfits[i], std::vector<std::string>{}) << "page " << kPages[i];
+    EXPECT_EQ(headingMisfits, std::vector<std::string>{});
+    EXPECT_EQ(warningBefore, "");
+    EXPECT_EQ(warningAfter, Utf8Text(TXT_CONNCFG_PLAIN_PASSWORD));
+    EXPECT_EQ(warningMisfits, std::vector<std::string>{});
+}
+
+TEST_P(Win32TextLayout, TheMailboxDialogShowsEveryTextWhole)
+{
+    MailboxSettings box;
+    box.m_strServer = "pop.example.net";  // no encryption: the warning shows
+    box.m_nPortPOP = 110;
+    box.m_nTimeout = 60000;
+    CMailboxDlg dialog(box);
+    std::vector<std::string> misfits;
+    std::string warning;
+    Watcher watcher([&] {
+        HWND window = WaitForOwnWindow(L"#32770", shell_win32::Widen(Text(TXT_MAILBOX_CAPTION)), kWaitMs);
+        if (window == nullptr)
+            return false;
+        Synchronise(window);
+        misfits = Misfits(window);
+        warning = Utf8(WindowTextOf(::GetDlgItem(window, IDC_POP_PLAIN_WARNING)));
+        ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return true;
+    });
+    toolkit.DoModal(dialog, nullptr);
+    ASSERT_TRUE(watcher.Join()) << "the mailbox dialog did not show";
+    EXPECT_EQ(misfits, std::vector<std::string>{});
+    EXPECT_EQ(warning, Utf8Text(TXT_CONNCFG_PLAIN_PASSWORD));
 }
 
 // Controls whose texts need more room than their template gives them.

@@ -1,13 +1,17 @@
 // Every text shows whole, in each of the program's languages: the About window, the tray
-// menu, the journal viewer and the translated pages of the settings sheet, as the Qt
-// backend lays them out (a control whose text is wider than its template gave it has
-// grown within its window). A control's size hint is what its text needs.
+// menu, the journal viewer, every page of the settings sheet with its buttons, and the
+// mailbox dialog, as the Qt backend lays them out (a control whose text is wider than its
+// template gave it has grown within its window), and the texts the pages set once they
+// show. A control's size hint is what its text needs.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QTabBar>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTreeView>
 
 #include "app/MainDlg.h"
 #include "base/Cp1251.h"
@@ -18,6 +22,7 @@
 #include "fakes/FakeSockets.h"
 #include "fakes/TempDir.h"
 #include "journal/LogviewDlg.h"
+#include "settings/MailboxDlg.h"
 #include "shell/qt/DialogBuilder.h"
 #include "shell/qt/DialogWidgets.h"
 #include "shell/qt/QtSheetWindow.h"
@@ -31,8 +36,8 @@ namespace {
 using shell_qt::QtSheetWindow;
 using shell_qt::QtWindow;
 
-// The sheet's pages whose texts come from the table of texts, by index.
-const int kTranslatedPages[] = {2};
+// The sheet's pages, by index.
+const int kPages[] = {0, 1, 2, 3};
 
 std::string TextOf(const QWidget* control)
 {
@@ -65,6 +70,38 @@ std::vector<std::string> Misfits(const QWidget* client)
     return misfits;
 }
 
+// The list headings that do not show whole in their columns; the last column takes the
+// rest of the list's width.
+std::vector<std::string> HeadingMisfits(const QWidget* client)
+{
+    std::vector<std::string> misfits;
+    for (const QTreeView* list : client->findChildren<QTreeView*>()) {
+        const QHeaderView* header = list->header();
+        for (int i = 0; i < header->count(); ++i) {
+            const QString text = list->model()->headerData(i, Qt::Horizontal).toString();
+            const int needed = header->sectionSizeHint(i);
+            if (needed > header->sectionSize(i))
+                misfits.push_back("'" + text.toStdString() + "' needs " + std::to_string(needed) + " px, has " +
+                                  std::to_string(header->sectionSize(i)));
+        }
+    }
+    return misfits;
+}
+
+// The sheet's buttons that do not show their text whole.
+std::vector<std::string> ButtonMisfits(const QtSheetWindow& sheet)
+{
+    std::vector<std::string> misfits;
+    for (const int id : {ui::ID_OK, ui::ID_CANCEL}) {
+        const QPushButton* button = sheet.Button(id);
+        if (button->sizeHint().width() > button->width())
+            misfits.push_back("'" + button->text().toStdString() + "' needs " +
+                              std::to_string(button->sizeHint().width()) + " px, has " +
+                              std::to_string(button->width()));
+    }
+    return misfits;
+}
+
 class QtTextLayout : public ::testing::TestWithParam<Language> {
 protected:
     QtTextLayout()
@@ -75,6 +112,13 @@ protected:
         profile.values[{"Setting", "server"}] = std::string("pop.example.org");
         profile.values[{"Setting", "user"}] = std::string("ivan");
         profile.values[{"Setting", "pass"}] = std::string("secret");
+        // STARTTLS: the warning of a password in plain text shows only once the user
+        // chooses no encryption.
+        profile.values[{"Setting", "securityPOP"}] = std::uint32_t{1};
+        profile.values[{"Mailbox2", "name"}] = std::string("box");
+        profile.values[{"Mailbox2", "server"}] = std::string("pop.example.net");
+        profile.values[{"Mailbox2", "user"}] = std::string("ivan");
+        profile.values[{"Mailbox2", "checked"}] = std::uint32_t{1};
     }
     ~QtTextLayout() override { SetProgramLanguage(Language::Russian); }
 
@@ -162,24 +206,57 @@ TEST_P(QtTextLayout, TheJournalViewerShowsEveryTextWhole)
     EXPECT_TRUE(shown);
 }
 
-TEST_P(QtTextLayout, TheTranslatedPagesOfTheSheetShowEveryTextWhole)
+TEST_P(QtTextLayout, EveryPageOfTheSheetAndItsButtonsShowEveryTextWhole)
 {
     RunMain([&](QtWindow&, CMainDlg& dlg) {
         bool shown = false;
         toolkit.onSheetReady = [&](QtSheetWindow& sheet) {
             shown = true;
-            for (const int index : kTranslatedPages) {
+            EXPECT_EQ(sheet.Button(ui::ID_OK)->text().toStdString(), Cp1251ToUtf8(Text(TXT_SHEET_SAVE)));
+            EXPECT_EQ(sheet.Button(ui::ID_CANCEL)->text().toStdString(), Cp1251ToUtf8(Text(TXT_SHEET_CANCEL)));
+            EXPECT_EQ(ButtonMisfits(sheet), std::vector<std::string>{});
+            for (const int index : kPages) {
                 SCOPED_TRACE(index);
                 ASSERT_TRUE(sheet.SetActivePage(index));
                 QtWindow* page = sheet.Page(index);
                 ASSERT_NE(page, nullptr);
                 EXPECT_EQ(Misfits(page->Client()), std::vector<std::string>{});
+                EXPECT_EQ(HeadingMisfits(page->Client()), std::vector<std::string>{});
             }
+            // The warning beside the encryption choice, once the user chooses none.
+            ASSERT_TRUE(sheet.SetActivePage(0));
+            QtWindow* page = sheet.Page(0);
+            auto* choice = qobject_cast<QComboBox*>(page->Item(IDC_POP_SECURITY));
+            ASSERT_NE(choice, nullptr);
+            EXPECT_EQ(page->GetItemText(IDC_POP_PLAIN_WARNING), "");
+            choice->setCurrentIndex(0);
+            emit choice->activated(0);
+            EXPECT_EQ(page->GetItemText(IDC_POP_PLAIN_WARNING), Text(TXT_CONNCFG_PLAIN_PASSWORD));
+            EXPECT_EQ(Misfits(page->Client()), std::vector<std::string>{});
             sheet.PressCancel();
         };
         dlg.ShowSettings();
         EXPECT_TRUE(shown);
     });
+}
+
+TEST_P(QtTextLayout, TheMailboxDialogShowsEveryTextWhole)
+{
+    MailboxSettings box;
+    box.m_strServer = "pop.example.net";  // no encryption: the warning shows
+    box.m_nPortPOP = 110;
+    box.m_nTimeout = 60000;
+    CMailboxDlg dialog(box);
+    bool shown = false;
+    toolkit.onWindowReady = [&](QtWindow& window) {
+        shown = true;
+        EXPECT_EQ(window.Widget()->windowTitle().toStdString(), Cp1251ToUtf8(Text(TXT_MAILBOX_CAPTION)));
+        EXPECT_EQ(window.GetItemText(IDC_POP_PLAIN_WARNING), Text(TXT_CONNCFG_PLAIN_PASSWORD));
+        EXPECT_EQ(Misfits(window.Client()), std::vector<std::string>{});
+        window.EndDialog(ui::ID_CANCEL);
+    };
+    toolkit.DoModal(dialog, nullptr);
+    EXPECT_TRUE(shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, QtTextLayout, ::testing::Values(Language::Russian, Language::English),
