@@ -4,29 +4,9 @@
 
 #include <cstring>
 
+#include "platform/win32/RegistryKey.h"
+
 namespace platform {
-
-namespace {
-
-// Closes a registry key when it goes out of scope.
-class OpenKey {
-public:
-    OpenKey() = default;
-    ~OpenKey()
-    {
-        if (m_key)
-            ::RegCloseKey(m_key);
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-    HKEY* Out() { return &m_key; }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
-}  // namespace
 
 bool RegistryProfile::Read(const std::string& section, const std::string& key, unsigned long& type, std::string& data)
 {

@@ -5,29 +5,12 @@
 #include <vector>
 
 #include "platform/win32/FileErrors.h"
+#include "platform/win32/RegistryKey.h"
 #include "platform/win32/RunValue.h"
 
 namespace platform {
 
 namespace {
-
-// Closes a registry key when it goes out of scope.
-class OpenKey {
-public:
-    OpenKey() = default;
-    ~OpenKey()
-    {
-        if (m_key)
-            ::RegCloseKey(m_key);
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-    HKEY* Out() { return &m_key; }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
 
 std::string Narrow(const std::wstring& text)
 {
