@@ -6,6 +6,7 @@
 
 #include "base/Base64.h"
 #include "base/Cp1251.h"
+#include "base/Utf8.h"
 
 namespace {
 
@@ -67,43 +68,11 @@ std::optional<std::string> FirstField(const std::string& header, const std::stri
 
 // ---- Text --------------------------------------------------------------------------------
 
-// The length of the valid UTF-8 sequence at text[at], its code point in code; 0 when none
-// starts there (a stray or cut sequence, an overlong form, a surrogate, beyond U+10FFFF).
-std::size_t SequenceAt(const std::string& text, std::size_t at, std::uint32_t& code)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    std::uint32_t least = 0;
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length)
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char next = static_cast<unsigned char>(text[at + k]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 bool IsValidUtf8(const std::string& text)
 {
     std::uint32_t code = 0;
     for (std::size_t at = 0, length = 0; at < text.size(); at += length)
-        if ((length = SequenceAt(text, at, code)) == 0)
+        if ((length = Utf8SequenceAt(text, at, code)) == 0)
             return false;
     return true;
 }
@@ -119,28 +88,9 @@ std::string UnlabelledText(const std::string& bytes)
 std::uint32_t NextCodePoint(const std::string& text, std::size_t& at)
 {
     std::uint32_t code = 0;
-    const std::size_t length = SequenceAt(text, at, code);
+    const std::size_t length = Utf8SequenceAt(text, at, code);
     at += length > 0 ? length : 1;
     return length > 0 ? code : 0xFFFD;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // Text for one line of a notification: what breaks or turns lines (control characters,
