@@ -40,6 +40,12 @@ DialogFrame::DialogFrame(QtWindow& window, QWidget* owner, Qt::WindowFlags flags
 {
 }
 
+void DialogFrame::ReleaseNativeWindow()
+{
+    if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+        destroy();
+}
+
 void DialogFrame::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {

@@ -20,6 +20,11 @@ class DialogFrame final : public QFrame {
 public:
     DialogFrame(QtWindow& window, QWidget* owner, Qt::WindowFlags flags);
 
+    // Lets go of the window of the system while this one is hidden: its picture (the
+    // backing store, memory shared with the display server) goes with it. Showing the
+    // frame again makes both anew.
+    void ReleaseNativeWindow();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

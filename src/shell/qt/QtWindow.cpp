@@ -344,6 +344,11 @@ void QtWindow::Show(bool visible)
 {
     if (!visible) {
         m_frame->hide();
+        // A window that is hidden for long (the main window between its showings) needs
+        // none of the system's. Let go from the event loop: the hide may come from an
+        // event of this very window, which must not go while it is being delivered.
+        if (m_pageParent.isNull())
+            QTimer::singleShot(0, m_frame.get(), [frame = m_frame.get()] { frame->ReleaseNativeWindow(); });
         return;
     }
     m_frame->show();

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include "app/MainDlg.h"
 #include "base/Cp1251.h"
@@ -209,6 +210,39 @@ TEST_F(QtMainWindow, AboutShowsTheWindowAndExitEndsTheProgram)
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(sockets.cleanups, 1);
+}
+
+// Hidden, the main window keeps no window of the system (nor its picture) until it shows
+// again, as it was: its title, icon and frame, painted whole. "Закрыть" hides it from
+// within its own click, which the window of the system is still delivering.
+TEST_F(QtMainWindow, HiddenItLetsGoOfItsSystemWindowAndShowsAgainAsItWas)
+{
+    Run([this](QtWindow& window, CMainDlg&) {
+        QWidget* frame = window.Widget();
+        const QSize size = frame->size();
+        const QImage face = window.Client()->grab().toImage();
+        EXPECT_TRUE(RunEventsUntil([frame]() { return !frame->isVisible() && frame->windowHandle() == nullptr; }))
+            << "hidden at the first tick, the window keeps its system window";
+
+        RightPressOnIcon(window, [](QMenu& menu) { Choose(menu, "О программе"); });
+        ASSERT_TRUE(frame->isVisible());
+        QWindow* shown = frame->windowHandle();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->title().toStdString(), "Quillbox 2.0");
+        EXPECT_FALSE(shown->icon().isNull());
+        EXPECT_TRUE(shown->flags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(frame->size(), size);
+        EXPECT_TRUE(window.Client()->grab().toImage() == face);
+
+        const QWidget* close = window.Item(IDC_CLOSE);
+        const QPointF at = close->mapTo(frame, QPointF(3, 3));
+        QMouseEvent press(QEvent::MouseButtonPress, at, frame->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(shown, &press);
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_TRUE(RunEventsUntil([frame]() { return frame->windowHandle() == nullptr; }));
+        EXPECT_FALSE(window.Ended());
+    });
 }
 
 TEST_F(QtMainWindow, AboutFacePaintsTheGradientUnderTheLabels)
