@@ -28,6 +28,9 @@ bool IsWindowsDialogFace(const std::string& face)
            face == "Microsoft Sans Serif" || face == "Tahoma";
 }
 
+// Cursor handles are their resource ids above this, apart from the other handles.
+const ui::CursorHandle kCursorHandleBase = 0x10000;
+
 QString DesktopSansFamily() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(); }
 
 int LogicalDpi()
@@ -114,9 +117,10 @@ ui::CursorHandle QtToolkit::LoadCursorResource(int resourceId)
 {
     if (resourceId <= 0)
         return 0;
-    const ui::CursorHandle handle = 0x10000 + static_cast<ui::CursorHandle>(resourceId);
-    if (m_cursors.find(handle) == m_cursors.end())
-        m_cursors[handle] = ArtworkCursor(resourceId);
+    // The picture is read once the pointer first needs it: the window that asks shows
+    // at start, but its cursor only under the pointer.
+    const ui::CursorHandle handle = kCursorHandleBase + static_cast<ui::CursorHandle>(resourceId);
+    m_cursors.emplace(handle, std::nullopt);
     return handle;
 }
 
@@ -125,10 +129,13 @@ void QtToolkit::SetCursor(ui::CursorHandle cursor)
     if (m_cursorTarget.isNull())
         return;
     const auto it = m_cursors.find(cursor);
-    if (it == m_cursors.end())
+    if (it == m_cursors.end()) {
         m_cursorTarget->unsetCursor();
-    else
-        m_cursorTarget->setCursor(it->second);
+        return;
+    }
+    if (!it->second)
+        it->second = ArtworkCursor(static_cast<int>(cursor - kCursorHandleBase));
+    m_cursorTarget->setCursor(*it->second);
 }
 
 ui::BitmapHandle QtToolkit::LoadBitmapResource(int resourceId)

@@ -3,6 +3,7 @@
 // the cursor over a control, and modal dialogs built from their template descriptions.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <QColor>
@@ -81,7 +82,7 @@ private:
     std::map<ui::BrushHandle, Brush> m_brushes;
     std::map<ui::FontHandle, QFont> m_fonts;
     std::map<ui::IconHandle, QIcon> m_icons;       // by resource id, shared
-    std::map<ui::CursorHandle, QCursor> m_cursors; // shared
+    std::map<ui::CursorHandle, std::optional<QCursor>> m_cursors;  // shared, read when first set
     std::map<ui::BitmapHandle, QPixmap> m_bitmaps;
     std::uintptr_t m_nextHandle = 0x1000;
     QPointer<QWidget> m_cursorTarget;

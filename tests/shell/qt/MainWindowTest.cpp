@@ -245,6 +245,27 @@ TEST_F(QtMainWindow, HiddenItLetsGoOfItsSystemWindowAndShowsAgainAsItWas)
     });
 }
 
+// The links and the picture show the program's hand (its cursor file, fingertip at the
+// hot spot) under the pointer; the title shows the window's own.
+TEST_F(QtMainWindow, TheClickableControlsShowTheProgramsHand)
+{
+    Run([](QtWindow& window, CMainDlg&) {
+        for (const int id : {IDC_CLOSE, IDC_SOURCE_LINK, IDC_HOME_PICTURE, IDC_TITLE}) {
+            QWidget* control = window.Item(id);
+            QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), control->mapToGlobal(QPointF(3, 3)));
+            QApplication::sendEvent(control, &enter);
+            const QCursor cursor = control->cursor();
+            if (id == IDC_TITLE) {
+                EXPECT_EQ(cursor.shape(), Qt::ArrowCursor);
+                continue;
+            }
+            EXPECT_EQ(cursor.shape(), Qt::BitmapCursor) << "control " << id;
+            EXPECT_EQ(cursor.pixmap().size(), QSize(32, 32)) << "control " << id;
+            EXPECT_EQ(cursor.hotSpot(), QPoint(13, 1)) << "control " << id;
+        }
+    });
+}
+
 TEST_F(QtMainWindow, AboutFacePaintsTheGradientUnderTheLabels)
 {
     Run([](QtWindow& window, CMainDlg&) {
