@@ -10,6 +10,10 @@
 #include <QFontMetrics>
 #include <QScreen>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "shell/qt/Artwork.h"
 #include "shell/qt/QtText.h"
 #include "shell/qt/QtSheetWindow.h"
@@ -249,6 +253,16 @@ QSize QtToolkit::DialogBase(const QFont& font)
     const QFontMetrics metrics(font);
     const int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     return QSize(std::max(1, (letters / 26 + 1) / 2), std::max(1, metrics.height()));
+}
+
+void QtToolkit::ReleaseDrawingCaches()
+{
+    // The font cache of this thread goes; fonts that held its engines drop them at
+    // their next use and load new ones.
+    QFont::cleanup();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 QColor QtToolkit::ToQColor(ui::Color color)

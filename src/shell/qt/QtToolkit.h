@@ -66,6 +66,12 @@ public:
     static QSize DialogBase(const QFont& font);
     static QColor ToQColor(ui::Color color);
 
+    // Lets go of what drawing left behind, once a window that showed is hidden: the font
+    // engines (FreeType keeps each font file mapped, with the glyphs it loaded) and the
+    // heap they leave free. The fonts themselves stay; their engines are made again when
+    // a text is next measured or drawn.
+    void ReleaseDrawingCaches();
+
     // The control whose cursor query is being answered: SetCursor applies to it.
     void BeginCursorQuery(QWidget* control) { m_cursorTarget = control; }
     void EndCursorQuery() { m_cursorTarget = nullptr; }

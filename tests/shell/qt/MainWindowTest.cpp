@@ -1,6 +1,10 @@
 // The main window on the Qt backend: the tray icon as the record sets it, the tray menu
 // opened by the icon's activation with its items and grayed entries, the About face's
 // gradient and labels, and the end of the program from the menu.
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -212,17 +216,34 @@ TEST_F(QtMainWindow, AboutShowsTheWindowAndExitEndsTheProgram)
     EXPECT_EQ(sockets.cleanups, 1);
 }
 
-// Hidden, the main window keeps no window of the system (nor its picture) until it shows
-// again, as it was: its title, icon and frame, painted whole. "Закрыть" hides it from
-// within its own click, which the window of the system is still delivering.
-TEST_F(QtMainWindow, HiddenItLetsGoOfItsSystemWindowAndShowsAgainAsItWas)
+// The font files that the process has mapped (FreeType maps each face it has open).
+std::vector<std::string> MappedFontFiles()
+{
+    std::vector<std::string> files;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t dot = line.rfind('.');
+        const std::string extension = dot == std::string::npos ? "" : line.substr(dot);
+        if (extension == ".ttf" || extension == ".otf" || extension == ".ttc" || extension == ".pfb")
+            files.push_back(line.substr(line.find('/')));
+    }
+    return files;
+}
+
+// Hidden, the main window keeps no window of the system (nor its picture) and no font
+// file open until it shows again, as it was: its title, icon and frame, painted whole.
+// "Закрыть" hides it from within its own click, which the window of the system is still
+// delivering.
+TEST_F(QtMainWindow, HiddenItLetsGoOfItsSystemWindowAndFontsAndShowsAgainAsItWas)
 {
     Run([this](QtWindow& window, CMainDlg&) {
         QWidget* frame = window.Widget();
         const QSize size = frame->size();
         const QImage face = window.Client()->grab().toImage();
+        ASSERT_FALSE(MappedFontFiles().empty()) << "the face is drawn without a font file";
         EXPECT_TRUE(RunEventsUntil([frame]() { return !frame->isVisible() && frame->windowHandle() == nullptr; }))
             << "hidden at the first tick, the window keeps its system window";
+        EXPECT_EQ(MappedFontFiles(), std::vector<std::string>{});
 
         RightPressOnIcon(window, [](QMenu& menu) { Choose(menu, "О программе"); });
         ASSERT_TRUE(frame->isVisible());
