@@ -145,7 +145,7 @@ void QtToolkit::SetCursor(ui::CursorHandle cursor)
 ui::BitmapHandle QtToolkit::LoadBitmapResource(int resourceId)
 {
     const ui::BitmapHandle handle = ++m_nextHandle;
-    m_bitmaps[handle] = ArtworkBitmap(resourceId);
+    m_bitmaps[handle] = Bitmap{resourceId, QPixmap()};
     return handle;
 }
 
@@ -235,10 +235,14 @@ QIcon QtToolkit::IconOf(ui::IconHandle icon) const
     return it == m_icons.end() ? QIcon() : it->second;
 }
 
-QPixmap QtToolkit::BitmapOf(ui::BitmapHandle bitmap) const
+QPixmap QtToolkit::BitmapOf(ui::BitmapHandle bitmap)
 {
     const auto it = m_bitmaps.find(bitmap);
-    return it == m_bitmaps.end() ? QPixmap() : it->second;
+    if (it == m_bitmaps.end())
+        return QPixmap();
+    if (it->second.picture.isNull())
+        it->second.picture = ArtworkBitmap(it->second.resourceId);
+    return it->second.picture;
 }
 
 QFont QtToolkit::DialogFont(const std::string& face, int points)
@@ -260,6 +264,8 @@ void QtToolkit::ReleaseDrawingCaches()
     // The font cache of this thread goes; fonts that held its engines drop them at
     // their next use and load new ones.
     QFont::cleanup();
+    for (auto& bitmap : m_bitmaps)
+        bitmap.second.picture = QPixmap();
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
