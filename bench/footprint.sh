@@ -8,14 +8,18 @@
 # the resident memory and the context switches of every thread of each (voluntary ones
 # are wakeups from sleep; those of a thread that ends within the second, like a check's
 # own, go uncounted, but its second shows as busy), and counts the seconds in which a
-# process woke at all; at the
-# end the resident, proportional (PSS: shared pages divided among the processes that map
-# them) and anonymous memory (for the Windows program what Windows calls its private
-# bytes: Wine gives it from this same counter). Then a message of 20 MB arrives: the
-# next check forwards it, and the peak of each program's resident memory is compared
-# with its idle footprint. Targets: PSS within 15 MB, no wakeup between checks other
-# than the check timer's (one busy second a minute), and a peak within 1.2 x the message
-# above the idle footprint.
+# process woke at all; at the end the resident, proportional (PSS: shared pages divided
+# among the processes that map them) and anonymous memory (for the Windows program what
+# Windows calls its private bytes: Wine gives it from this same counter), and the PSS
+# counted among the bench's own processes only (bench/session-pss.py), which other work
+# on a shared machine mapping the same libraries does not move as it moves the kernel's.
+# Then a message of 20 MB arrives: the next check forwards it, and the peak of each
+# program's resident memory is compared with its idle footprint. Last, the floor: in the
+# same session, in place of the Linux program (which would share Qt's pages with it and
+# so halve both PSS figures), a Qt program that does nothing but show a tray icon
+# (bench/qt/BareTray.cpp), idle for a minute: what any Qt tray program costs here.
+# Targets: PSS within 15 MB, no wakeup between checks other than the check timer's (one
+# busy second a minute), and a peak within 1.2 x the message above the idle footprint.
 #   bench/footprint.sh [MINUTES [BUILD_DIR [WINDOWS_BUILD_DIR]]]
 #       defaults: 3 minutes, build/linux and build/windows (built first when not given;
 #       the Windows program is left out where mingw-w64 or Wine is missing)
@@ -26,7 +30,7 @@ minutes=${1:-3}
 if [ -n "${2:-}" ]; then
   build=$(cd "$2" && pwd)
 else
-  (cd "$here" && cmake --preset linux >/dev/null && cmake --build build/linux --target quillbox >/dev/null)
+  (cd "$here" && cmake --preset linux >/dev/null && cmake --build build/linux --target quillbox bare_qt_tray >/dev/null)
   build=$here/build/linux
 fi
 windows_build=
@@ -123,6 +127,13 @@ per_thread() {
 }
 status_kb() { awk -v f="$2:" '$1 == f {print $2}' /proc/"$1"/status; }
 pss_kb() { awk '/^Pss:/ {print $2}' /proc/"$1"/smaps_rollup; }
+# The PSS among the bench's own processes (the programs, the X server and Wine's), which
+# other work on the machine that maps the same libraries does not move.
+sharers() {
+  echo "${pids[@]}" "${session_pids[0]}"
+  [ -z "$windows_build" ] || grep -lzx "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3
+}
+set_pss_kb() { "$here/bench/session-pss.py" "$1" -- $(sharers) | awk '{print $2}'; }
 threads() { ls /proc/"$1"/task | wc -l; }
 
 # Settle past start-up and the first check (60 s after start), then measure.
@@ -159,13 +170,16 @@ declare -a idle
 {
   echo
   echo "Idle footprint, interval 60 s, $minutes min (per minute; a busy second is one in which the"
-  echo "process woke at least once; anon: the heap and stacks, for quillbox.exe its private bytes):"
-  printf '  %-12s %9s %9s %9s %9s %12s %11s %8s\n' program "RSS kB" "peak kB" "PSS kB" "anon kB" "wakeups/min" "busy s/min" threads
+  echo "process woke at least once; anon: the heap and stacks, for quillbox.exe its private bytes;"
+  echo "PSS/set: the pages divided among the bench's programs, the X server and Wine's processes only):"
+  printf '  %-12s %9s %9s %9s %10s %9s %12s %11s %8s\n' program "RSS kB" "peak kB" "PSS kB" "PSS/set kB" "anon kB" \
+    "wakeups/min" "busy s/min" threads
   for i in "${!pids[@]}"; do
     read -r v _ < <(switches "${pids[i]}")
     idle[i]=$(status_kb "${pids[i]}" VmRSS)
-    printf '  %-12s %9d %9d %9d %9d %12s %11s %8d\n' "${names[i]}" "${idle[i]}" "${peak[i]}" "$(pss_kb "${pids[i]}")" \
-      "$(status_kb "${pids[i]}" RssAnon)" "$(per_minute $((v - v0[i])))" "$(per_minute "${busy[i]}")" "$(threads "${pids[i]}")"
+    printf '  %-12s %9d %9d %9d %10d %9d %12s %11s %8d\n' "${names[i]}" "${idle[i]}" "${peak[i]}" \
+      "$(pss_kb "${pids[i]}")" "$(set_pss_kb "${pids[i]}")" "$(status_kb "${pids[i]}" RssAnon)" \
+      "$(per_minute $((v - v0[i])))" "$(per_minute "${busy[i]}")" "$(threads "${pids[i]}")"
     per_thread "${pids[i]}" >"$root/threads.$i.after"
   done
   for i in "${!pids[@]}"; do
@@ -206,3 +220,33 @@ for i in "${!pids[@]}"; do
     'BEGIN { printf "  %-12s %10d %10d %10d %11.2fx\n", n, i, p, p - i, (p - i) * 1024 / b }'
 done
 [ "$(find "$delivered" -type f -size +1M | wc -l)" -ge "$programs" ] || echo "footprint: not every program forwarded the message in time" >&2
+
+# The floor, where the build has it.
+bare=$build/bench/bare_qt_tray
+if [ ! -x "$bare" ]; then
+  echo "footprint: $bare is missing (built with the bench programs of a Qt build): no floor" >&2
+  exit 0
+fi
+no_items() {
+  ! dbus-send --session --dest=org.kde.StatusNotifierWatcher --print-reply /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems |
+    grep -q 'string "'
+}
+kill "${pids[0]}" 2>/dev/null || true
+wait "${pids[0]}" 2>/dev/null || true
+session_wait_for 10 no_items || echo "footprint: quillbox's tray item stayed registered" >&2
+env XDG_RUNTIME_DIR="$root/runtime" "$bare" >"$root/bare.out" 2>&1 &
+floor=$!
+pids+=("$floor")
+"$here/scripts/qt-gui/sni-host.py" wait-item 10 >/dev/null
+sleep 5
+read -r f0 _ < <(switches "$floor")
+echo
+echo "footprint: the floor, a bare Qt tray program in place of quillbox: 1 min"
+sleep 60
+read -r f1 _ < <(switches "$floor")
+echo
+echo "The floor: a Qt program with only QApplication and a QSystemTrayIcon, idle 1 min, beside the same peers:"
+printf '  %-12s %9s %9s %10s %9s %12s %8s\n' program "RSS kB" "PSS kB" "PSS/set kB" "anon kB" "wakeups/min" threads
+printf '  %-12s %9d %9d %10d %9d %12d %8d\n' bare-qt-tray "$(status_kb "$floor" VmRSS)" "$(pss_kb "$floor")" \
+  "$(set_pss_kb "$floor")" "$(status_kb "$floor" RssAnon)" $((f1 - f0)) "$(threads "$floor")"

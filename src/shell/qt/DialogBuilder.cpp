@@ -103,7 +103,7 @@ BuiltControls BuildControls(QtWindow& window, const ui::DialogTemplate& descript
             auto* item = new StaticItem(window, control, client);
             if (item->IsPicture()) {
                 if (control.image != 0)
-                    item->SetImage(toolkit.BitmapOf(toolkit.LoadBitmapResource(control.image)));
+                    item->SetImage(toolkit.LoadBitmapResource(control.image));
             } else {
                 item->SetText(ToQt(control.text));
             }

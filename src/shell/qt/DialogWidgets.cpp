@@ -40,6 +40,12 @@ DialogFrame::DialogFrame(QtWindow& window, QWidget* owner, Qt::WindowFlags flags
 {
 }
 
+void DialogFrame::ReleaseNativeWindow()
+{
+    if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+        destroy();
+}
+
 void DialogFrame::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
@@ -122,9 +128,9 @@ void StaticItem::SetText(const QString& text)
     update();
 }
 
-void StaticItem::SetImage(const QPixmap& image)
+void StaticItem::SetImage(ui::BitmapHandle bitmap)
 {
-    m_image = image;
+    m_bitmap = bitmap;
     update();
 }
 
@@ -147,14 +153,15 @@ void StaticItem::paintEvent(QPaintEvent* event)
     }
 
     if (IsPicture()) {
-        if (!m_image.isNull()) {
+        const QPixmap image = m_window.Toolkit().BitmapOf(m_bitmap);
+        if (!image.isNull()) {
             // SS_CENTERIMAGE: the picture in the middle at its own size; otherwise at the top left.
-            QRect target(QPoint(0, 0), m_image.size());
+            QRect target(QPoint(0, 0), image.size());
             if (m_template.style & ui::STATIC_CENTERIMAGE)
                 target.moveCenter(area.center());
             else
                 target.moveTopLeft(area.topLeft());
-            painter.drawPixmap(target.topLeft(), m_image);
+            painter.drawPixmap(target.topLeft(), image);
         }
     } else {
         int flags = Qt::TextShowMnemonic;
@@ -273,7 +280,7 @@ void QtControlHost::ReleaseCapture()
 void QtControlHost::SetImage(ui::BitmapHandle bitmap)
 {
     if (auto* item = dynamic_cast<StaticItem*>(m_widget))
-        item->SetImage(m_window.Toolkit().BitmapOf(bitmap));
+        item->SetImage(bitmap);
 }
 
 }  // namespace shell_qt

@@ -3,7 +3,6 @@
 // dialog paints, and the static control (text or picture) that our control classes bind.
 #include <QComboBox>
 #include <QFrame>
-#include <QPixmap>
 #include <QWidget>
 
 #include "ui/ComboBox.h"
@@ -19,6 +18,11 @@ class QtWindow;
 class DialogFrame final : public QFrame {
 public:
     DialogFrame(QtWindow& window, QWidget* owner, Qt::WindowFlags flags);
+
+    // Lets go of the window of the system while this one is hidden: its picture (the
+    // backing store, memory shared with the display server) goes with it. Showing the
+    // frame again makes both anew.
+    void ReleaseNativeWindow();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -50,8 +54,7 @@ public:
 
     void SetText(const QString& text);
     QString Text() const { return m_text; }
-    void SetImage(const QPixmap& image);
-    const QPixmap& Image() const { return m_image; }
+    void SetImage(ui::BitmapHandle bitmap);  // drawn from the toolkit's bitmap at each paint
     void Bind(ui::Control* control) { m_control = control; }
     bool IsPicture() const;
     // A text without SS_CENTERIMAGE breaks at its words; with it, it stays on one line.
@@ -72,7 +75,7 @@ private:
     QtWindow& m_window;
     ui::ControlTemplate m_template;
     QString m_text;
-    QPixmap m_image;
+    ui::BitmapHandle m_bitmap = 0;
     ui::Control* m_control = nullptr;
 };
 

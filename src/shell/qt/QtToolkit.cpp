@@ -10,6 +10,10 @@
 #include <QFontMetrics>
 #include <QScreen>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "shell/qt/Artwork.h"
 #include "shell/qt/QtText.h"
 #include "shell/qt/QtSheetWindow.h"
@@ -27,6 +31,9 @@ bool IsWindowsDialogFace(const std::string& face)
     return face.empty() || face == "MS Sans Serif" || face == "MS Shell Dlg" || face == "MS Shell Dlg 2" ||
            face == "Microsoft Sans Serif" || face == "Tahoma";
 }
+
+// Cursor handles are their resource ids above this, apart from the other handles.
+const ui::CursorHandle kCursorHandleBase = 0x10000;
 
 QString DesktopSansFamily() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(); }
 
@@ -114,9 +121,10 @@ ui::CursorHandle QtToolkit::LoadCursorResource(int resourceId)
 {
     if (resourceId <= 0)
         return 0;
-    const ui::CursorHandle handle = 0x10000 + static_cast<ui::CursorHandle>(resourceId);
-    if (m_cursors.find(handle) == m_cursors.end())
-        m_cursors[handle] = ArtworkCursor(resourceId);
+    // The picture is read once the pointer first needs it: the window that asks shows
+    // at start, but its cursor only under the pointer.
+    const ui::CursorHandle handle = kCursorHandleBase + static_cast<ui::CursorHandle>(resourceId);
+    m_cursors.emplace(handle, std::nullopt);
     return handle;
 }
 
@@ -125,16 +133,19 @@ void QtToolkit::SetCursor(ui::CursorHandle cursor)
     if (m_cursorTarget.isNull())
         return;
     const auto it = m_cursors.find(cursor);
-    if (it == m_cursors.end())
+    if (it == m_cursors.end()) {
         m_cursorTarget->unsetCursor();
-    else
-        m_cursorTarget->setCursor(it->second);
+        return;
+    }
+    if (!it->second)
+        it->second = ArtworkCursor(static_cast<int>(cursor - kCursorHandleBase));
+    m_cursorTarget->setCursor(*it->second);
 }
 
 ui::BitmapHandle QtToolkit::LoadBitmapResource(int resourceId)
 {
     const ui::BitmapHandle handle = ++m_nextHandle;
-    m_bitmaps[handle] = ArtworkBitmap(resourceId);
+    m_bitmaps[handle] = Bitmap{resourceId, QPixmap()};
     return handle;
 }
 
@@ -224,10 +235,14 @@ QIcon QtToolkit::IconOf(ui::IconHandle icon) const
     return it == m_icons.end() ? QIcon() : it->second;
 }
 
-QPixmap QtToolkit::BitmapOf(ui::BitmapHandle bitmap) const
+QPixmap QtToolkit::BitmapOf(ui::BitmapHandle bitmap)
 {
     const auto it = m_bitmaps.find(bitmap);
-    return it == m_bitmaps.end() ? QPixmap() : it->second;
+    if (it == m_bitmaps.end())
+        return QPixmap();
+    if (it->second.picture.isNull())
+        it->second.picture = ArtworkBitmap(it->second.resourceId);
+    return it->second.picture;
 }
 
 QFont QtToolkit::DialogFont(const std::string& face, int points)
@@ -242,6 +257,18 @@ QSize QtToolkit::DialogBase(const QFont& font)
     const QFontMetrics metrics(font);
     const int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     return QSize(std::max(1, (letters / 26 + 1) / 2), std::max(1, metrics.height()));
+}
+
+void QtToolkit::ReleaseDrawingCaches()
+{
+    // The font cache of this thread goes; fonts that held its engines drop them at
+    // their next use and load new ones.
+    QFont::cleanup();
+    for (auto& bitmap : m_bitmaps)
+        bitmap.second.picture = QPixmap();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 QColor QtToolkit::ToQColor(ui::Color color)

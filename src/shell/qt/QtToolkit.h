@@ -3,6 +3,7 @@
 // the cursor over a control, and modal dialogs built from their template descriptions.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <QColor>
@@ -55,7 +56,7 @@ public:
     const Brush* BrushOf(ui::BrushHandle brush) const;
     QFont FontOf(ui::FontHandle font) const;  // the application's font for an unknown handle
     QIcon IconOf(ui::IconHandle icon) const;
-    QPixmap BitmapOf(ui::BitmapHandle bitmap) const;
+    QPixmap BitmapOf(ui::BitmapHandle bitmap);  // read from its resource when first drawn
     // The font of a dialog template ("MS Sans Serif" and its kin become the desktop's
     // own sans-serif family, at the template's size in points).
     static QFont DialogFont(const std::string& face, int points);
@@ -64,6 +65,12 @@ public:
     // at least 1. Four horizontal and eight vertical dialog units make one of each.
     static QSize DialogBase(const QFont& font);
     static QColor ToQColor(ui::Color color);
+
+    // Lets go of what drawing left behind, once a window that showed is hidden: the font
+    // engines (FreeType keeps each font file mapped, with the glyphs it loaded), the
+    // bitmaps read, and the heap they leave free. The fonts and the bitmaps' handles
+    // stay; what they need is made again when they are next measured or drawn.
+    void ReleaseDrawingCaches();
 
     // The control whose cursor query is being answered: SetCursor applies to it.
     void BeginCursorQuery(QWidget* control) { m_cursorTarget = control; }
@@ -81,8 +88,12 @@ private:
     std::map<ui::BrushHandle, Brush> m_brushes;
     std::map<ui::FontHandle, QFont> m_fonts;
     std::map<ui::IconHandle, QIcon> m_icons;       // by resource id, shared
-    std::map<ui::CursorHandle, QCursor> m_cursors; // shared
-    std::map<ui::BitmapHandle, QPixmap> m_bitmaps;
+    std::map<ui::CursorHandle, std::optional<QCursor>> m_cursors;  // shared, read when first set
+    struct Bitmap {
+        int resourceId = 0;
+        QPixmap picture;  // none until drawn
+    };
+    std::map<ui::BitmapHandle, Bitmap> m_bitmaps;
     std::uintptr_t m_nextHandle = 0x1000;
     QPointer<QWidget> m_cursorTarget;
 };

@@ -344,6 +344,15 @@ void QtWindow::Show(bool visible)
 {
     if (!visible) {
         m_frame->hide();
+        // A window that is hidden for long (the main window between its showings) needs
+        // none of the system's, nor what drawing it took. Let go from the event loop: the
+        // hide may come from an event of this very window, which must not go while it is
+        // being delivered.
+        if (m_pageParent.isNull())
+            QTimer::singleShot(0, m_frame.get(), [this] {
+                m_frame->ReleaseNativeWindow();
+                m_toolkit.ReleaseDrawingCaches();
+            });
         return;
     }
     m_frame->show();

@@ -1,6 +1,10 @@
 // The main window on the Qt backend: the tray icon as the record sets it, the tray menu
 // opened by the icon's activation with its items and grayed entries, the About face's
 // gradient and labels, and the end of the program from the menu.
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +14,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include "app/MainDlg.h"
 #include "base/Cp1251.h"
@@ -209,6 +214,77 @@ TEST_F(QtMainWindow, AboutShowsTheWindowAndExitEndsTheProgram)
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(sockets.cleanups, 1);
+}
+
+// The font files that the process has mapped (FreeType maps each face it has open).
+std::vector<std::string> MappedFontFiles()
+{
+    std::vector<std::string> files;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t dot = line.rfind('.');
+        const std::string extension = dot == std::string::npos ? "" : line.substr(dot);
+        if (extension == ".ttf" || extension == ".otf" || extension == ".ttc" || extension == ".pfb")
+            files.push_back(line.substr(line.find('/')));
+    }
+    return files;
+}
+
+// Hidden, the main window keeps no window of the system (nor its picture) and no font
+// file open until it shows again, as it was: its title, icon and frame, painted whole.
+// "Закрыть" hides it from within its own click, which the window of the system is still
+// delivering.
+TEST_F(QtMainWindow, HiddenItLetsGoOfItsSystemWindowAndFontsAndShowsAgainAsItWas)
+{
+    Run([this](QtWindow& window, CMainDlg&) {
+        QWidget* frame = window.Widget();
+        const QSize size = frame->size();
+        const QImage face = window.Client()->grab().toImage();
+        ASSERT_FALSE(MappedFontFiles().empty()) << "the face is drawn without a font file";
+        EXPECT_TRUE(RunEventsUntil([frame]() { return !frame->isVisible() && frame->windowHandle() == nullptr; }))
+            << "hidden at the first tick, the window keeps its system window";
+        EXPECT_EQ(MappedFontFiles(), std::vector<std::string>{});
+
+        RightPressOnIcon(window, [](QMenu& menu) { Choose(menu, "О программе"); });
+        ASSERT_TRUE(frame->isVisible());
+        QWindow* shown = frame->windowHandle();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->title().toStdString(), "Quillbox 2.0");
+        EXPECT_FALSE(shown->icon().isNull());
+        EXPECT_TRUE(shown->flags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(frame->size(), size);
+        EXPECT_TRUE(window.Client()->grab().toImage() == face);
+
+        const QWidget* close = window.Item(IDC_CLOSE);
+        const QPointF at = close->mapTo(frame, QPointF(3, 3));
+        QMouseEvent press(QEvent::MouseButtonPress, at, frame->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(shown, &press);
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_TRUE(RunEventsUntil([frame]() { return frame->windowHandle() == nullptr; }));
+        EXPECT_FALSE(window.Ended());
+    });
+}
+
+// The links and the picture show the program's hand (its cursor file, fingertip at the
+// hot spot) under the pointer; the title shows the window's own.
+TEST_F(QtMainWindow, TheClickableControlsShowTheProgramsHand)
+{
+    Run([](QtWindow& window, CMainDlg&) {
+        for (const int id : {IDC_CLOSE, IDC_SOURCE_LINK, IDC_HOME_PICTURE, IDC_TITLE}) {
+            QWidget* control = window.Item(id);
+            QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), control->mapToGlobal(QPointF(3, 3)));
+            QApplication::sendEvent(control, &enter);
+            const QCursor cursor = control->cursor();
+            if (id == IDC_TITLE) {
+                EXPECT_EQ(cursor.shape(), Qt::ArrowCursor);
+                continue;
+            }
+            EXPECT_EQ(cursor.shape(), Qt::BitmapCursor) << "control " << id;
+            EXPECT_EQ(cursor.pixmap().size(), QSize(32, 32)) << "control " << id;
+            EXPECT_EQ(cursor.hotSpot(), QPoint(13, 1)) << "control " << id;
+        }
+    });
 }
 
 TEST_F(QtMainWindow, AboutFacePaintsTheGradientUnderTheLabels)
