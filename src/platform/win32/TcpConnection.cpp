@@ -77,30 +77,39 @@ public:
 
     bool SendAll(const char* data, std::size_t length, int timeoutMs) override
     {
+        return SendEach(data, length, timeoutMs);
+    }
+
+    long Send(const char* data, std::size_t length, int timeoutMs) override
+    {
         if (m_socket == INVALID_SOCKET) {
             m_lastError = WSAENOTCONN;
-            return false;
+            return -1;
         }
-        while (length > 0) {
-            const int piece = length > 0x10000000 ? 0x10000000 : static_cast<int>(length);
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        const int piece = length > kMostSentAtOnce ? static_cast<int>(kMostSentAtOnce) : static_cast<int>(length);
+        // As much as the socket takes now; a wait only when it takes nothing.
+        for (;;) {
+            if (m_aborted) {
+                m_lastError = WSAECANCELLED;
+                return -1;
+            }
             const int sent = ::send(m_socket, data, piece, 0);
-            if (sent > 0) {
-                data += sent;
-                length -= static_cast<std::size_t>(sent);
-                continue;
-            }
+            if (sent > 0)
+                return sent;
             const int error = sent == SOCKET_ERROR ? ::WSAGetLastError() : WSAECONNRESET;
-            if (error == WSAEWOULDBLOCK) {
-                const int ready = WaitForEvents(timeoutMs);
-                if (ready > 0)
-                    continue;
-                m_lastError = ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError();
-                return false;
+            if (error != WSAEWOULDBLOCK) {
+                m_lastError = error;
+                return -1;
             }
-            m_lastError = error;
-            return false;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const int ready = WaitForEvents(left > 0 ? static_cast<int>(left) : 0);
+            if (ready <= 0) {
+                m_lastError = ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError();
+                return -1;
+            }
         }
-        return true;
     }
 
     long Receive(char* buffer, std::size_t room, int timeoutMs) override
