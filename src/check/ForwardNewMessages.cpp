@@ -15,9 +15,11 @@
 
 namespace {
 
-// One message's memory: the pager prefix's room in front of the text's room, which grows
-// while the text arrives, up to most bytes. Never cleared: bytes beyond the text's NUL
-// are never read, and memory that the text does not reach is never touched.
+// The memory of the message at hand: the pager prefix's room in front of the text's room,
+// which grows while the text arrives, up to most bytes. One for the whole pass, each
+// message's size set anew, so that memory an earlier text reached is not taken (and
+// faulted in) anew for the next. Never cleared: bytes beyond the text's NUL are never
+// read, and memory that no text reaches is never touched.
 class MessageBuffer {
 public:
     MessageBuffer(const platform::MessageMemoryFactory& make, std::size_t most)
@@ -104,6 +106,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
     // The prefix has room of its own in front of the text's room, so no pager number
     // can crowd the text out or overflow the buffer.
     const std::string prefix = pager ? "Subject:" + s.m_strPagerId + "\r\n" : std::string();
+    MessageBuffer buffer(m_services.messageMemory, prefix.size() + FORWARD_MAX_ROOM);
 
     // The pass stops, with a block that says so, where no retrieval can succeed any more:
     // the POP3 connection is gone (the server closed it, a wait failed, a text was cut or
@@ -151,7 +154,6 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
             continue;
         }
         const std::size_t bytes = prefix.size() + ForwardTextRoom(static_cast<std::size_t>(size));
-        MessageBuffer buffer(m_services.messageMemory, prefix.size() + FORWARD_MAX_ROOM);
         if (!buffer.SetSize(bytes)) {
             ++failedInARow;
             m_bForwardFailed = true;

@@ -33,8 +33,8 @@ class CPopSession;
 struct CheckServices {
     platform::ConnectionFactory connect;  // one unconnected stream for each session
     platform::TlsFactory secure;          // the encrypted stream the sessions wrap theirs in
-    // The memory of each message of the forwarding pass, made for at most the bytes
-    // given (platform::CreateMessageMemory in the program); the C heap when empty.
+    // The memory of a forwarding pass's messages, one block for the pass of at most the
+    // bytes given (platform::CreateMessageMemory in the program); the C heap when empty.
     platform::MessageMemoryFactory messageMemory = nullptr;
     // Where the seen messages of each mailbox are kept (counting by unique ids); without
     // it a check that should count by ids fails, saying so.
