@@ -18,6 +18,7 @@
 #include "fakes/FakeSockets.h"
 #include "fakes/FakeToolkit.h"
 #include "fakes/FakeWindowHost.h"
+#include "platform/MessageMemory.h"
 
 // The benchmark's program name, which begins its failure line; each one defines it.
 extern const char kBenchName[];
@@ -48,7 +49,7 @@ inline int QuillboxCheck(char** arg, const std::function<void(CMainDlg&)>& more 
     FakeSecretProtector secrets;
     FakeToolkit toolkit;
     FakeWindowHost window;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection}, true});
+    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection, platform::CreateMessageMemory}, true});
     dlg.Attach(window);
     dlg.m_strServer = arg[0];
     dlg.m_nPortPOP = Port(arg[1]);

@@ -39,7 +39,8 @@ bool CTrayApp::InitInstance()
 
     MainDlgServices services{m_services.clock, m_services.desktop, m_services.sockets, *m_profile, *m_secrets,
                              m_services.files, m_services.toolkit,
-                             CheckServices{m_services.connect, m_services.secure, nullptr, nullptr, m_services.text}};
+                             CheckServices{m_services.connect, m_services.secure, m_services.messageMemory, nullptr,
+                                           m_services.text}};
     services.startAtLogin = m_services.startAtLogin;
     CMainDlg dlg(services);
     m_services.toolkit.DoModal(dlg, nullptr);

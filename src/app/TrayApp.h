@@ -10,6 +10,7 @@
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"
+#include "platform/MessageMemory.h"
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
@@ -40,6 +41,7 @@ struct TrayAppServices {
     std::function<std::unique_ptr<platform::InstanceLock>(const std::string& application)> claimInstance = nullptr;
     platform::StartAtLogin* startAtLogin = nullptr;  // as MainDlgServices has it
     const platform::TextConverter* text = nullptr;  // as CheckServices has it
+    platform::MessageMemoryFactory messageMemory = nullptr;  // as CheckServices has it
 };
 
 constexpr const char* PROFILE_COMPANY = "Ferrowind";

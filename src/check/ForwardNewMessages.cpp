@@ -1,41 +1,40 @@
 // The forwarding pass: every message above the old count goes out by SMTP, to the pager
 // gateway with a "Subject:" line in front and whole to the forwarding address.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <memory>
 #include <string>
-#include <utility>
 
 #include "base/Format.h"
 #include "check/Forwarding.h"
 #include "check/MailboxCheck.h"
 #include "mail/PopSession.h"
 #include "mail/SmtpSession.h"
+#include "platform/MessageMemory.h"
 #include "text/Texts.h"
 
 namespace {
 
-// One message's memory: the pager prefix's room in front of the text's room, which grows
-// while the text arrives. Never cleared: bytes beyond the text's NUL are never read, and
-// memory that the text does not reach is never touched.
+// The memory of the message at hand: the pager prefix's room in front of the text's room,
+// which grows while the text arrives, up to most bytes. One for the whole pass, each
+// message's size set anew, so that memory an earlier text reached is not taken (and
+// faulted in) anew for the next. Never cleared: bytes beyond the text's NUL are never
+// read, and memory that no text reaches is never touched.
 class MessageBuffer {
 public:
-    using Resize = std::function<void*(void*, std::size_t)>;
-
-    explicit MessageBuffer(Resize resize) : m_resize(std::move(resize)) {}
-    ~MessageBuffer() { std::free(m_data); }
-    MessageBuffer(const MessageBuffer&) = delete;
-    MessageBuffer& operator=(const MessageBuffer&) = delete;
+    MessageBuffer(const platform::MessageMemoryFactory& make, std::size_t most)
+        : m_memory(make ? make(most) : std::make_unique<platform::HeapMessageMemory>(most))
+    {
+    }
 
     // Makes the buffer bytes long, keeping what it holds; false (and unchanged) when the
     // memory is not there.
     bool SetSize(std::size_t bytes)
     {
-        void* moved = m_resize ? m_resize(m_data, bytes) : std::realloc(m_data, bytes);
-        if (moved == nullptr)
+        char* data = m_memory ? m_memory->Resize(bytes) : nullptr;
+        if (data == nullptr)
             return false;
-        m_data = static_cast<char*>(moved);
+        m_data = data;
         m_size = bytes;
         return true;
     }
@@ -43,7 +42,7 @@ public:
     std::size_t Size() const { return m_size; }
 
 private:
-    Resize m_resize;
+    std::unique_ptr<platform::MessageMemory> m_memory;
     char* m_data = nullptr;
     std::size_t m_size = 0;
 };
@@ -107,6 +106,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
     // The prefix has room of its own in front of the text's room, so no pager number
     // can crowd the text out or overflow the buffer.
     const std::string prefix = pager ? "Subject:" + s.m_strPagerId + "\r\n" : std::string();
+    MessageBuffer buffer(m_services.messageMemory, prefix.size() + FORWARD_MAX_ROOM);
 
     // The pass stops, with a block that says so, where no retrieval can succeed any more:
     // the POP3 connection is gone (the server closed it, a wait failed, a text was cut or
@@ -154,7 +154,6 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
             continue;
         }
         const std::size_t bytes = prefix.size() + ForwardTextRoom(static_cast<std::size_t>(size));
-        MessageBuffer buffer(m_services.resizeMessage);
         if (!buffer.SetSize(bytes)) {
             ++failedInARow;
             m_bForwardFailed = true;

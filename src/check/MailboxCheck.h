@@ -24,6 +24,7 @@
 #include "mail/MessageHeader.h"
 #include "platform/Connection.h"
 #include "platform/Files.h"
+#include "platform/MessageMemory.h"
 #include "platform/Tls.h"
 #include "settings/MailSettings.h"
 
@@ -32,10 +33,9 @@ class CPopSession;
 struct CheckServices {
     platform::ConnectionFactory connect;  // one unconnected stream for each session
     platform::TlsFactory secure;          // the encrypted stream the sessions wrap theirs in
-    // The memory of one message of the forwarding pass, made, grown and kept as
-    // std::realloc does it (released with std::free); std::realloc when empty. Tests put
-    // one here that fails.
-    std::function<void*(void*, std::size_t)> resizeMessage = nullptr;
+    // The memory of a forwarding pass's messages, one block for the pass of at most the
+    // bytes given (platform::CreateMessageMemory in the program); the C heap when empty.
+    platform::MessageMemoryFactory messageMemory = nullptr;
     // Where the seen messages of each mailbox are kept (counting by unique ids); without
     // it a check that should count by ids fails, saying so.
     platform::Files* files = nullptr;

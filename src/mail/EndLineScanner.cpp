@@ -1,16 +1,16 @@
 #include "mail/EndLineScanner.h"
 
-#include <cstring>
+#include "base/ByteSearch.h"
 
 std::size_t EndLineScanner::Feed(const char* piece, std::size_t length)
 {
     for (std::size_t i = 0; i < length && m_state != State::Done; ++i) {
         if (m_state == State::Text) {
             // Inside a line only a CR can begin the end line: skip to the next one.
-            const void* cr = std::memchr(piece + i, '\r', length - i);
-            if (cr == nullptr)
+            const char* cr = FindByte(piece + i, piece + length, '\r');
+            if (cr == piece + length)
                 return npos;
-            i = static_cast<std::size_t>(static_cast<const char*>(cr) - piece);
+            i = static_cast<std::size_t>(cr - piece);
         }
         const char byte = piece[i];
         switch (m_state) {

@@ -18,10 +18,8 @@ constexpr std::size_t kMaxReplyText = 4 * SESSION_BUFFER_SIZE;
 // The most lines of a reply that are kept apart (an EHLO reply names a dozen extensions).
 constexpr std::size_t kMaxReplyLines = 64;
 
-// The text goes out in sends of at most this much, so that the least rate is checked
-// between them; runs of the text shorter than kGathered (around a line end or a dot the
-// text needed) are gathered into sends of their own first.
-constexpr std::size_t kSendPiece = 64 * 1024;
+// Runs of the text shorter than this (around a line end or a dot the text needed) are
+// gathered into sends of their own; longer ones go out from the caller's bytes.
 constexpr std::size_t kGathered = 16 * 1024;
 
 // "250-..." continues a reply; "250 ..." (or anything else) is its last line.
@@ -151,7 +149,8 @@ bool CSmtpSession::SendMail(const std::string& from, const std::string& to, cons
 
 bool CSmtpSession::SendText(const char* data, std::size_t length)
 {
-    // The whole text within the time-out and the least rate, checked between sends.
+    // The whole text within the time-out and the least rate, checked after each send,
+    // which takes as much as the connection does at once.
     TransferDeadline transfer(m_nTimeoutMs, m_nLeastRate);
     auto send = [&](const char* bytes, std::size_t count) {
         while (count > 0) {
@@ -159,8 +158,8 @@ bool CSmtpSession::SendText(const char* data, std::size_t length)
             // sooner (and a millisecond more, so that a wait that runs out has passed that end).
             const int left = transfer.Left();
             const int wait = std::min(m_nTimeoutMs - 1, left) + 1;
-            const std::size_t piece = std::min(count, kSendPiece);
-            if (left == 0 || !m_socket->SendAll(bytes, piece, wait)) {
+            const long sent = left > 0 ? m_socket->Send(bytes, count, wait) : -1;
+            if (sent <= 0) {
                 if (wait < m_nTimeoutMs && transfer.Left() == 0)
                     m_strReply = SlowTransferText("The message is not sent", transfer.MovedBytes(), transfer.ElapsedMs(),
                                                   m_nTimeoutMs, m_nLeastRate);
@@ -168,9 +167,9 @@ bool CSmtpSession::SendText(const char* data, std::size_t length)
                     m_strReply = StrFormat("send() failed with WinSock error #%d", m_socket->LastError());
                 return false;
             }
-            transfer.Moved(piece);
-            bytes += piece;
-            count -= piece;
+            transfer.Moved(static_cast<std::size_t>(sent));
+            bytes += sent;
+            count -= static_cast<std::size_t>(sent);
         }
         return true;
     };

@@ -1,6 +1,6 @@
 #include "mail/TransmissionText.h"
 
-#include <cstring>
+#include "base/ByteSearch.h"
 
 namespace {
 
@@ -15,7 +15,6 @@ bool EmitTransmissionText(const char* data, std::size_t length, const Transmissi
     const char* run = data;  // start of the bytes of data not yet emitted
     const char* at = data;   // the start of the line being looked at
     bool madeLineEnd = false;  // the line at `at` follows a line end this function made
-    const char* lf = nullptr;  // the first LF at or after `at` (end when there is none)
     auto flush = [&](const char* upTo) {
         const bool sent = upTo == run || emit(run, static_cast<std::size_t>(upTo - run));
         run = upTo;
@@ -27,28 +26,21 @@ bool EmitTransmissionText(const char* data, std::size_t length, const Transmissi
             if (!flush(at) || !emit(kDot, 1))
                 return false;
         }
-        // The line's end: the first CR or LF (a CR without an LF after it is not one). The
-        // LF found is kept while lone CRs come before it, so every byte is looked at once.
-        if (lf == nullptr || lf < at) {
-            lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-            if (lf == nullptr)
-                lf = end;
-        }
-        const char* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(lf - at)));
-        if (cr != nullptr && lf != end && cr + 1 == lf) {
-            at = lf + 1;  // CR LF, as it should be
-            madeLineEnd = false;
-            continue;
-        }
-        const char* lone = cr != nullptr ? cr : lf != end ? lf : nullptr;
-        if (lone == nullptr) {
+        // The line's end: its first CR or LF, a CR LF as it should be, or else a lone one.
+        const char* const stop = FindEitherByte(at, end, '\r', '\n');
+        if (stop == end) {
             // The last line, without its line end.
             return flush(end) && emit(kCrLf, 2);
         }
-        if (!flush(lone) || !emit(kCrLf, 2))
+        if (*stop == '\r' && stop + 1 < end && stop[1] == '\n') {
+            at = stop + 2;
+            madeLineEnd = false;
+            continue;
+        }
+        if (!flush(stop) || !emit(kCrLf, 2))
             return false;
-        run = lone + 1;  // the lone CR or LF is replaced
-        at = lone + 1;
+        run = stop + 1;  // the lone CR or LF is replaced
+        at = stop + 1;
         madeLineEnd = true;
     }
     return flush(end);

@@ -33,6 +33,19 @@ public:
     // Returns false on failure with LastError() set.
     virtual bool SendAll(const char* data, std::size_t length, int timeoutMs) = 0;
 
+    // Sends the first of length bytes (not 0), as many as the stream takes in one go, and
+    // returns how many; -1 on failure with LastError() set (TimedOutErrorNumber() for a
+    // time-out). A wait for room, when the stream takes none, is bounded by timeoutMs. So
+    // a caller that bounds a whole transfer sees its progress after each call, however
+    // many bytes it hands over. A plain stream sends what the OS takes at once; an
+    // encrypted one sends whole records, a batch of them, each wait bounded by timeoutMs;
+    // this default, for a stream that cannot send a part, sends them all.
+    virtual long Send(const char* data, std::size_t length, int timeoutMs)
+    {
+        const std::size_t piece = length < kMostSentAtOnce ? length : kMostSentAtOnce;
+        return SendAll(data, piece, timeoutMs) ? static_cast<long>(piece) : -1;
+    }
+
     // Waits at most timeoutMs for data and receives at most room bytes.
     // Returns the number of bytes received, 0 when the peer closed the connection,
     // or -1 on failure with LastError() set (TimedOutErrorNumber() for a time-out).
@@ -58,6 +71,23 @@ public:
     // A failure that no OS number describes (a refused certificate, a failed handshake),
     // in plain words; empty otherwise.
     virtual std::string FailureText() const { return {}; }
+
+protected:
+    // The most that one Send takes, so that its count fits its result everywhere.
+    static constexpr std::size_t kMostSentAtOnce = std::size_t{1} << 28;
+
+    // SendAll for a stream that implements Send: Send after Send, each with the time-out.
+    bool SendEach(const char* data, std::size_t length, int timeoutMs)
+    {
+        while (length > 0) {
+            const long sent = Send(data, length, timeoutMs);
+            if (sent <= 0)
+                return false;
+            data += sent;
+            length -= static_cast<std::size_t>(sent);
+        }
+        return true;
+    }
 };
 
 using ConnectionFactory = std::function<std::unique_ptr<Connection>()>;

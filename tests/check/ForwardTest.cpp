@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 #include "fakes/FakePopServer.h"
 #include "fakes/TempDir.h"
 #include "mail/PopSession.h"
+#include "platform/MessageMemory.h"
 #include "platform/Tls.h"
 #include "servers/DotStuffed.h"
 #include "servers/ScriptedServer.h"
@@ -42,6 +42,36 @@ std::string Transaction(const std::string& to, const std::string& data)
 }
 
 const std::string kHelo = "HELO Quillbox\r\n";
+
+// The pass's memory for each message, from the C heap and watched: each resize counted
+// (the failAt-th finds no memory), the largest size kept, and a new block filled with
+// what fresh memory may hold, for nothing counts on zeros.
+struct MemoryWatch {
+    int resizes = 0;
+    int failAt = 0;  // 0: none fails
+    std::size_t largest = 0;
+};
+
+class WatchedMemory final : public platform::HeapMessageMemory {
+public:
+    WatchedMemory(std::size_t most, MemoryWatch& watch) : HeapMessageMemory(most), m_watch(watch) {}
+
+    char* Resize(std::size_t bytes) override
+    {
+        if (++m_watch.resizes == m_watch.failAt)
+            return nullptr;
+        char* data = HeapMessageMemory::Resize(bytes);
+        if (data != nullptr && m_fresh)
+            std::memset(data, 0xA5, bytes);
+        m_fresh = m_fresh && data == nullptr;
+        m_watch.largest = std::max(m_watch.largest, bytes);
+        return data;
+    }
+
+private:
+    MemoryWatch& m_watch;
+    bool m_fresh = true;
+};
 
 // A message of lines; header, empty line, the body lines given.
 std::string Message(const std::string& subject, const std::vector<std::string>& body)
@@ -169,11 +199,9 @@ protected:
     std::string journalPath = dir.File("quillbox.log");
     std::shared_ptr<CJournal> journal = std::make_shared<CJournal>(clock, platform::SystemFiles());
     MailSettings settings;
-    int allocations = 0;
-    int failAllocation = 0;  // the number of the allocation or growth that fails, 0 for none
-    CheckServices services{platform::CreateTcpConnection, platform::CreateTlsConnection,
-                           [this](void* block, std::size_t bytes) -> void* {
-                               return ++allocations == failAllocation ? nullptr : std::realloc(block, bytes);
+    MemoryWatch memory;
+    CheckServices services{platform::CreateTcpConnection, platform::CreateTlsConnection, [this](std::size_t most) {
+                               return std::make_unique<WatchedMemory>(most, memory);
                            }};
     std::string popBefore;
 };
@@ -390,7 +418,7 @@ TEST_F(ForwardTest, TextThatCannotGrowEndsThePassSafely)
     PopLogin(popServer, 2);
     PopRetr(PopList(popServer, 1, "10"), huge);
     UsePager(true, true);
-    failAllocation = 2;
+    memory.failAt = 2;
     Accept(Greet(smtp));
     ForwardFromScript(popServer, 2);
     // The pager gets its prefix alone; the rest of the text is unread, so the session has
@@ -413,18 +441,10 @@ TEST_F(ForwardTest, AListSizeIsNotTakenAtItsWord)
     PopRetr(PopRetr(PopList(popServer, 1, std::to_string(FORWARD_MAX_TEXT)), small), small);
     UsePager(true, true);
     Accept(Accept(Greet(smtp)));
-    std::size_t largest = 0;
-    services.resizeMessage = [&largest](void* block, std::size_t bytes) -> void* {
-        largest = std::max(largest, bytes);
-        void* moved = std::realloc(block, bytes);
-        if (block == nullptr && moved != nullptr)
-            std::memset(moved, 0xA5, bytes);  // what fresh memory may hold: nothing counts on zeros
-        return moved;
-    };
     ForwardFromScript(popServer, 1);
     EXPECT_EQ(Wire(), kHelo + Transaction(kPager, "Subject:" + kPagerId + "\r\n" + small) + Transaction(kForward, small));
-    EXPECT_EQ(largest, kPagerId.size() + 10 + FORWARD_FIRST_ROOM);
-    EXPECT_LE(largest, std::size_t{5} * 1024 * 1024);
+    EXPECT_EQ(memory.largest, kPagerId.size() + 10 + FORWARD_FIRST_ROOM);
+    EXPECT_LE(memory.largest, std::size_t{5} * 1024 * 1024);
 }
 
 // A text that the connection's close cuts short is a failed retrieval, not a short text
@@ -598,7 +618,7 @@ TEST_F(ForwardTest, HostileSizesAreReportedAndThePassGoesOn)
 TEST_F(ForwardTest, FailedAllocationIsReportedAndThePassGoesOn)
 {
     pop.SetMessageCount(2);
-    failAllocation = 1;
+    memory.failAt = 1;
     Accept(Greet(smtp));
     Forward(0, 2);
     EXPECT_EQ(Wire(), kHelo + Transaction(kForward, DotStuffed(pop.messages[1])));

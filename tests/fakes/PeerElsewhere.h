@@ -22,6 +22,10 @@ public:
     {
         return m_inner->SendAll(data, length, timeoutMs);
     }
+    long Send(const char* data, std::size_t length, int timeoutMs) override
+    {
+        return m_inner->Send(data, length, timeoutMs);
+    }
     long Receive(char* buffer, std::size_t room, int timeoutMs) override
     {
         return m_inner->Receive(buffer, room, timeoutMs);

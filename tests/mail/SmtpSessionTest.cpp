@@ -296,18 +296,19 @@ public:
     }
     bool SendAll(const char* data, std::size_t length, int timeoutMs) override
     {
-        for (std::size_t at = 0; at < length; at += kPiece) {
-            if (length > kPiece) {
-                if (timeoutMs < kPauseMs) {
-                    m_timedOut = true;
-                    return false;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
-            }
-            if (!m_inner->SendAll(data + at, std::min(kPiece, length - at), timeoutMs))
-                return false;
+        return m_inner->SendAll(data, length, timeoutMs);
+    }
+    // The text: 4 KB a send, each after a pause; a wait shorter than that runs out.
+    long Send(const char* data, std::size_t length, int timeoutMs) override
+    {
+        if (timeoutMs < kPauseMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+            m_timedOut = true;
+            return -1;
         }
-        return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+        const std::size_t piece = std::min(kPiece, length);
+        return m_inner->SendAll(data, piece, timeoutMs) ? static_cast<long>(piece) : -1;
     }
     long Receive(char* buffer, std::size_t room, int timeoutMs) override { return m_inner->Receive(buffer, room, timeoutMs); }
     void Close() override { m_inner->Close(); }
@@ -335,7 +336,14 @@ TEST_F(SmtpSessionTest, ATextTakenTooSlowlyEndsWithinTheTimeOutAndTheLeastRate)
     EXPECT_FALSE(Send(text));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     const std::string error = session->GetError();
-    EXPECT_EQ(error.rfind("The message is not sent in time: 65536 bytes in ", 0), 0u) << error;
+    const std::string begin = "The message is not sent in time: ";
+    ASSERT_EQ(error.rfind(begin, 0), 0u) << error;
+    // What went before the end: some of the text, counted send by send.
+    const std::size_t sent = std::stoul(error.substr(begin.size()));
+    EXPECT_GT(sent, 0u) << error;
+    EXPECT_LT(sent, text.size()) << error;
+    EXPECT_EQ(sent % 4096, 0u) << error;
+    EXPECT_NE(error.find(" bytes in "), std::string::npos) << error;
     EXPECT_NE(error.find(" s, less than 4194304 bytes a second after the first 0.1 s"), std::string::npos) << error;
     EXPECT_LT(took.count(), 1000);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <thread>
 
 #include "servers/ScriptedServer.h"
 
@@ -91,4 +93,41 @@ TEST(TcpConnection, AnIPv6ServerIsNotReachedOverIPv4)
     auto connection = platform::CreateTcpConnection();
     EXPECT_EQ(connection->Connect("127.0.0.1", server.Port(), 2000), ConnectResult::NotConnected);
     EXPECT_NE(connection->LastError(), 0);
+}
+
+// A send takes what the stream takes at once, without waiting for the rest: into a server
+// that reads nothing the way fills, and a send that finds no room ends at its time-out,
+// or at once when another thread aborts the connection.
+TEST(TcpConnection, SendTakesWhatFitsAndEndsAtItsTimeOutOrAnAbort)
+{
+    ScriptedServer server;
+    server.Pause(1500);
+    server.Start();
+
+    auto connection = platform::CreateTcpConnection();
+    ASSERT_EQ(connection->Connect("127.0.0.1", server.Port(), 2000), ConnectResult::Connected);
+    const std::string text(64 * 1024 * 1024, 'x');
+    const long first = connection->Send(text.data(), text.size(), 2000);
+    ASSERT_GT(first, 0);
+    EXPECT_LT(static_cast<std::size_t>(first), text.size());
+    std::size_t sent = static_cast<std::size_t>(first);
+    const auto start = std::chrono::steady_clock::now();
+    long got = 0;
+    while (sent < text.size() && (got = connection->Send(text.data() + sent, text.size() - sent, 150)) > 0)
+        sent += static_cast<std::size_t>(got);
+    EXPECT_EQ(got, -1);
+    EXPECT_EQ(connection->LastError(), platform::TimedOutErrorNumber());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+
+    std::thread aborter([&connection] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        connection->Abort();
+    });
+    const auto waited = std::chrono::steady_clock::now();
+    while ((got = connection->Send(text.data() + sent, text.size() - sent, 5000)) > 0)
+        sent += static_cast<std::size_t>(got);
+    EXPECT_LT(std::chrono::steady_clock::now() - waited, std::chrono::milliseconds(1000));
+    EXPECT_NE(connection->LastError(), platform::TimedOutErrorNumber());
+    aborter.join();
+    connection->Close();
 }

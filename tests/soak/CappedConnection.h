@@ -20,6 +20,10 @@ public:
     {
         return m_inner->SendAll(data, length, Cap(timeoutMs));
     }
+    long Send(const char* data, std::size_t length, int timeoutMs) override
+    {
+        return m_inner->Send(data, length, Cap(timeoutMs));
+    }
     long Receive(char* buffer, std::size_t room, int timeoutMs) override
     {
         return m_inner->Receive(buffer, room, Cap(timeoutMs));

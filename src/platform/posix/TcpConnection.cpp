@@ -101,30 +101,36 @@ public:
 
     bool SendAll(const char* data, std::size_t length, int timeoutMs) override
     {
+        return SendEach(data, length, timeoutMs);
+    }
+
+    long Send(const char* data, std::size_t length, int timeoutMs) override
+    {
         if (m_fd < 0) {
             m_lastError = ENOTCONN;
-            return false;
+            return -1;
         }
-        while (length > 0) {
-            const ssize_t sent = ::send(m_fd, data, length, MSG_NOSIGNAL);
-            if (sent > 0) {
-                data += sent;
-                length -= static_cast<std::size_t>(sent);
-                continue;
-            }
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        const std::size_t piece = length < kMostSentAtOnce ? length : kMostSentAtOnce;
+        // As much as the socket takes now; a wait only when it takes nothing.
+        for (;;) {
+            const ssize_t sent = ::send(m_fd, data, piece, MSG_NOSIGNAL);
+            if (sent > 0)
+                return static_cast<long>(sent);
             if (sent < 0 && errno == EINTR)
                 continue;
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                const int ready = WaitFor(m_fd, POLLOUT, timeoutMs);
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                const int ready = WaitFor(m_fd, POLLOUT, left > 0 ? static_cast<int>(left) : 0);
                 if (ready > 0 && !m_aborted)
                     continue;
                 m_lastError = m_aborted ? ECANCELED : ready == 0 ? ETIMEDOUT : errno;
-                return false;
+                return -1;
             }
             m_lastError = m_aborted ? ECANCELED : sent < 0 ? errno : EPIPE;
-            return false;
+            return -1;
         }
-        return true;
     }
 
     long Receive(char* buffer, std::size_t room, int timeoutMs) override

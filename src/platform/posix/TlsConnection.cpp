@@ -119,26 +119,29 @@ public:
 
     bool SendAll(const char* data, std::size_t length, int timeoutMs) override
     {
+        return SendEach(data, length, timeoutMs);
+    }
+
+    // One piece of at most kSendChunk, encrypted and sent whole: records cannot go out in
+    // part. Each wait for room is bounded by timeoutMs.
+    long Send(const char* data, std::size_t length, int timeoutMs) override
+    {
         if (!m_ready) {
             m_lastError = ENOTCONN;
-            return false;
+            return -1;
         }
-        while (length > 0) {
-            const std::size_t piece = std::min(length, kSendChunk);
-            std::size_t written = 0;
-            ERR_clear_error();
-            if (SSL_write_ex(m_ssl, data, piece, &written) != 1) {
-                Break(EPROTO);
-                return false;
-            }
-            if (!Flush(timeoutMs)) {
-                m_ready = false;
-                return false;
-            }
-            data += written;
-            length -= written;
+        const std::size_t piece = std::min(length, kSendChunk);
+        std::size_t written = 0;
+        ERR_clear_error();
+        if (SSL_write_ex(m_ssl, data, piece, &written) != 1) {
+            Break(EPROTO);
+            return -1;
         }
-        return true;
+        if (!Flush(timeoutMs)) {
+            m_ready = false;
+            return -1;
+        }
+        return static_cast<long>(written);
     }
 
     long Receive(char* buffer, std::size_t room, int timeoutMs) override

@@ -22,14 +22,16 @@ public:
     {
         WSADATA data;
         m_started = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-        m_socketEvent = ::WSACreateEvent();
+        // The socket's event resets itself when a wait takes it, so that a wait needs no
+        // further call (each a round trip to the OS, several under Wine) to reset it.
+        m_socketEvent = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
         m_abortEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     }
 
     ~TcpConnection() override
     {
         Close();
-        ::WSACloseEvent(m_socketEvent);
+        ::CloseHandle(m_socketEvent);
         ::CloseHandle(m_abortEvent);
         if (m_started)
             ::WSACleanup();
@@ -77,30 +79,39 @@ public:
 
     bool SendAll(const char* data, std::size_t length, int timeoutMs) override
     {
+        return SendEach(data, length, timeoutMs);
+    }
+
+    long Send(const char* data, std::size_t length, int timeoutMs) override
+    {
         if (m_socket == INVALID_SOCKET) {
             m_lastError = WSAENOTCONN;
-            return false;
+            return -1;
         }
-        while (length > 0) {
-            const int piece = length > 0x10000000 ? 0x10000000 : static_cast<int>(length);
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        const int piece = length > kMostSentAtOnce ? static_cast<int>(kMostSentAtOnce) : static_cast<int>(length);
+        // As much as the socket takes now; a wait only when it takes nothing.
+        for (;;) {
+            if (m_aborted) {
+                m_lastError = WSAECANCELLED;
+                return -1;
+            }
             const int sent = ::send(m_socket, data, piece, 0);
-            if (sent > 0) {
-                data += sent;
-                length -= static_cast<std::size_t>(sent);
-                continue;
-            }
+            if (sent > 0)
+                return sent;
             const int error = sent == SOCKET_ERROR ? ::WSAGetLastError() : WSAECONNRESET;
-            if (error == WSAEWOULDBLOCK) {
-                const int ready = WaitForEvents(timeoutMs);
-                if (ready > 0)
-                    continue;
-                m_lastError = ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError();
-                return false;
+            if (error != WSAEWOULDBLOCK) {
+                m_lastError = error;
+                return -1;
             }
-            m_lastError = error;
-            return false;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const int ready = WaitForEvents(left > 0 ? static_cast<int>(left) : 0);
+            if (ready <= 0) {
+                m_lastError = ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError();
+                return -1;
+            }
         }
-        return true;
     }
 
     long Receive(char* buffer, std::size_t room, int timeoutMs) override
@@ -175,14 +186,23 @@ private:
             const int error = ::WSAGetLastError();
             if (error != WSAEWOULDBLOCK)
                 return FailConnect(error);
-            const int ready = WaitForEvents(timeoutMs);
-            if (ready <= 0)
-                return FailConnect(ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError());
-            int soError = 0;
-            int size = sizeof soError;
-            ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &size);
-            if (soError != 0)
-                return FailConnect(soError);
+            // Until the connection is made or refused; any other event is waited past.
+            using Clock = std::chrono::steady_clock;
+            const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+            for (;;) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                const int ready = WaitForEvents(left > 0 ? static_cast<int>(left) : 0);
+                if (ready <= 0)
+                    return FailConnect(ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError());
+                WSANETWORKEVENTS happened{};
+                if (::WSAEnumNetworkEvents(m_socket, nullptr, &happened) == SOCKET_ERROR)
+                    return FailConnect(::WSAGetLastError());
+                if (happened.lNetworkEvents & FD_CONNECT) {
+                    if (happened.iErrorCode[FD_CONNECT_BIT] != 0)
+                        return FailConnect(happened.iErrorCode[FD_CONNECT_BIT]);
+                    break;
+                }
+            }
         }
         char text[NI_MAXHOST] = "";
         ::getnameinfo(address.ai_addr, static_cast<socklen_t>(address.ai_addrlen), text, sizeof text, nullptr, 0, NI_NUMERICHOST);
@@ -193,7 +213,9 @@ private:
     // Waits until the socket has an event (data, room to send, a connection made or
     // refused, a close), Abort is called, or timeoutMs passes. Returns 1 for an event, 0
     // on time-out, -1 on failure or abort (WSAGetLastError set). An event may be another
-    // than the one waited for: the caller tries its call again and waits once more.
+    // than the one waited for: the caller tries its call again and waits once more. A
+    // send or receive that finds nothing to do re-enables its event, so each call is
+    // tried before its wait.
     int WaitForEvents(int timeoutMs)
     {
         WSAEVENT events[2] = {m_socketEvent, m_abortEvent};
@@ -204,15 +226,7 @@ private:
         }
         if (woken == WSA_WAIT_TIMEOUT)
             return 0;
-        if (woken != WSA_WAIT_EVENT_0)
-            return -1;
-        WSANETWORKEVENTS happened;
-        ::WSAEnumNetworkEvents(m_socket, m_socketEvent, &happened);  // also resets the event
-        if ((happened.lNetworkEvents & FD_CONNECT) && happened.iErrorCode[FD_CONNECT_BIT] != 0) {
-            ::WSASetLastError(happened.iErrorCode[FD_CONNECT_BIT]);
-            return -1;
-        }
-        return 1;
+        return woken == WSA_WAIT_EVENT_0 ? 1 : -1;
     }
 
     bool FailConnect(int error)

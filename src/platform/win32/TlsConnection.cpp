@@ -182,45 +182,49 @@ public:
 
     bool SendAll(const char* data, std::size_t length, int timeoutMs) override
     {
+        return SendEach(data, length, timeoutMs);
+    }
+
+    // Records one after the other, as many as the buffer holds, then one send of them
+    // whole: records cannot go out in part. Each wait for room is bounded by timeoutMs.
+    long Send(const char* data, std::size_t length, int timeoutMs) override
+    {
         if (!m_ready) {
             m_lastError = WSAENOTCONN;
-            return false;
+            return -1;
         }
         const std::size_t recordRoom = m_sizes.cbHeader + m_sizes.cbMaximumMessage + m_sizes.cbTrailer;
         m_out.resize(kRecordsPerCall * recordRoom);
-        while (length > 0) {
-            // Records one after the other, as many as the buffer holds, then one send.
-            std::size_t filled = 0;
-            while (length > 0 && filled + recordRoom <= m_out.size()) {
-                const std::size_t piece = std::min<std::size_t>(length, m_sizes.cbMaximumMessage);
-                char* record = m_out.data() + filled;
-                std::memcpy(record + m_sizes.cbHeader, data, piece);
-                SecBuffer buffers[4] = {{m_sizes.cbHeader, SECBUFFER_STREAM_HEADER, record},
-                                        {static_cast<unsigned long>(piece), SECBUFFER_DATA, record + m_sizes.cbHeader},
-                                        {m_sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record + m_sizes.cbHeader + piece},
-                                        {0, SECBUFFER_EMPTY, nullptr}};
-                SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
-                if (::EncryptMessage(&m_context, 0, &desc, 0) != SEC_E_OK) {
-                    Break();
-                    return false;
-                }
-                // The trailer may be shorter than STREAM_SIZES says: send what it wrote.
-                const std::size_t total = buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer;
-                if (buffers[1].pvBuffer != record + buffers[0].cbBuffer)
-                    std::memmove(record + buffers[0].cbBuffer, buffers[1].pvBuffer, buffers[1].cbBuffer);
-                if (buffers[2].pvBuffer != record + buffers[0].cbBuffer + buffers[1].cbBuffer)
-                    std::memmove(record + buffers[0].cbBuffer + buffers[1].cbBuffer, buffers[2].pvBuffer, buffers[2].cbBuffer);
-                filled += total;
-                data += piece;
-                length -= piece;
+        std::size_t filled = 0;
+        std::size_t taken = 0;
+        while (taken < length && filled + recordRoom <= m_out.size()) {
+            const std::size_t piece = std::min<std::size_t>(length - taken, m_sizes.cbMaximumMessage);
+            char* record = m_out.data() + filled;
+            std::memcpy(record + m_sizes.cbHeader, data + taken, piece);
+            SecBuffer buffers[4] = {{m_sizes.cbHeader, SECBUFFER_STREAM_HEADER, record},
+                                    {static_cast<unsigned long>(piece), SECBUFFER_DATA, record + m_sizes.cbHeader},
+                                    {m_sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record + m_sizes.cbHeader + piece},
+                                    {0, SECBUFFER_EMPTY, nullptr}};
+            SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
+            if (::EncryptMessage(&m_context, 0, &desc, 0) != SEC_E_OK) {
+                Break();
+                return -1;
             }
-            if (!m_inner->SendAll(m_out.data(), filled, timeoutMs)) {
-                m_lastError = m_inner->LastError();
-                m_ready = false;
-                return false;
-            }
+            // The trailer may be shorter than STREAM_SIZES says: send what it wrote.
+            const std::size_t total = buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer;
+            if (buffers[1].pvBuffer != record + buffers[0].cbBuffer)
+                std::memmove(record + buffers[0].cbBuffer, buffers[1].pvBuffer, buffers[1].cbBuffer);
+            if (buffers[2].pvBuffer != record + buffers[0].cbBuffer + buffers[1].cbBuffer)
+                std::memmove(record + buffers[0].cbBuffer + buffers[1].cbBuffer, buffers[2].pvBuffer, buffers[2].cbBuffer);
+            filled += total;
+            taken += piece;
         }
-        return true;
+        if (!m_inner->SendAll(m_out.data(), filled, timeoutMs)) {
+            m_lastError = m_inner->LastError();
+            m_ready = false;
+            return -1;
+        }
+        return static_cast<long>(taken);
     }
 
     long Receive(char* buffer, std::size_t room, int timeoutMs) override

@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"
+#include "platform/MessageMemory.h"
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
@@ -29,7 +30,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                                  platform::SystemFiles(), platform::CreateTcpConnection,
                                  platform::CreateTlsConnection, toolkit, platform::OpenUserProfile,
                                  platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance,
-                                 &platform::SystemStartAtLogin(), &platform::SystemTextConverter()});
+                                 &platform::SystemStartAtLogin(), &platform::SystemTextConverter(),
+                                 platform::CreateMessageMemory});
     app.InitInstance();
     return 0;
 }
