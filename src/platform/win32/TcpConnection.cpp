@@ -14,6 +14,8 @@ int TimedOutErrorNumber() { return WSAETIMEDOUT; }
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 class TcpConnection final : public Connection {
 public:
     // Each connection holds its own reference to Winsock, so it works whether or not
@@ -56,7 +58,6 @@ public:
             return ConnectResult::NotResolved;
         }
         // Each address in the resolver's order, all within the one time-out.
-        using Clock = std::chrono::steady_clock;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
         m_lastError = WSAETIMEDOUT;
         for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
@@ -88,7 +89,6 @@ public:
             m_lastError = WSAENOTCONN;
             return -1;
         }
-        using Clock = std::chrono::steady_clock;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         const int piece = length > kMostSentAtOnce ? static_cast<int>(kMostSentAtOnce) : static_cast<int>(length);
         // As much as the socket takes now; a wait only when it takes nothing.
@@ -105,12 +105,8 @@ public:
                 m_lastError = error;
                 return -1;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            const int ready = WaitForEvents(left > 0 ? static_cast<int>(left) : 0);
-            if (ready <= 0) {
-                m_lastError = ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError();
+            if (!WaitUntil(deadline))
                 return -1;
-            }
         }
     }
 
@@ -120,7 +116,6 @@ public:
             m_lastError = WSAENOTCONN;
             return -1;
         }
-        using Clock = std::chrono::steady_clock;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         const int piece = room > 0x10000000 ? 0x10000000 : static_cast<int>(room);
         // What is there already is taken at once; the wait comes only when nothing is (an
@@ -138,12 +133,8 @@ public:
                 m_lastError = error;
                 return -1;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            const int ready = WaitForEvents(left > 0 ? static_cast<int>(left) : 0);
-            if (ready <= 0) {
-                m_lastError = ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError();
+            if (!WaitUntil(deadline))
                 return -1;
-            }
         }
     }
 
@@ -187,8 +178,7 @@ private:
             if (error != WSAEWOULDBLOCK)
                 return FailConnect(error);
             // Until the connection is made or refused; any other event is waited past.
-            using Clock = std::chrono::steady_clock;
-            const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+                const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
             for (;;) {
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
                 const int ready = WaitForEvents(left > 0 ? static_cast<int>(left) : 0);
@@ -227,6 +217,18 @@ private:
         if (woken == WSA_WAIT_TIMEOUT)
             return 0;
         return woken == WSA_WAIT_EVENT_0 ? 1 : -1;
+    }
+
+    // Waits for the socket's events until deadline; false, with the error set for a
+    // time-out, a failure or an abort, when none came.
+    bool WaitUntil(Clock::time_point deadline)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int ready = WaitForEvents(left > 0 ? static_cast<int>(left) : 0);
+        if (ready > 0)
+            return true;
+        m_lastError = ready == 0 ? WSAETIMEDOUT : ::WSAGetLastError();
+        return false;
     }
 
     bool FailConnect(int error)
