@@ -32,6 +32,29 @@ std::string Message(const std::string& subject)
     return "From: Sender <sender@mail.test>\r\nTo: test@mail.test\r\nSubject: " + subject + "\r\n\r\nA body.\r\n";
 }
 
+// The program's main window on the real network, the rest of the machine fakes. Its checks
+// run on threads of their own, their reports run by PumpUntil, unless checkOnCallersThread.
+struct RealProgram {
+    explicit RealProgram(bool checkOnCallersThread = false, const platform::TextConverter* text = nullptr)
+        : dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit,
+                              CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection, nullptr,
+                                            nullptr, text},
+                              checkOnCallersThread})
+    {
+        toolkit.runPostedAtOnce = checkOnCallersThread;
+        dlg.Attach(window);
+    }
+
+    FakeClock clock;
+    FakeDesktop desktop;
+    FakeSockets sockets;
+    FakeProfile profile;
+    FakeSecretProtector secrets;
+    FakeWindowHost window;
+    FakeToolkit toolkit;
+    CMainDlg dlg;
+};
+
 class MailboxesReal : public ::testing::Test {
 protected:
     void SetUp() override
@@ -86,18 +109,9 @@ protected:
 
 TEST_F(MailboxesReal, EachMailboxIsToldByNameAndForwardedOnceWhileASilentOneWaits)
 {
-    FakeClock clock;
-    FakeDesktop desktop;
-    FakeSockets sockets;
-    FakeProfile profile;
-    FakeSecretProtector secrets;
-    FakeWindowHost window;
-    FakeToolkit toolkit;
-    toolkit.runPostedAtOnce = false;
     TempDir dir;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit,
-                                 CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection}});
-    dlg.Attach(window);
+    RealProgram app;
+    CMainDlg& dlg = app.dlg;
     dlg.m_hMailIcon = IDR_MAIL_ICON;
     dlg.m_strServer = servers.popHost;
     dlg.m_nPortPOP = servers.popPort;
@@ -118,16 +132,16 @@ TEST_F(MailboxesReal, EachMailboxIsToldByNameAndForwardedOnceWhileASilentOneWait
 
     const auto idle = [&] { return dlg.m_bBusy == 0 && dlg.m_watches[0].busy == 0; };
     dlg.RunAllChecks();
-    ASSERT_TRUE(PumpUntil(toolkit, idle)) << "the silent mailbox held the others";
+    ASSERT_TRUE(PumpUntil(app.toolkit, idle)) << "the silent mailbox held the others";
     home->Deliver(Message("home new"));
     dlg.RunAllChecks();  // the silent one is still waiting: only the others start
-    ASSERT_TRUE(PumpUntil(toolkit, idle));
+    ASSERT_TRUE(PumpUntil(app.toolkit, idle));
     EXPECT_EQ(dlg.m_watches[1].busy, 1) << "the silent mailbox's first check waits all along";
 
     EXPECT_EQ(std::string(dlg.m_nid.szTip), W1251("Получена новая почта (3): ") + work->user + "@" +
                                                 servers.popHost + W1251(" 2, Дом 1"));
     std::vector<std::string> told;
-    for (const auto& call : window.trayCalls)
+    for (const auto& call : app.window.trayCalls)
         if (call.record.uFlags & ui::TRAY_INFO_VALID)
             told.push_back(call.record.infoTitle + " | " + call.record.info);
     std::sort(told.begin(), told.end());
@@ -148,18 +162,9 @@ TEST_F(MailboxesReal, EachMailboxIsToldByNameAndForwardedOnceWhileASilentOneWait
 
 TEST_F(MailboxesReal, TheJournalNamesFurtherMailboxesAndKeepsEachPassTogether)
 {
-    FakeClock clock;
-    FakeDesktop desktop;
-    FakeSockets sockets;
-    FakeProfile profile;
-    FakeSecretProtector secrets;
-    FakeWindowHost window;
-    FakeToolkit toolkit;
-    toolkit.runPostedAtOnce = false;
     TempDir dir;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit,
-                                 CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection}});
-    dlg.Attach(window);
+    RealProgram app;
+    CMainDlg& dlg = app.dlg;
     dlg.m_strServer = servers.popHost;
     dlg.m_nPortPOP = servers.popPort;
     // Passes long enough to overlap, were they let.
@@ -181,7 +186,7 @@ TEST_F(MailboxesReal, TheJournalNamesFurtherMailboxesAndKeepsEachPassTogether)
     dlg.WatchMailboxes();
 
     dlg.RunAllChecks();  // both passes at once
-    ASSERT_TRUE(PumpUntil(toolkit, [&] { return dlg.m_bBusy == 0 && dlg.m_watches[0].busy == 0; }));
+    ASSERT_TRUE(PumpUntil(app.toolkit, [&] { return dlg.m_bBusy == 0 && dlg.m_watches[0].busy == 0; }));
     dlg.CloseJournal();
     const std::string journal = LineFeeds(ReadFileBytes(dlg.m_strLogFile));
 
@@ -218,18 +223,8 @@ TEST_F(MailboxesReal, NewMailIsToldWithSendersAndSubjectsReadWithTop)
          "From: plain@mail.test\r\nSubject: second\r\n\r\nbody\r\n"});
     ASSERT_TRUE(named);
     const auto before = MaildirFiles(named->maildir);
-    FakeClock clock;
-    FakeDesktop desktop;
-    FakeSockets sockets;
-    FakeProfile profile;
-    FakeSecretProtector secrets;
-    FakeWindowHost window;
-    FakeToolkit toolkit;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit,
-                                 CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection, nullptr,
-                                               nullptr, &platform::SystemTextConverter()},
-                                 true});
-    dlg.Attach(window);
+    RealProgram app(true, &platform::SystemTextConverter());
+    CMainDlg& dlg = app.dlg;
     dlg.m_strServer = servers.popHost;
     dlg.m_nPortPOP = servers.popPort;
     dlg.m_strUser = named->user;
@@ -237,7 +232,7 @@ TEST_F(MailboxesReal, NewMailIsToldWithSendersAndSubjectsReadWithTop)
     dlg.m_bNotify = 1;
     dlg.m_bNotifySenders = 1;
     dlg.RunCheck();
-    ASSERT_FALSE(window.trayCalls.empty());
-    EXPECT_EQ(window.trayCalls.back().record.info, "Получена новая почта (2)\nplain@mail.test: second\nИван: План");
+    ASSERT_FALSE(app.window.trayCalls.empty());
+    EXPECT_EQ(app.window.trayCalls.back().record.info, "Получена новая почта (2)\nplain@mail.test: second\nИван: План");
     EXPECT_TRUE(MaildirFiles(named->maildir) == before) << "the maildir changed";
 }
