@@ -129,62 +129,92 @@ HWND OpenMenu()
     return menu != nullptr && IsWindowVisible(menu) ? menu : nullptr;
 }
 
-// The rows of an open menu, read from the screen: each band of rows that differs from the
-// menu's background is an item. A band one or two pixels high across most of the width is
-// a separator; a text band with pixels of the menu's text colour is enabled, one drawn
-// only in lighter greys is grayed.
-std::string ReadMenuRows(HWND menu)
-{
-    RECT r{};
-    GetWindowRect(menu, &r);
-    const int width = r.right - r.left;
-    const int height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+// An open menu as it shows on the screen, copied into a memory DC.
+class MenuPixels {
+public:
+    explicit MenuPixels(HWND menu)
+    {
+        RECT r{};
+        GetWindowRect(menu, &r);
+        width = r.right - r.left;
+        height = r.bottom - r.top;
+        m_screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(m_screen);
+        m_bitmap = CreateCompatibleBitmap(m_screen, width, height);
+        m_previous = SelectObject(dc, m_bitmap);
+        BitBlt(dc, 0, 0, width, height, m_screen, r.left, r.top, SRCCOPY);
+    }
+    ~MenuPixels()
+    {
+        SelectObject(dc, m_previous);
+        DeleteObject(m_bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, m_screen);
+    }
+    MenuPixels(const MenuPixels&) = delete;
+    MenuPixels& operator=(const MenuPixels&) = delete;
 
+    static constexpr int kBorder = 4;  // the menu's frame
+    int width = 0;
+    int height = 0;
+    HDC dc = nullptr;
+
+private:
+    HDC m_screen = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_previous = nullptr;
+};
+
+// A band of rows of a menu that differ from its background: an item, or a separator when
+// it is one or two pixels high across most of the width.
+struct MenuBand {
+    int first = 0;  // its rows: first to last + 1
+    int last = 0;
+    bool separator = false;
+    bool hasText = false;  // some pixel of it in the menu's text colour
+};
+
+std::vector<MenuBand> ReadMenuBands(const MenuPixels& menu)
+{
     const COLORREF background = GetSysColor(COLOR_MENU);
     const COLORREF text = GetSysColor(COLOR_MENUTEXT);
-    const int border = 4;  // the menu's frame
-    std::string rows;
-    int bandStart = -1;
-    bool bandHasText = false;
-    int bandMaxRun = 0;
-    for (int y = border; y <= height - border; ++y) {
+    const int border = MenuPixels::kBorder;
+    std::vector<MenuBand> bands;
+    MenuBand band;
+    int bandStart = -1, widest = 0;
+    for (int y = border; y <= menu.height - border; ++y) {
         int changed = 0;
         bool hasText = false;
-        if (y < height - border) {
-            for (int x = border; x < width - border; ++x) {
-                const COLORREF pixel = GetPixel(memory, x, y);
-                if (pixel != background)
-                    ++changed;
-                if (pixel == text)
-                    hasText = true;
-            }
+        for (int x = border; y < menu.height - border && x < menu.width - border; ++x) {
+            const COLORREF pixel = GetPixel(menu.dc, x, y);
+            changed += pixel != background;
+            hasText = hasText || pixel == text;
         }
         if (changed > 0) {
-            if (bandStart < 0) {
-                bandStart = y;
-                bandHasText = false;
-                bandMaxRun = 0;
-            }
-            bandHasText = bandHasText || hasText;
-            bandMaxRun = changed > bandMaxRun ? changed : bandMaxRun;
+            if (bandStart < 0)
+                bandStart = y, widest = 0, band.hasText = false;
+            band.hasText = band.hasText || hasText;
+            widest = std::max(widest, changed);
         } else if (bandStart >= 0) {
-            const int bandHeight = y - bandStart;
-            if (bandHeight <= 2 && bandMaxRun > (width - 2 * border) * 6 / 10)
-                rows += 'S';
-            else
-                rows += bandHasText ? 'N' : 'G';
+            band.first = bandStart;
+            band.last = y;
+            band.separator = y - bandStart <= 2 && widest > (menu.width - 2 * border) * 6 / 10;
+            bands.push_back(band);
             bandStart = -1;
         }
     }
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    return bands;
+}
+
+// The rows of an open menu, read from the screen: each band of rows that differs from the
+// menu's background is an item: S a separator, N an enabled item (it has pixels of the
+// menu's text colour), G a grayed one (drawn only in lighter greys).
+std::string ReadMenuRows(HWND menu)
+{
+    const MenuPixels pixels(menu);
+    std::string rows;
+    for (const MenuBand& band : ReadMenuBands(pixels))
+        rows += band.separator ? 'S' : band.hasText ? 'N' : 'G';
     return rows;
 }
 
@@ -252,38 +282,16 @@ Ink InkOfMenuText(const std::wstring& text)
 // in order: each the text when it is that text's ink, else what it is.
 std::string ReadMenuTexts(HWND menu, const std::vector<std::wstring>& expected)
 {
-    RECT r{};
-    GetWindowRect(menu, &r);
-    const int width = r.right - r.left;
-    const int height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-
+    const MenuPixels pixels(menu);
     const COLORREF background = GetSysColor(COLOR_MENU);
-    const int border = 4;  // the menu's frame
-    std::vector<std::pair<int, int>> bands;  // rows of text: first and last + 1
-    int bandStart = -1, widest = 0;
-    for (int y = border; y <= height - border; ++y) {
-        int changed = 0;
-        for (int x = border; y < height - border && x < width - border; ++x)
-            changed += GetPixel(memory, x, y) != background;
-        if (changed > 0) {
-            if (bandStart < 0)
-                bandStart = y, widest = 0;
-            widest = std::max(widest, changed);
-        } else if (bandStart >= 0) {
-            // A band of a pixel or two across most of the width is a separator.
-            if (!(y - bandStart <= 2 && widest > (width - 2 * border) * 6 / 10))
-                bands.emplace_back(bandStart, y);
-            bandStart = -1;
-        }
-    }
+    const int border = MenuPixels::kBorder;
+    std::vector<MenuBand> bands;
+    for (const MenuBand& band : ReadMenuBands(pixels))
+        if (!band.separator)
+            bands.push_back(band);
     std::string read;
     for (std::size_t i = 0; i < bands.size(); ++i) {
-        const Ink seen = InkOf(memory, RECT{border, bands[i].first, width - border, bands[i].second}, background);
+        const Ink seen = InkOf(pixels.dc, RECT{border, bands[i].first, pixels.width - border, bands[i].last}, background);
         const std::wstring text = i < expected.size() ? expected[i] : std::wstring();
         const Ink wanted = InkOfMenuText(text);
         read += (i > 0 ? "|" : "") + (seen == wanted && !text.empty()
@@ -292,10 +300,6 @@ std::string ReadMenuTexts(HWND menu, const std::vector<std::wstring>& expected)
                                                 std::to_string(seen.height) + " of ink, not " +
                                                 std::to_string(wanted.width) + "x" + std::to_string(wanted.height) + ")");
     }
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
     return read;
 }
 
