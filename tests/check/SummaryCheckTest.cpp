@@ -3,35 +3,17 @@
 // wire while the setting is off.
 #include <gtest/gtest.h>
 
-#include "check/MailboxCheck.h"
-#include "fakes/FakeClock.h"
-#include "fakes/FakeFiles.h"
-#include "fakes/FakeNetwork.h"
-#include "fakes/FakePopServer.h"
-#include "fakes/FakeSmtpServer.h"
-#include "fakes/TempDir.h"
+#include "check/FakeServersCheck.h"
 #include "platform/TextConverter.h"
 
 namespace {
 
-class SummaryCheckTest : public ::testing::Test {
+class SummaryCheckTest : public FakeServersCheck {
 protected:
     SummaryCheckTest()
     {
-        network.Listen("pop.test", 110, pop.Factory());
-        network.Listen("smtp.test", 25, smtp.Factory());
-        settings.m_strServer = "pop.test";
-        settings.m_nPortPOP = 110;
-        settings.m_strUser = pop.user;
-        settings.m_strPass = pop.pass;
-        settings.m_strServerSmtp = "smtp.test";
-        settings.m_nPortSmtp = 25;
-        settings.m_strForwardAddress = "me@forward.test";
         settings.m_bNotifySenders = 1;
-        services.files = &files;
         services.text = &platform::SystemTextConverter();
-        platform::FileError error;
-        journal->Open(journalPath, platform::JournalMode::Fresh, error);
     }
 
     CheckResult Check()
@@ -61,18 +43,6 @@ protected:
             subjects.push_back(summary.sender + " | " + summary.subject);
         return subjects;
     }
-
-    TempDir dir;
-    std::string journalPath = dir.File("quillbox.log");
-    FakeClock clock;
-    FakePopServer pop;
-    FakeSmtpServer smtp;
-    FakeNetwork network;
-    FakeFiles files;
-    std::shared_ptr<CJournal> journal = std::make_shared<CJournal>(clock, platform::SystemFiles());
-    MailSettings settings;
-    MailboxState state;
-    CheckServices services{network.Factory(), {}};
 };
 
 }  // namespace

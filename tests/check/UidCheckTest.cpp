@@ -4,15 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/Cp1251.h"
-#include "check/MailboxCheck.h"
+#include "check/FakeServersCheck.h"
 #include "check/SeenStore.h"
 #include "mail/PopSession.h"
-#include "fakes/FakeClock.h"
-#include "fakes/FakeFiles.h"
-#include "fakes/FakeNetwork.h"
-#include "fakes/FakePopServer.h"
-#include "fakes/FakeSmtpServer.h"
-#include "fakes/TempDir.h"
 #include "servers/DotStuffed.h"
 
 namespace {
@@ -20,24 +14,12 @@ namespace {
 const std::string kForward = "me@forward.test";
 const std::string kPager = "pager@gateway.test";
 
-class UidCheckTest : public ::testing::Test {
+class UidCheckTest : public FakeServersCheck {
 protected:
     UidCheckTest()
     {
-        network.Listen("pop.test", 110, pop.Factory());
-        network.Listen("smtp.test", 25, smtp.Factory());
-        settings.m_strServer = "pop.test";
-        settings.m_nPortPOP = 110;
-        settings.m_strUser = pop.user;
-        settings.m_strPass = pop.pass;
         settings.m_bUidl = 1;
-        settings.m_strServerSmtp = "smtp.test";
-        settings.m_nPortSmtp = 25;
         settings.m_bForward = 1;
-        settings.m_strForwardAddress = kForward;
-        services.files = &files;
-        platform::FileError error;
-        journal->Open(journalPath, platform::JournalMode::Fresh, error);
     }
 
     CheckResult Check()
@@ -83,17 +65,6 @@ protected:
         return store;
     }
 
-    TempDir dir;
-    std::string journalPath = dir.File("quillbox.log");
-    FakeClock clock;
-    FakePopServer pop;
-    FakeSmtpServer smtp;
-    FakeNetwork network;
-    FakeFiles files;
-    std::shared_ptr<CJournal> journal = std::make_shared<CJournal>(clock, platform::SystemFiles());
-    MailSettings settings;
-    MailboxState state;
-    CheckServices services{network.Factory(), {}};
     // The checks of one run, which has said already that the password goes unencrypted
     // (MailboxCheckTest shows that block).
     std::shared_ptr<CheckRunMemory> run = [this] {
