@@ -41,6 +41,7 @@ Queries besides wait-tooltip:
     profile-sections        the profile's sections, one per line
     mode PATH               the file's mode bits, in octal
     sound-peak              ends the recording: its largest amplitude, 0 to 1
+    mapped TEXT             the program's mapped files whose path holds TEXT, one per line
 Run by scripts/qt-gui-test.sh, which starts the session, as
     qt.py BUILD_DIR SHOTS WORK SCENARIO
 """
@@ -352,6 +353,10 @@ class QtDriver:
                 return True, "still running"
         if name == "items":
             return True, str(len(self.try_dbus(lambda: sni.items(self.bus)) or []))
+        if name == "mapped":
+            with open(f"/proc/{self.program.pid}/maps") as maps:
+                files = {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6}
+            return True, "\n".join(sorted(f for f in files if args[0] in f))
         if name == "running":
             return True, "yes" if self.program.poll() is None else f"ended with {self.program.returncode}"
         path = Path(args[0]) if args else None
@@ -678,6 +683,9 @@ SCENARIOS = {
         ("drive", "wait-item", 10),
         ("expect", "the tooltip tells of the new mail", ("wait-tooltip", NEW_MAIL, 15), NEW_MAIL + "  "),
         ("drive", "wait-lines", "{WORK}/new-mail.ran", 1, 10),  # the new-mail program ran
+        # The sound has been played (before the new-mail program is started), in a process
+        # of its own: nothing of the sound server's stays in the program.
+        ("expect", "no sound library stays loaded", ("mapped", "pulse"), ""),
         # A left press while mail waits opens the mail program (here a web address, through the opener).
         ("drive", "activate", 500, 400),
         ("drive", "wait-line", "{WORK}/opened", "https://quillbox.example/webmail", 5),

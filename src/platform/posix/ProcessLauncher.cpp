@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -50,6 +51,92 @@ void CloseDescriptorsBut(int keep)
         ::close(static_cast<int>(fd));
 }
 
+
+// The words of a new program's command line, made before fork: after it only calls that
+// are safe in a forked child of a threaded process follow.
+struct CommandLine {
+    CommandLine(const std::string& program, const std::vector<std::string>& arguments) : words{program}
+    {
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        for (std::string& word : words)
+            argv.push_back(&word[0]);
+        argv.push_back(nullptr);
+    }
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+};
+
+// The descriptors a start needs: /dev/null for the standard streams, and a pipe on which
+// the child writes its errno when exec fails (a successful exec closes it).
+struct StartPipes {
+    int nullFd = -1;
+    int report[2] = {-1, -1};
+
+    bool Open(int& error)
+    {
+        nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (nullFd < 0 || ::pipe2(report, O_CLOEXEC) != 0) {
+            error = errno;
+            return false;
+        }
+        return true;
+    }
+    ~StartPipes()
+    {
+        CloseQuietly(nullFd);
+        CloseQuietly(report[0]);
+        CloseQuietly(report[1]);
+    }
+};
+
+// In the forked child: the standard streams on /dev/null, no other descriptor, default
+// signals, then the program. Never returns.
+[[noreturn]] void ExecInChild(const std::string& program, CommandLine& line, const StartPipes& pipes)
+{
+    ::dup2(pipes.nullFd, STDIN_FILENO);
+    ::dup2(pipes.nullFd, STDOUT_FILENO);
+    ::dup2(pipes.nullFd, STDERR_FILENO);
+    CloseDescriptorsBut(pipes.report[1]);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execv(program.c_str(), line.argv.data());
+    const int failure = errno;
+    (void)!::write(pipes.report[1], &failure, sizeof failure);
+    ::_exit(127);
+}
+
+// After fork, in this process: whether the child's exec happened (the report pipe closed
+// with nothing on it), else false with the child's errno, or ETIMEDOUT.
+bool ExecReported(StartPipes& pipes, int& error)
+{
+    CloseQuietly(pipes.report[1]);
+    pipes.report[1] = -1;
+    pollfd wait{pipes.report[0], POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(&wait, 1, kStartReportTimeoutMs)) < 0 && errno == EINTR) {
+    }
+    if (ready == 0) {
+        error = ETIMEDOUT;
+        return false;
+    }
+    int failure = 0;
+    if (::read(pipes.report[0], &failure, sizeof failure) == static_cast<ssize_t>(sizeof failure)) {
+        error = failure;
+        return false;
+    }
+    return true;
+}
+
+int WaitForChild(pid_t child)
+{
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 }  // namespace
 
 std::string FindOnPath(const std::string& name)
@@ -84,35 +171,13 @@ std::string ProgramOf(const std::string& file)
 bool StartDetached(const std::string& program, const std::vector<std::string>& arguments, int& error)
 {
     error = 0;
-    // Everything the new process needs is made before fork: after it only calls that are
-    // safe in a forked child of a threaded process follow.
-    std::vector<std::string> words;
-    words.push_back(program);
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-
-    const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (nullFd < 0) {
-        error = errno;
+    CommandLine line(program, arguments);
+    StartPipes pipes;
+    if (!pipes.Open(error))
         return false;
-    }
-    // The grandchild writes its errno here when exec fails; a successful exec closes it.
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        error = errno;
-        CloseQuietly(nullFd);
-        return false;
-    }
-
     const pid_t child = ::fork();
     if (child < 0) {
         error = errno;
-        CloseQuietly(nullFd);
-        CloseQuietly(report[0]);
-        CloseQuietly(report[1]);
         return false;
     }
     if (child == 0) {
@@ -122,47 +187,45 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
         const pid_t grandchild = ::fork();
         if (grandchild != 0)
             ::_exit(grandchild < 0 ? 1 : 0);
-        ::dup2(nullFd, STDIN_FILENO);
-        ::dup2(nullFd, STDOUT_FILENO);
-        ::dup2(nullFd, STDERR_FILENO);
-        CloseDescriptorsBut(report[1]);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::signal(SIGPIPE, SIG_DFL);
-        ::execv(program.c_str(), argv.data());
-        const int failure = errno;
-        (void)!::write(report[1], &failure, sizeof failure);
-        ::_exit(127);
+        ExecInChild(program, line, pipes);
     }
-
-    CloseQuietly(nullFd);
-    CloseQuietly(report[1]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    bool started = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!started)
+    const int status = WaitForChild(child);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         error = ECHILD;
-    if (started) {
-        pollfd wait{report[0], POLLIN, 0};
-        int ready;
-        while ((ready = ::poll(&wait, 1, kStartReportTimeoutMs)) < 0 && errno == EINTR) {
-        }
-        if (ready == 0) {
-            error = ETIMEDOUT;
-            started = false;
-        } else {
-            int failure = 0;
-            const ssize_t got = ::read(report[0], &failure, sizeof failure);
-            if (got == static_cast<ssize_t>(sizeof failure)) {
-                error = failure;
-                started = false;
-            }
-        }
+        return false;
     }
-    CloseQuietly(report[0]);
-    return started;
+    return ExecReported(pipes, error);
+}
+
+int RunAndWait(const std::string& program, const std::vector<std::string>& arguments, int& error)
+{
+    error = 0;
+    CommandLine line(program, arguments);
+    StartPipes pipes;
+    if (!pipes.Open(error))
+        return -1;
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        error = errno;
+        return -1;
+    }
+    if (child == 0) {
+        // Ended with this process, even when this process is killed.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        ExecInChild(program, line, pipes);
+    }
+    const bool started = ExecReported(pipes, error);
+    const int status = WaitForChild(child);
+    if (!started)
+        return -1;
+    if (!WIFEXITED(status)) {
+        error = ECHILD;
+        return -1;
+    }
+    return WEXITSTATUS(status);
 }
 
 bool OpenWithDesktop(const std::string& file, int& error)
