@@ -36,13 +36,13 @@ cleanup() {
   local status=$?
   for ((i=${#session_pids[@]}-1; i>=0; i--)); do kill "${session_pids[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  "$here/scripts/servers.sh" stop "$root" pop3 >/dev/null 2>&1 || true
+  "$here/scripts/servers.sh" stop "$root" pop3 tls >/dev/null 2>&1 || true
   if [ -n "${QT_GUI_KEEP:-}" ]; then echo "qt-gui-test: kept $root" >&2; else rm -rf "$root"; fi
   exit $status
 }
 trap cleanup EXIT
 
-servers=$("$here/scripts/servers.sh" start "$root" pop3) || exit $?
+servers=$("$here/scripts/servers.sh" start "$root" pop3 tls) || exit $?
 eval "$servers"
 start_desktop_session "$root" pulse || exit 1
 

@@ -35,6 +35,10 @@ public:
 // The platform's encrypted stream over inner (OpenSSL on Linux, SChannel on Windows).
 std::unique_ptr<TlsConnection> CreateTlsConnection(std::unique_ptr<Connection> inner, const TlsPeer& peer);
 
+// The same for the program: where the platform keeps its TLS library apart (Linux: a
+// module loaded on the first call), it is loaded only by a program that uses it.
+std::unique_ptr<TlsConnection> CreateTlsConnectionOnDemand(std::unique_ptr<Connection> inner, const TlsPeer& peer);
+
 using TlsFactory = std::function<std::unique_ptr<TlsConnection>(std::unique_ptr<Connection> inner, const TlsPeer& peer)>;
 
 }  // namespace platform

@@ -750,6 +750,21 @@ SCENARIOS = {
         ("drive", "keys", "Down Down Down Down Down Return"),  # "Выход"
         ("drive", "wait-exit", 10),
     ],
+    # A mailbox over TLS: the TLS library comes into the program with the first check that
+    # needs it (the module beside the program), and the check goes through it.
+    "TlsLoadedWhenAMailboxAsksForIt": [
+        ("drive", "profile", {**QUIET, "server": "127.0.0.1", "portPOP": "{TLS_POP3S_PORT}", "user": "{TLS_USER}",
+                              "pass": "{TLS_PASS}", "securityPOP": 2, "fingerprintPOP": "{TLS_FINGERPRINT_GOOD}",
+                              "timeout": 4000}),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("expect", "no TLS library before the first check", ("mapped", "libssl"), ""),
+        ("expect", "the mailbox is checked over TLS", ("wait-tooltip", "Получена новая почта (2)", 15),
+         "Получена новая почта (2)  "),
+        ("expect", "through the program's TLS module", ("mapped", "quillbox-tls.so"), containing("/quillbox-tls.so")),
+        ("drive", "menu", "", "Down Down Down Down Return"),  # "Выход" (the journal is off: its item is gray)
+        ("drive", "wait-exit", 10),
+    ],
     # The tray menu reached only as a StatusNotifierItem host that draws it itself reaches
     # it: through the menu the program exports over D-Bus, refreshed each time it opens.
     "TrayMenuOverDBus": [

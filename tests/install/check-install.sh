@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What `cmake --install` of the Linux build puts on a machine: the program, its desktop
 # entry, the icon theme's pictures of it, its AppStream metainfo, manual page, copyright
-# and changelog, under the prefix's usual folders, and nothing else (no test program, no
-# library, no header).
+# and changelog, its TLS module, under the prefix's usual folders, and nothing else (no
+# test program, no library, no header).
 #   tests/install/check-install.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
@@ -15,7 +15,8 @@ fault() { echo "check-install: $*" >&2; faults=$((faults + 1)); }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 sizes=(16 22 24 32 48 64 128 256)
-expected=(bin/quillbox share/applications/quillbox.desktop share/icons/hicolor/scalable/apps/quillbox.svg
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+expected=(bin/quillbox "${libdir:-lib}/quillbox/quillbox-tls.so" share/applications/quillbox.desktop share/icons/hicolor/scalable/apps/quillbox.svg
           share/metainfo/example.quillbox.Quillbox.metainfo.xml share/man/man1/quillbox.1.gz
           share/doc/quillbox/copyright share/doc/quillbox/changelog.gz
           share/icons/hicolor/scalable/status/quillbox-newmail.svg
@@ -30,6 +31,19 @@ fi
 program=$prefix/bin/quillbox
 if [ ! -x "$program" ] || [ "$(head -c 4 "$program" | od -An -c | tr -d ' ')" != '177ELF' ]; then
   fault "bin/quillbox is not an executable program"
+fi
+
+# TLS is loaded only when a mailbox asks for it: the program needs no TLS library, its
+# module does, and lies where the program looks for it (its library folder, named
+# relative to the program's own).
+if [ -x "$program" ]; then
+  needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+  ! needed "$program" | grep -q '^lib\(ssl\|crypto\)\.' || fault "bin/quillbox itself needs the TLS library"
+  module=$prefix/${libdir:-lib}/quillbox/quillbox-tls.so
+  [ -f "$module" ] && needed "$module" | grep -q '^libssl\.' || fault "no TLS module that needs libssl in ${libdir:-lib}/quillbox"
+  looked=$(strings -a "$program" | sed -n 's|^/\(\.\./.*/quillbox\)$|\1|p' | head -n 1)
+  [ -n "$looked" ] && [ "$(cd "$prefix/bin/$looked" 2>/dev/null && pwd)" = "$(dirname "$module")" ] ||
+    fault "the program looks for its TLS module in bin/${looked:-?}, not where it is installed"
 fi
 
 # The desktop entry: valid, starting the installed program by name (so that it works from

@@ -16,6 +16,9 @@
 #include "mail/Security.h"
 #include "mail/SmtpSession.h"
 #include "platform/TlsFailure.h"
+#ifndef _WIN32
+#include "platform/posix/TlsModule.h"
+#endif
 #include "realserver/TestCaTrust.h"
 #include "servers/ServerVariables.h"
 
@@ -80,9 +83,9 @@ struct PopCase {
 
 class PopTlsReal : public TlsReal {
 protected:
-    bool Check(const PopCase& c, std::string& error)
+    bool Check(const PopCase& c, std::string& error, platform::TlsFactory tls = platform::CreateTlsConnection)
     {
-        CPopSession pop{platform::CreateTcpConnection(), platform::CreateTlsConnection};
+        CPopSession pop{platform::CreateTcpConnection(), std::move(tls)};
         pop.SetTimeout(5000);
         pop.SetSecurity(c.security, c.pinned ? goodFingerprint : std::string());
         const bool ok = pop.Connect(c.host, Port(c.portVariable)) && pop.Login(user, pass);
@@ -118,6 +121,26 @@ TEST_F(PopTlsReal, EachSecurityModeLogsInAndCounts)
         EXPECT_TRUE(Check(c, error)) << error;
     }
 }
+
+#ifndef _WIN32
+// The program's own TLS, the module it loads on first use, logs in as the library does.
+TEST_F(PopTlsReal, TheProgramsTlsModuleLogsInAndCounts)
+{
+    const platform::TlsFactory module = platform::LoadTlsModule(QUILLBOX_TLS_MODULE_FOLDER);
+    const PopCase cases[] = {
+        {"pinned, implicit", "127.0.0.1", "QUILLBOX_TEST_TLS_POP3S_PORT", SECURITY_TLS, true},
+        {"pinned, STLS over IPv6", "::1", "QUILLBOX_TEST_TLS_POP3_STLS_PORT", SECURITY_STARTTLS, true},
+        {"implicit TLS by name", "localhost", "QUILLBOX_TEST_TLS_POP3S_PORT", SECURITY_TLS, false},
+    };
+    for (const PopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.pinned && !m_bTrusted)
+            continue;
+        std::string error;
+        EXPECT_TRUE(Check(c, error, module)) << error;
+    }
+}
+#endif
 
 TEST_F(PopTlsReal, PlainTextStaysPlainWhereTheServerWantsTls)
 {

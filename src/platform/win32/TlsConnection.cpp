@@ -517,4 +517,10 @@ std::unique_ptr<TlsConnection> CreateTlsConnection(std::unique_ptr<Connection> i
     return std::make_unique<SchannelConnection>(inner ? std::move(inner) : CreateTcpConnection(), peer);
 }
 
+// SChannel is a part of the system that every program maps anyway.
+std::unique_ptr<TlsConnection> CreateTlsConnectionOnDemand(std::unique_ptr<Connection> inner, const TlsPeer& peer)
+{
+    return CreateTlsConnection(std::move(inner), peer);
+}
+
 }  // namespace platform

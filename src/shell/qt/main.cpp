@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
     shell_qt::QtToolkit toolkit(applicationName);
     CTrayApp app(TrayAppServices{platform::SystemClock(), platform::SystemDesktop(), platform::SystemSockets(),
                                  platform::SystemFiles(), platform::CreateTcpConnection,
-                                 platform::CreateTlsConnection, toolkit, platform::OpenUserProfile,
+                                 platform::CreateTlsConnectionOnDemand, toolkit, platform::OpenUserProfile,
                                  platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance,
                                  &platform::SystemStartAtLogin(), &platform::SystemTextConverter(),
                                  platform::CreateMessageMemory});
