@@ -16,7 +16,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 sizes=(16 22 24 32 48 64 128 256)
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
-expected=(bin/quillbox "${libdir:-lib}/quillbox/quillbox-tls.so" share/applications/quillbox.desktop share/icons/hicolor/scalable/apps/quillbox.svg
+expected=(bin/quillbox "${libdir:-lib}/quillbox/modules/quillbox-tls.so" share/applications/quillbox.desktop share/icons/hicolor/scalable/apps/quillbox.svg
           share/metainfo/example.quillbox.Quillbox.metainfo.xml share/man/man1/quillbox.1.gz
           share/doc/quillbox/copyright share/doc/quillbox/changelog.gz
           share/icons/hicolor/scalable/status/quillbox-newmail.svg
@@ -39,9 +39,9 @@ fi
 if [ -x "$program" ]; then
   needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
   ! needed "$program" | grep -q '^lib\(ssl\|crypto\)\.' || fault "bin/quillbox itself needs the TLS library"
-  module=$prefix/${libdir:-lib}/quillbox/quillbox-tls.so
-  [ -f "$module" ] && needed "$module" | grep -q '^libssl\.' || fault "no TLS module that needs libssl in ${libdir:-lib}/quillbox"
-  looked=$(strings -a "$program" | sed -n 's|^/\(\.\./.*/quillbox\)$|\1|p' | head -n 1)
+  module=$prefix/${libdir:-lib}/quillbox/modules/quillbox-tls.so
+  [ -f "$module" ] && needed "$module" | grep -q '^libssl\.' || fault "no TLS module that needs libssl in ${libdir:-lib}/quillbox/modules"
+  looked=$(strings -a "$program" | sed -n 's|^/\(\.\./.*/quillbox/modules\)$|\1|p' | head -n 1)
   [ -n "$looked" ] && [ "$(cd "$prefix/bin/$looked" 2>/dev/null && pwd)" = "$(dirname "$module")" ] ||
     fault "the program looks for its TLS module in bin/${looked:-?}, not where it is installed"
 fi

@@ -17,8 +17,9 @@ find_package(OpenSSL 3.0 REQUIRED)
 target_link_libraries(quillbox_platform PRIVATE OpenSSL::SSL OpenSSL::Crypto)
 set_target_properties(quillbox_base quillbox_text quillbox_platform PROPERTIES POSITION_INDEPENDENT_CODE ON)
 include(GNUInstallDirs)
-set(QUILLBOX_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/quillbox)
-file(RELATIVE_PATH QUILLBOX_MODULE_FOLDER_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/quillbox)
+# A folder of its own below the library folder, which no library search (ldconfig) takes in.
+set(QUILLBOX_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/quillbox/modules)
+file(RELATIVE_PATH QUILLBOX_MODULE_FOLDER_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/quillbox/modules)
 target_compile_definitions(quillbox_platform PRIVATE "QUILLBOX_VERSION=\"${PROJECT_VERSION}\""
                            "QUILLBOX_MODULE_FOLDER_FROM_PROGRAM=\"${QUILLBOX_MODULE_FOLDER_FROM_PROGRAM}\"")
 add_library(quillbox-tls MODULE ${CMAKE_CURRENT_LIST_DIR}/tls-module/TlsModuleEntry.cpp)
