@@ -22,8 +22,9 @@ set(QUILLBOX_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/quillbox/modules)
 file(RELATIVE_PATH QUILLBOX_MODULE_FOLDER_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/quillbox/modules)
 target_compile_definitions(quillbox_platform PRIVATE "QUILLBOX_VERSION=\"${PROJECT_VERSION}\""
                            "QUILLBOX_MODULE_FOLDER_FROM_PROGRAM=\"${QUILLBOX_MODULE_FOLDER_FROM_PROGRAM}\"")
-add_library(quillbox-tls MODULE ${CMAKE_CURRENT_LIST_DIR}/tls-module/TlsModuleEntry.cpp)
+# Built for what needs it: the program and the tests of the module.
+add_library(quillbox-tls MODULE EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/tls-module/TlsModuleEntry.cpp)
 target_link_libraries(quillbox-tls PRIVATE quillbox_platform)
-target_link_options(quillbox-tls PRIVATE LINKER:--exclude-libs,ALL LINKER:--no-undefined)
+target_link_options(quillbox-tls PRIVATE LINKER:--exclude-libs,ALL)
 target_compile_definitions(quillbox-tls PRIVATE "QUILLBOX_VERSION=\"${PROJECT_VERSION}\"")
 set_target_properties(quillbox-tls PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
