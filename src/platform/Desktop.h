@@ -23,11 +23,4 @@ public:
 // The real desktop of this platform.
 Desktop& SystemDesktop();
 
-// Where the platform plays sounds in a short-lived process of the program's own (Linux:
-// no sound library or sound-server connection stays in the program between checks), the
-// program's main calls this before anything else: true with the exit code when argv was
-// such a process's call, which then ends with it. A program that never calls it plays
-// its sounds itself.
-bool AnswerSoundProcessCall(int argc, char* argv[], int& exitCode);
-
 }  // namespace platform

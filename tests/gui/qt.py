@@ -683,9 +683,10 @@ SCENARIOS = {
         ("drive", "wait-item", 10),
         ("expect", "the tooltip tells of the new mail", ("wait-tooltip", NEW_MAIL, 15), NEW_MAIL + "  "),
         ("drive", "wait-lines", "{WORK}/new-mail.ran", 1, 10),  # the new-mail program ran
-        # The sound has been played (before the new-mail program is started), in a process
-        # of its own: nothing of the sound server's stays in the program.
-        ("expect", "no sound library stays loaded", ("mapped", "pulse"), ""),
+        # The sound has been played (before the new-mail program is started) by the sound
+        # player in a process of its own: nothing of it is in the program.
+        ("expect", "no sound server's library stays loaded", ("mapped", "pulse"), ""),
+        ("expect", "nor the sound library itself", ("mapped", "canberra"), ""),
         # A left press while mail waits opens the mail program (here a web address, through the opener).
         ("drive", "activate", 500, 400),
         ("drive", "wait-line", "{WORK}/opened", "https://quillbox.example/webmail", 5),

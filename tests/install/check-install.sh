@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What `cmake --install` of the Linux build puts on a machine: the program, its desktop
 # entry, the icon theme's pictures of it, its AppStream metainfo, manual page, copyright
-# and changelog, its TLS module, under the prefix's usual folders, and nothing else (no
-# test program, no library, no header).
+# and changelog, its TLS module and its sound player, under the prefix's usual folders,
+# and nothing else (no test program, no library, no header).
 #   tests/install/check-install.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
@@ -16,7 +16,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 sizes=(16 22 24 32 48 64 128 256)
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
-expected=(bin/quillbox "${libdir:-lib}/quillbox/modules/quillbox-tls.so" share/applications/quillbox.desktop share/icons/hicolor/scalable/apps/quillbox.svg
+libexecdir=$(sed -n 's/^CMAKE_INSTALL_LIBEXECDIR:PATH=//p' "$build/CMakeCache.txt")
+expected=(bin/quillbox "${libdir:-lib}/quillbox/modules/quillbox-tls.so" "${libexecdir:-libexec}/quillbox/quillbox-play-sound"
+          share/applications/quillbox.desktop share/icons/hicolor/scalable/apps/quillbox.svg
           share/metainfo/example.quillbox.Quillbox.metainfo.xml share/man/man1/quillbox.1.gz
           share/doc/quillbox/copyright share/doc/quillbox/changelog.gz
           share/icons/hicolor/scalable/status/quillbox-newmail.svg
@@ -33,17 +35,22 @@ if [ ! -x "$program" ] || [ "$(head -c 4 "$program" | od -An -c | tr -d ' ')" !=
   fault "bin/quillbox is not an executable program"
 fi
 
-# TLS is loaded only when a mailbox asks for it: the program needs no TLS library, its
-# module does, and lies where the program looks for it (its library folder, named
-# relative to the program's own).
+# TLS is loaded only when a mailbox asks for it and the sound libraries only while a sound
+# plays: the program needs neither, its TLS module and its sound player do, and each lies
+# where the program looks for it (a folder named relative to the program's own).
 if [ -x "$program" ]; then
   needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
-  ! needed "$program" | grep -q '^lib\(ssl\|crypto\)\.' || fault "bin/quillbox itself needs the TLS library"
-  module=$prefix/${libdir:-lib}/quillbox/modules/quillbox-tls.so
-  [ -f "$module" ] && needed "$module" | grep -q '^libssl\.' || fault "no TLS module that needs libssl in ${libdir:-lib}/quillbox/modules"
-  looked=$(strings -a "$program" | sed -n 's|^/\(\.\./.*/quillbox/modules\)$|\1|p' | head -n 1)
-  [ -n "$looked" ] && [ "$(cd "$prefix/bin/$looked" 2>/dev/null && pwd)" = "$(dirname "$module")" ] ||
-    fault "the program looks for its TLS module in bin/${looked:-?}, not where it is installed"
+  ! needed "$program" | grep -q '^lib\(ssl\|crypto\|canberra\)\.' || fault "bin/quillbox itself needs the TLS or sound library"
+  for part in "${libdir:-lib}/quillbox/modules/quillbox-tls.so libssl" "${libexecdir:-libexec}/quillbox/quillbox-play-sound libcanberra"; do
+    read -r file library <<<"$part"
+    needed "$prefix/$file" 2>/dev/null | grep -q "^$library\." || fault "$file is missing or needs no $library"
+    folder=$(dirname "$prefix/$file")
+    found=""
+    for looked in $(strings -a "$program" | sed -n 's|^/\{0,1\}\(\.\./.*quillbox[a-z/]*\)$|\1|p'); do
+      [ "$(cd "$prefix/bin/$looked" 2>/dev/null && pwd)" = "$folder" ] && found=yes
+    done
+    [ -n "$found" ] || fault "the program does not look for ${file##*/} where it is installed"
+  done
 fi
 
 # The desktop entry: valid, starting the installed program by name (so that it works from

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include "platform/TlsFailure.h"
+#include "platform/posix/ProgramFiles.h"
 
 namespace platform {
 
@@ -92,15 +92,9 @@ TlsFactory LoadTlsModule(const std::string& folder)
 
 std::unique_ptr<TlsConnection> CreateTlsConnectionOnDemand(std::unique_ptr<Connection> inner, const TlsPeer& peer)
 {
-    // The program's own folder first (a build tree), then its library folder (installed).
     static const TlsFactory factory = [] {
-        char self[4096];
-        const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string folder = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : std::string(".");
-        folder.erase(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/'));
-        const std::string installed = folder + "/" QUILLBOX_MODULE_FOLDER_FROM_PROGRAM;
-        return ::access((folder + "/" + TLS_MODULE_FILE).c_str(), F_OK) == 0 ? LoadTlsModule(folder)
-                                                                            : LoadTlsModule(installed);
+        const std::string path = ProgramFile(TLS_MODULE_FILE, MODULE_FOLDER_FROM_PROGRAM);
+        return LoadTlsModule(path.substr(0, path.find_last_of('/')));
     }();
     return factory(std::move(inner), peer);
 }

@@ -5,23 +5,34 @@ pkg_check_modules(QUILLBOX_LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(QUILLBOX_SODIUM REQUIRED IMPORTED_TARGET libsodium)
 target_link_libraries(quillbox_platform PRIVATE PkgConfig::QUILLBOX_LIBSECRET PkgConfig::QUILLBOX_SODIUM)
 
-# libcanberra plays the new-mail sound (a file, or the sound theme's event).
+# What the program loads only when it uses it lies beside it in the build tree, and
+# installed in folders named here relative to the program's (posix/ProgramFiles.h): the
+# TLS module in a folder of its own below the library folder (which no library search,
+# ldconfig, takes in), the sound player among the helper programs.
+include(GNUInstallDirs)
+set(QUILLBOX_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/quillbox/modules)
+set(QUILLBOX_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/quillbox)
+file(RELATIVE_PATH QUILLBOX_MODULE_FOLDER_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/quillbox/modules)
+file(RELATIVE_PATH QUILLBOX_HELPER_FOLDER_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/quillbox)
+target_compile_definitions(quillbox_platform PRIVATE "QUILLBOX_VERSION=\"${PROJECT_VERSION}\""
+                           "QUILLBOX_MODULE_FOLDER_FROM_PROGRAM=\"${QUILLBOX_MODULE_FOLDER_FROM_PROGRAM}\""
+                           "QUILLBOX_HELPER_FOLDER_FROM_PROGRAM=\"${QUILLBOX_HELPER_FOLDER_FROM_PROGRAM}\"")
+
+# The sound player: libcanberra plays the new-mail sound (a file, or the sound theme's
+# event) in a process that ends with the sound.
 pkg_check_modules(QUILLBOX_CANBERRA REQUIRED IMPORTED_TARGET libcanberra)
-target_link_libraries(quillbox_platform PRIVATE PkgConfig::QUILLBOX_CANBERRA)
+add_executable(quillbox-play-sound EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/sound-player/main.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/sound-player/SoundPlayer.cpp)
+target_include_directories(quillbox-play-sound PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(quillbox-play-sound PRIVATE PkgConfig::QUILLBOX_CANBERRA Threads::Threads)
+set_target_properties(quillbox-play-sound PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The encrypted connection (TLS) is OpenSSL's. Tests and benchmarks link it with the
 # library; the program loads it as the module quillbox-tls.so when a mailbox first asks
-# for TLS (posix/TlsModule.h), from its own folder or from its library folder, named
-# here relative to the program's. The module takes its objects from these libraries.
+# for TLS (posix/TlsModule.h). The module takes its objects from these libraries.
 find_package(OpenSSL 3.0 REQUIRED)
 target_link_libraries(quillbox_platform PRIVATE OpenSSL::SSL OpenSSL::Crypto)
 set_target_properties(quillbox_base quillbox_text quillbox_platform PROPERTIES POSITION_INDEPENDENT_CODE ON)
-include(GNUInstallDirs)
-# A folder of its own below the library folder, which no library search (ldconfig) takes in.
-set(QUILLBOX_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/quillbox/modules)
-file(RELATIVE_PATH QUILLBOX_MODULE_FOLDER_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/quillbox/modules)
-target_compile_definitions(quillbox_platform PRIVATE "QUILLBOX_VERSION=\"${PROJECT_VERSION}\""
-                           "QUILLBOX_MODULE_FOLDER_FROM_PROGRAM=\"${QUILLBOX_MODULE_FOLDER_FROM_PROGRAM}\"")
 # Built for what needs it: the program and the tests of the module.
 add_library(quillbox-tls MODULE EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/tls-module/TlsModuleEntry.cpp)
 target_link_libraries(quillbox-tls PRIVATE quillbox_platform)

@@ -22,12 +22,6 @@ public:
 
 }  // namespace
 
-// PlaySound runs on the system's own audio service: nothing to gain from a process of ours.
-bool AnswerSoundProcessCall(int, char*[], int&)
-{
-    return false;
-}
-
 Desktop& SystemDesktop()
 {
     static WindowsDesktop desktop;

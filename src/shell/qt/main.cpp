@@ -54,9 +54,6 @@ bool AnswerInformationOption(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
-    int exitCode = 0;
-    if (platform::AnswerSoundProcessCall(argc, argv, exitCode))
-        return exitCode;
     if (AnswerInformationOption(argc, argv))
         return 0;
     QApplication application(argc, argv);

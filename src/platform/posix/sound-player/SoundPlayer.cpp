@@ -1,4 +1,4 @@
-#include "platform/posix/SoundPlayer.h"
+#include "platform/posix/sound-player/SoundPlayer.h"
 
 #include <chrono>
 #include <condition_variable>
