@@ -81,8 +81,11 @@ class StandIn(dbus.service.FallbackObject):
 
     @dbus.service.method(SERVICE, in_signature="sv", out_signature=None)
     def OpenSession(self, algorithm, parameter):
-        if algorithm != "plain" or parameter != "":
-            self.fault("OpenSession(%s, %r)" % (algorithm, parameter))
+        if algorithm != "plain":
+            raise dbus.exceptions.DBusException("the stand-in has no " + algorithm,
+                                                name="org.freedesktop.DBus.Error.NotSupported")
+        if parameter != "":
+            self.fault("OpenSession(plain, %r)" % parameter)
         self.opened += 1
         session = PATH + "/session/s%d" % self.opened
         if not self.answering("OpenSession"):

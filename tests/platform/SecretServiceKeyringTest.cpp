@@ -213,7 +213,7 @@ TEST(SecretServiceStandIn, TakesOnlyWhatTheServiceAnswersAsTheAPISays)
         {R"({"unlocked": [["image/png", "picture"], ["application/octet-stream", "\u00ff not UTF-8"],
                           ["application/octet-stream", "untyped"], ["text/plain", "typed"]], "locked": 1})",
          Status::Found, "untyped", true},
-        {R"({"unlocked": [["", "no type"]]})", Status::Found, "no type", true},
+        {R"({"unlocked": [["", "no type"], ["text/plain; charset=utf8", "another type"]]})", Status::Locked, "", true},
         {R"({"unlocked": [["text/plain", "up to\u0000 a zero byte"]]})", Status::Found, "up to", true},
         {R"({"unlocked": [["image/png", "picture"]]})", Status::Locked, "", true},
         {R"({"locked": 2, "default": "locked"})", Status::Locked, "", false},

@@ -217,8 +217,8 @@ private:
 };
 
 // The secret of the item in a reply to GetSecrets (a{o(oayays)}), when the reply holds it as
-// text: typed "text/plain" (up to a zero byte), or untyped (some services send
-// "application/octet-stream") and UTF-8; items of other types hold no text for us.
+// text, as libsecret took it: "text/plain" (up to a zero byte), or "application/octet-stream"
+// (older services send passwords so) when it is UTF-8. Other types hold no text for us.
 bool TakeTextOf(DBusMessage* secrets, const std::string& item, std::string& text)
 {
     DBusMessageIter iter, dict;
@@ -244,7 +244,7 @@ bool TakeTextOf(DBusMessage* secrets, const std::string& item, std::string& text
             text.assign(data, zero ? static_cast<const char*>(zero) - data : length);
             return true;
         }
-        if ((type.empty() || type == "application/octet-stream") && !zero) {
+        if (type == "application/octet-stream" && !zero) {
             text.assign(data, static_cast<size_t>(length));
             if (dbus_validate_utf8(text.c_str(), nullptr))
                 return true;
