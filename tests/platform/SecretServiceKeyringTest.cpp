@@ -241,5 +241,9 @@ TEST(SecretServiceStandIn, TakesOnlyWhatTheServiceAnswersAsTheAPISays)
         EXPECT_EQ(keyring->Store("new key"), test.stored);
         EXPECT_EQ(Output(standIn + "Faults"), "");
     }
+    // D-Bus carries only UTF-8 texts: a program file named otherwise has no keyring.
+    auto misnamed = platform::OpenSecretServiceKeyring("Ferrowind", "quillbox-\xff");
+    EXPECT_EQ(misnamed->Lookup().status, Status::Unreachable);
+    EXPECT_FALSE(misnamed->Store("new key"));
 }
 #endif
