@@ -39,7 +39,7 @@ export HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data" XDG_C
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QUILLBOX_KEYRING="$mode"
 
-# The bus ends with the command, and gnome-keyring with the bus.
+# The bus ends with the command, and the service (gnome-keyring or the stand-in) with the bus.
 dbus-run-session -- bash -c '
   case "$QUILLBOX_KEYRING" in
     fresh) gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1 ;;
