@@ -385,9 +385,10 @@ private:
     bool AppendAttributes(DBusMessageIter* iter) const
     {
         return AppendContainer(iter, DBUS_TYPE_ARRAY, "{ss}", [this](DBusMessageIter* dict) {
-            for (const auto& [name, value] : m_attributes) {
+            for (const auto& attribute : m_attributes) {
                 const bool appended = AppendContainer(dict, DBUS_TYPE_DICT_ENTRY, nullptr, [&](DBusMessageIter* entry) {
-                    return AppendText(entry, DBUS_TYPE_STRING, name) && AppendText(entry, DBUS_TYPE_STRING, value);
+                    return AppendText(entry, DBUS_TYPE_STRING, attribute.first) &&
+                           AppendText(entry, DBUS_TYPE_STRING, attribute.second);
                 });
                 if (!appended)
                     return false;
