@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   # native build and tests
   build-essential cmake ninja-build googletest libgtest-dev libgmock-dev pkg-config
-  libssl-dev libsodium-dev libsecret-1-dev libcanberra-dev clang libclang-rt-14-dev valgrind
+  libssl-dev libsodium-dev libdbus-1-dev libcanberra-dev clang libclang-rt-14-dev valgrind
   # Windows cross build and Wine
   g++-mingw-w64-x86-64 wine wine64 libgnutls30 fonts-wine locales
   # Linux desktop build

@@ -37,7 +37,7 @@ if [ "$mode" = lint ]; then
   [ "$(field Package)" = quillbox ] || fail "Package: is '$(field Package)'"
   [ "$(field Version)" = "$version" ] || fail "Version: is '$(field Version)', not the project's $version"
   depends=$(field Depends)
-  for library in libc6 libqt6widgets6 libssl3 libsodium23 libsecret-1-0 libcanberra0 qt6-qpa-plugins; do
+  for library in libc6 libqt6widgets6 libssl3 libsodium23 libdbus-1-3 libcanberra0 qt6-qpa-plugins; do
     [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] || fail "Depends: lacks $library: $depends"
   done
   step "control: quillbox $version, depends on $depends"

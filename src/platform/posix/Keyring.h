@@ -25,7 +25,7 @@ public:
     virtual bool Store(const std::string& secret) = 0;
 };
 
-// The Secret Service's item for the company's application (libsecret). Nothing unlocks
+// The Secret Service's item for the company's application. Nothing unlocks
 // or prompts: a keyring that is locked stays locked.
 std::unique_ptr<Keyring> OpenSecretServiceKeyring(const std::string& company, const std::string& application);
 

@@ -1,9 +1,9 @@
-# Linux libraries of the OS layer: the Secret Service (libsecret) keeps the key that
-# seals the stored password, libsodium seals it.
+# Linux libraries of the OS layer: the Secret Service, spoken over libdbus (which Qt maps
+# anyway), keeps the key that seals the stored password, libsodium seals it.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(QUILLBOX_LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(QUILLBOX_DBUS REQUIRED IMPORTED_TARGET dbus-1)
 pkg_check_modules(QUILLBOX_SODIUM REQUIRED IMPORTED_TARGET libsodium)
-target_link_libraries(quillbox_platform PRIVATE PkgConfig::QUILLBOX_LIBSECRET PkgConfig::QUILLBOX_SODIUM)
+target_link_libraries(quillbox_platform PRIVATE PkgConfig::QUILLBOX_DBUS PkgConfig::QUILLBOX_SODIUM)
 
 # What the program loads only when it uses it lies beside it in the build tree, and
 # installed in folders named here relative to the program's (posix/ProgramFiles.h): the
