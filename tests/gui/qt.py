@@ -176,7 +176,7 @@ class QtDriver:
         """The program's environment: its private folders, the fake programs first on its
         PATH, the user's language."""
         env = dict(os.environ, XDG_CONFIG_HOME=str(self.work / "config"), XDG_STATE_HOME=str(self.work / "state"),
-                   XDG_RUNTIME_DIR=str(self.work / "runtime"), PATH=f"{self.work / 'bin'}:{os.environ['PATH']}")
+                   XDG_DATA_HOME=str(self.work / "data"), XDG_RUNTIME_DIR=str(self.work / "runtime"), PATH=f"{self.work / 'bin'}:{os.environ['PATH']}")
         env.pop("LANGUAGE", None)
         if self.language:
             env["LANGUAGE"] = self.language
