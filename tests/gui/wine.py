@@ -184,7 +184,11 @@ MAILBOX = {  # a profile for the mailbox of the servers' pop3 set, 4 messages; i
     "timeout": 1000,
     "writelog": 1,
     "log-file": r"c:\quillbox.log",
+    # No balloons but where a scenario tells of them: one that turns up late stands over
+    # the tray menu that a step reads from the screen.
+    "notify": 0,
 }
+TELLING = {**MAILBOX, "notify": 1}
 NEW_MAIL = "Получена новая почта (4)"
 ENABLED_MENU = "NNNSNSN"  # Проверить почту, ..., Выход: one letter a row, S a separator
 VIEWER, SHEET, BOX = "Журнал", "Настройки", "Почтовый ящик"
@@ -203,7 +207,7 @@ IDLE = {**MAILBOX, "timeout": 3600000}  # no check falls due: the tooltip stays 
 RUSSIAN_MENU = "Настройки|Проверить почту|Смотреть журнал|О программе|Выход"
 ENGLISH_MENU = "Settings|Check mail|View log|About|Exit"
 
-CLOSED = {**MAILBOX, "server": "127.0.0.1", "portPOP": Dword("9")}  # nothing listens there
+CLOSED = {**TELLING, "server": "127.0.0.1", "portPOP": Dword("9")}  # nothing listens there
 
 # Beside the first mailbox, the same fixture user again under a name, and a mailbox on a
 # server that has hung.
@@ -418,7 +422,7 @@ SCENARIOS = {
     # New mail told in the tray's balloon; a server that cannot be reached: the error
     # balloon and the error line in the tooltip.
     "NotificationsAndTheErrorState": [
-        ("drive", "profile", MAILBOX),
+        ("drive", "profile", TELLING),
         ("drive", "start"),
         ("drive", "wait-tip", NEW_MAIL, 15000),
         # Wine's tray gives the balloon's text away, but not its title and icon.
