@@ -225,7 +225,9 @@ class QtDriver:
             self.helpers.append(subprocess.Popen(
                 ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",
                  "--SetDockType", "true", "--transparent", "false"], stdout=out, stderr=subprocess.STDOUT))
-        return True, ""
+        # The tray is up before the program starts: a tray that comes later is another case.
+        up = wait_until(lambda: run("xdotool", "search", "--class", "trayer")[0], 10)
+        return bool(up), "the XEmbed tray is up" if up else "trayer did not come up"
 
     def drive_wait_item(self, seconds):
         found = wait_until(lambda: self.try_dbus(lambda: sni.items(self.bus)), seconds)
@@ -316,7 +318,9 @@ class QtDriver:
 
     def drive_wait_docked(self, seconds):
         self.docked = wait_until(self.docked_icon, seconds)
-        return bool(self.docked), f"docked at {self.docked[0]}, {self.docked[1]}" if self.docked else "not docked"
+        if not self.docked:
+            return False, "not docked; the program's last output: " + " | ".join(self.output())
+        return True, f"docked at {self.docked[0]}, {self.docked[1]}"
 
     def drive_hover_icon(self):
         return run("xdotool", "mousemove", *self.docked)
