@@ -17,14 +17,8 @@
 #include <vector>
 
 #include "app/MainDlg.h"
-#include "fakes/FakeClock.h"
-#include "fakes/FakeDesktop.h"
-#include "fakes/FakeProfile.h"
-#include "fakes/FakeSecretProtector.h"
-#include "fakes/FakeSockets.h"
-#include "fakes/FakeToolkit.h"
-#include "fakes/FakeWindowHost.h"
 #include "fakes/TempDir.h"
+#include "realserver/RealProgram.h"
 #include "servers/Maildir.h"
 #include "servers/ServerVariables.h"
 #include "realserver/RealMailboxes.h"
@@ -94,16 +88,9 @@ protected:
 TEST_F(ForwardReal, CheckForwardsEveryNewMessageWholeAndLeavesTheMailboxAlone)
 {
     const auto before = MaildirFiles(maildir);
-    FakeClock clock;
-    FakeDesktop desktop;
-    FakeSockets sockets;
-    FakeProfile profile;
-    FakeSecretProtector secrets;
-    FakeWindowHost window;
     TempDir dir;
-    FakeToolkit toolkit;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection}, true});
-    dlg.Attach(window);
+    RealProgram app{true};
+    CMainDlg& dlg = app.dlg;
     dlg.m_strServer = servers.popHost;
     dlg.m_nPortPOP = servers.popPort;
     dlg.m_strUser = user;

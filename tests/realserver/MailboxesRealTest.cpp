@@ -12,15 +12,9 @@
 
 #include "app/MainDlg.h"
 #include "base/Cp1251.h"
-#include "fakes/FakeClock.h"
-#include "fakes/FakeDesktop.h"
-#include "fakes/FakeProfile.h"
-#include "fakes/FakeSecretProtector.h"
-#include "fakes/FakeSockets.h"
-#include "fakes/FakeToolkit.h"
-#include "fakes/FakeWindowHost.h"
 #include "fakes/TempDir.h"
 #include "realserver/RealMailboxes.h"
+#include "realserver/RealProgram.h"
 #include "servers/Maildir.h"
 #include "servers/ScriptedServer.h"
 #include "servers/ServerVariables.h"
@@ -31,29 +25,6 @@ std::string Message(const std::string& subject)
 {
     return "From: Sender <sender@mail.test>\r\nTo: test@mail.test\r\nSubject: " + subject + "\r\n\r\nA body.\r\n";
 }
-
-// The program's main window on the real network, the rest of the machine fakes. Its checks
-// run on threads of their own, their reports run by PumpUntil, unless checkOnCallersThread.
-struct RealProgram {
-    explicit RealProgram(bool checkOnCallersThread = false, const platform::TextConverter* text = nullptr)
-        : dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit,
-                              CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection, nullptr,
-                                            nullptr, text},
-                              checkOnCallersThread})
-    {
-        toolkit.runPostedAtOnce = checkOnCallersThread;
-        dlg.Attach(window);
-    }
-
-    FakeClock clock;
-    FakeDesktop desktop;
-    FakeSockets sockets;
-    FakeProfile profile;
-    FakeSecretProtector secrets;
-    FakeWindowHost window;
-    FakeToolkit toolkit;
-    CMainDlg dlg;
-};
 
 class MailboxesReal : public ::testing::Test {
 protected:

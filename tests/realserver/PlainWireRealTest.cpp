@@ -9,14 +9,8 @@
 #include <vector>
 
 #include "app/MainDlg.h"
-#include "fakes/FakeClock.h"
-#include "fakes/FakeDesktop.h"
-#include "fakes/FakeProfile.h"
-#include "fakes/FakeSecretProtector.h"
-#include "fakes/FakeSockets.h"
-#include "fakes/FakeToolkit.h"
-#include "fakes/FakeWindowHost.h"
 #include "fakes/TempDir.h"
+#include "realserver/RealProgram.h"
 #include "realserver/RecordingRelay.h"
 #include "servers/ServerVariables.h"
 
@@ -63,16 +57,9 @@ TEST(PlainWireReal, DefaultSettingsSendTheRecordedBytes)
     ASSERT_NE(pop3.Port(), 0);
     ASSERT_NE(smtp.Port(), 0);
 
-    FakeClock clock;
-    FakeDesktop desktop;
-    FakeSockets sockets;
-    FakeProfile profile;
-    FakeSecretProtector secrets;
-    FakeWindowHost window;
-    FakeToolkit toolkit;
     TempDir dir;
-    CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection}, true});
-    dlg.Attach(window);
+    RealProgram app{true};
+    CMainDlg& dlg = app.dlg;
     dlg.m_strServer = "127.0.0.1";
     dlg.m_nPortPOP = pop3.Port();
     dlg.m_strUser = Variable("QUILLBOX_TEST_TLS_USER");

@@ -8,16 +8,10 @@
 #include <string>
 
 #include "app/MainDlg.h"
-#include "fakes/FakeClock.h"
-#include "fakes/FakeDesktop.h"
-#include "fakes/FakeProfile.h"
-#include "fakes/FakeSecretProtector.h"
-#include "fakes/FakeSockets.h"
-#include "fakes/FakeToolkit.h"
-#include "fakes/FakeWindowHost.h"
 #include "fakes/TempDir.h"
 #include "mail/Security.h"
 #include "platform/TlsFailure.h"
+#include "realserver/RealProgram.h"
 #include "realserver/TestCaTrust.h"
 #include "servers/ServerVariables.h"
 
@@ -34,7 +28,6 @@ protected:
         std::string why;
         if (!TrustTestCa(Variable("QUILLBOX_TEST_TLS_CA"), why))
             GTEST_SKIP() << why;
-        dlg.Attach(window);
         dlg.m_strServer = "localhost";
         dlg.m_nPortPOP = Port("QUILLBOX_TEST_TLS_POP3S_PORT");
         dlg.m_nSecurityPOP = SECURITY_TLS;
@@ -50,15 +43,9 @@ protected:
         return ReadFileBytes(dlg.m_strLogFile);
     }
 
-    FakeClock clock;
-    FakeDesktop desktop;
-    FakeSockets sockets;
-    FakeProfile profile;
-    FakeSecretProtector secrets;
-    FakeWindowHost window;
-    FakeToolkit toolkit;
     TempDir dir;
-    CMainDlg dlg{MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection}, true}};
+    RealProgram app{true};
+    CMainDlg& dlg = app.dlg;
 };
 
 TEST_F(TlsCheckReal, ForwardsOverTlsWithTheSmtpLogin)
