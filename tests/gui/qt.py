@@ -629,6 +629,7 @@ SCENARIOS = {
          containing('"summary": "Quillbox", "body": "' + NEW_MAIL + '"')),
         ("expect", "as new mail of the program's desktop entry", ("wait-notifications", 1, 1),
          containing('"hints": {"category": "email.arrived", "desktop-entry": "quillbox"}')),
+        ("expect", "with the program's icon", ("wait-notifications", 1, 1), containing('"icon": "quillbox",')),
         ("drive", "sleep", 0.5),
         ("shot", "notified"),
         ("drive", "click-notification"),
@@ -636,6 +637,7 @@ SCENARIOS = {
         ("drive", "relay", "refuse"),
         ("drive", "wait-tooltip", DOWN, 10),
         ("expect", "the error is told", ("wait-notifications", 2, 10), containing('"body": "' + DOWN + '"')),
+        ("expect", "with the error state's icon", ("wait-notifications", 2, 1), containing('"icon": "quillbox-error",')),
         ("drive", "sleep", 2.5),  # more checks fail the same way
         ("expect", "told once, in place of the one shown", ("notifications", 1), "Quillbox | " + DOWN + " | 1"),
         ("drive", "relay", "pass"),

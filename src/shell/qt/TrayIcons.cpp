@@ -161,7 +161,9 @@ void TrayIcons::Apply(Entry& entry, const ui::NotifyIconData& record)
                     m_window.RouteMessage(found->second.callbackMessage, id, ui::TRAY_BALLOON_CLICK);
             });
         }
-        m_notifications->Show(record.infoTitle, record.info, record.dwInfoFlags == ui::TRAY_INFO_ICON_ERROR);
+        m_notifications->Show(record.infoTitle, record.info,
+                              record.dwInfoFlags == ui::TRAY_INFO_ICON_ERROR ? DesktopNotifications::Error
+                                                                            : DesktopNotifications::NewMail);
     }
 }
 
