@@ -13,6 +13,7 @@ icon over D-Bus or docked in an XEmbed tray, and through its windows with xdotoo
     language VALUE          LANGUAGE for the next starts: the user's language, which the
                             program speaks ("ru" unless a scenario says otherwise; "" unsets)
     start [without-bus]     starts quillbox (without the session bus: no tray host to find)
+    start-second            starts quillbox once more, as the same user, beside the running one
     trayer                  starts an XEmbed tray at the bottom right
     wait-item SECONDS       the program's tray icon has registered on the bus
     wait-tooltip TEXT SECONDS  the icon's tooltip holds TEXT (as a query: the tooltip)
@@ -35,6 +36,8 @@ Queries besides wait-tooltip:
     exported-menu           the exported menu as such a host opens it: its rows, "LABEL",
                             "LABEL (gray)" or "-", one per line
     icon-sizes              the sizes of the icon's pictures on the bus, "WxH" each
+    focused                 the title of the window that has the keyboard's focus
+    windows TITLE           how many windows titled TITLE show
     file PATH               "present" or "absent"
     text PATH               the file's text (UTF-8, line ends as they are)
     profile-value NAME [SECTION]  NAME's value in the profile's section (Setting)
@@ -355,6 +358,11 @@ class QtDriver:
                 return True, f"with {self.second.wait(float(args[0]))}"
             except subprocess.TimeoutExpired:
                 return True, "still running"
+        if name == "focused":
+            ok, window = run("xdotool", "getwindowfocus")
+            return ok, run("xdotool", "getwindowname", window)[1] if ok else window
+        if name == "windows":
+            return True, str(len(self.titled(args[0])))
         if name == "items":
             return True, str(len(self.try_dbus(lambda: sni.items(self.bus)) or []))
         if name == "mapped":
@@ -658,9 +666,10 @@ SCENARIOS = {
         ("drive", "keys", "Return"),  # "Выход"
         ("drive", "wait-exit", 2),
     ],
-    # A second start of the program for the same user says so and ends; the first goes on
-    # with its one icon.
-    "ASecondStartLeavesTheFirstAlone": [
+    # A second start of the program for the same user says so and ends, and the first, which
+    # goes on with its one icon, brings its settings sheet up in front; a start while the
+    # sheet shows brings that one to the front again instead of opening another.
+    "ASecondStartBringsUpTheFirstsSettings": [
         ("drive", "fake-programs"),
         ("drive", "profile", PROFILE),
         ("drive", "start"),
@@ -672,8 +681,21 @@ SCENARIOS = {
         ("shot", "second-start"),
         ("drive", "keys", "Return"),
         ("expect", "the second start ended", ("second-exited", 10), "with 0"),
+        ("drive", "wait-window", "Настройки", 10),
+        ("expect", "the first's settings sheet in front", ("focused",), "Настройки"),
+        ("drive", "sleep", 0.3),
+        ("shot", "second-start-settings"),
         ("expect", "one icon on the bus", ("items",), "1"),
         ("expect", "the first goes on", ("running",), "yes"),
+        ("drive", "start-second"),
+        ("drive", "wait-window", "Quillbox", 10),
+        ("drive", "keys", "Return"),
+        ("expect", "the third start ended", ("second-exited", 10), "with 0"),
+        ("drive", "sleep", 0.5),  # the request answered
+        ("expect", "still the one sheet", ("windows", "Настройки"), "1"),
+        ("expect", "in front again", ("focused",), "Настройки"),
+        ("drive", "keys", "Escape"),
+        ("drive", "wait-no-window", "Настройки", 5),
         ("expect", "and is reached as before", ("wait-tooltip", NEW_MAIL, 5), NEW_MAIL + "  "),
         ("drive", "menu", "", "Down Down Down Down Down Return"),  # "Выход"
         ("drive", "wait-exit", 10),

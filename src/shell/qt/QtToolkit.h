@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QColor>
 #include <QCursor>
@@ -41,6 +42,7 @@ public:
     bool HasActiveWindow() override;
     int DoModal(ui::Dialog& dialog, ui::WindowHost* owner) override;
     int DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner) override;
+    bool BringSheetToFront() override;
     void PostToUiThread(std::function<void()> call) override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     // A message box over parent (none for one of its own), with the styles' icon and
@@ -96,6 +98,7 @@ private:
     std::map<ui::BitmapHandle, Bitmap> m_bitmaps;
     std::uintptr_t m_nextHandle = 0x1000;
     QPointer<QWidget> m_cursorTarget;
+    std::vector<QtSheetWindow*> m_sheets;  // the sheets running modally, the newest last
 };
 
 }  // namespace shell_qt

@@ -71,7 +71,7 @@ int main(int argc, char* argv[])
                                  platform::CreateTlsConnectionOnDemand, toolkit, platform::OpenUserProfile,
                                  platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance,
                                  &platform::SystemStartAtLogin(), &platform::SystemTextConverter(),
-                                 platform::CreateMessageMemory});
+                                 platform::CreateMessageMemory, platform::AskRunningInstanceForSettings});
     app.InitInstance();
     return 0;
 }
