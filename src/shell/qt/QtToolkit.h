@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "shell/qt/TrayPresence.h"
 #include "ui/Toolkit.h"
 
 namespace shell_qt {
@@ -84,6 +85,8 @@ public:
     // before its modal loop starts; tests drive the window from here.
     std::function<void(QtWindow&)> onWindowReady;
     std::function<void(QtSheetWindow&)> onSheetReady;
+    // Whether the desktop has a tray that shows icons now; tests answer for the desktop.
+    std::function<bool()> trayShowsIcons = TrayShowsIcons;
 
 private:
     std::string m_applicationName;
