@@ -131,7 +131,7 @@ void TrayIcons::LookForTray()
 void TrayIcons::TellNoTray()
 {
     const QString text = ToQt(Text(TXT_NO_TRAY));
-    std::fprintf(stderr, "%s: %s\n", m_window.Toolkit().ApplicationName().c_str(), text.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: %s\n", m_window.Toolkit().ApplicationName().c_str(), text.toUtf8().constData());
     std::fflush(stderr);
     m_noTrayNotice = std::make_unique<DesktopNotifications>(nullptr);
     m_noTrayNotice->Show("Quillbox", text.toStdString(), DesktopNotifications::Notice);
