@@ -2,7 +2,7 @@
 """Draws the program's pictures and writes them in the formats the resource script and
 the Linux desktop take: the three icons, 128 (idle), 129 (new mail) and 130 (an error),
 drawn once as shapes and written as SVGs (the icon theme's icons/hicolor/scalable/), as
-PNGs of the theme's sizes (the idle one and the error one) and as Windows icons holding 16, 20, 24, 32 and 48 pixel
+PNGs of each of the theme's sizes, and as Windows icons holding 16, 20, 24, 32 and 48 pixel
 images in 32-bit colour with alpha, each sampled from the shapes at its own size;
 bitmaps 133 and 135 (the About window's picture, normal and under the mouse), 85 x 85 at
 256 colours; cursor 136, a pointing hand of 32 x 32 at 16 colours with its hot spot at
@@ -405,7 +405,7 @@ def main():
     write_icon('icons/newmail.ico', mail_icon())
     write_theme_icons('quillbox', idle_icon())
     # The tray's new-mail state, drawn for the desktop as the program's own icon is.
-    write('icons/hicolor/scalable/status/quillbox-newmail.svg', shapes_svg(mail_icon()))
+    write_theme_icons('quillbox-newmail', mail_icon(), 'status')
     # The error state's icon (resource 130), for the tray and, at every size, the desktop.
     write_icon('icons/error.ico', error_icon())
     write_theme_icons('quillbox-error', error_icon(), 'status')

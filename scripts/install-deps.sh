@@ -9,7 +9,7 @@ packages=(
   # Windows cross build and Wine
   g++-mingw-w64-x86-64 wine wine64 libgnutls30 fonts-wine locales
   # Linux desktop build
-  qt6-base-dev qt6-qpa-plugins qt6-svg-dev qt6-translations-l10n desktop-file-utils
+  qt6-base-dev qt6-qpa-plugins qt6-svg-dev libxcb1-dev qt6-translations-l10n desktop-file-utils
   # real windows, tray hosts, screenshots
   xvfb xdotool imagemagick trayer xdg-utils x11-utils x11-apps
   # real mail servers and peers

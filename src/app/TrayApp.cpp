@@ -1,6 +1,7 @@
 #include "app/TrayApp.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "app/MainDlg.h"
 #include "settings/SettingsStore.h"
@@ -26,10 +27,12 @@ bool CTrayApp::InitInstance()
     if (m_services.claimInstance) {
         m_instance = m_services.claimInstance(m_services.applicationName);
         if (!m_instance) {
-            // The running one goes on untouched: a second would check and forward the same
-            // mail again.
+            // The running one goes on (a second would check and forward the same mail
+            // again), and shows where it is: its settings come up.
             m_services.toolkit.MessageBox(Text(TXT_ALREADY_RUNNING), "Quillbox",
                                           ui::MSGBOX_OK | ui::MSGBOX_ICONINFORMATION);
+            if (m_services.askRunningInstance)
+                m_services.askRunningInstance(m_services.applicationName);
             return false;
         }
     }
@@ -43,7 +46,21 @@ bool CTrayApp::InitInstance()
                                            m_services.text}};
     services.startAtLogin = m_services.startAtLogin;
     CMainDlg dlg(services);
-    m_services.toolkit.DoModal(dlg, nullptr);
+    // A later start's request comes on the lock's thread and is answered on the UI thread,
+    // while the main window runs.
+    ui::Toolkit& toolkit = m_services.toolkit;
+    const auto running = std::make_shared<CMainDlg*>(&dlg);
+    if (m_instance)
+        m_instance->ListenForSettingsRequests([&toolkit, running] {
+            toolkit.PostToUiThread([&toolkit, running] {
+                if (*running != nullptr && !toolkit.BringSheetToFront())
+                    (*running)->OnTrayMenuCommand(ID_TRAYICON, ID_TRAY_SETTINGS);
+            });
+        });
+    toolkit.DoModal(dlg, nullptr);
+    if (m_instance)
+        m_instance->ListenForSettingsRequests(nullptr);
+    *running = nullptr;
     // The window is gone and the journal deleted; a check left running holds only what
     // it owns, but the program's own objects are about to go: end without them.
     if (dlg.ChecksLeftRunning())

@@ -42,6 +42,9 @@ struct TrayAppServices {
     platform::StartAtLogin* startAtLogin = nullptr;  // as MainDlgServices has it
     const platform::TextConverter* text = nullptr;  // as CheckServices has it
     platform::MessageMemoryFactory messageMemory = nullptr;  // as CheckServices has it
+    // Asks the running instance of application to bring its settings up, as a second start
+    // does once it has said that one runs. Empty: no such request.
+    std::function<bool(const std::string& application)> askRunningInstance = nullptr;
 };
 
 constexpr const char* PROFILE_COMPANY = "Ferrowind";
@@ -57,7 +60,8 @@ public:
 
     // The whole run of the program; always false, so no message loop follows. A check that
     // could not be stopped at exit (a host name lookup that does not return) ends the
-    // process at once instead of returning.
+    // process at once instead of returning. While it runs, a later start's request brings
+    // the settings sheet up as the tray menu does, or to the front where it shows already.
     bool InitInstance();
 
     // Every later profile read and write goes to Software\<company>\<application name>.

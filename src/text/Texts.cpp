@@ -54,6 +54,15 @@ const TextRow kRows[] = {
     {TXT_ENTER_POSITIVE_INTEGER, {"Введите положительное целое число."}, {"Enter a positive whole number."}},
     {TXT_ENTER_INTEGER_RANGE, {"Введите целое число от %u до %u."}, {"Enter a whole number from %u to %u."}},
 
+    // No tray
+    {TXT_NO_TRAY,
+     {"На рабочем столе нет области уведомлений (трея), и значку Quillbox негде показаться. Quillbox работает "
+      "и покажет значок, как только она появится; его настройки открывает повторный запуск Quillbox. В GNOME "
+      "область уведомлений даёт расширение AppIndicator (пакет gnome-shell-extension-appindicator)."},
+     {"The desktop has no tray to show the Quillbox icon in. Quillbox keeps running and shows its icon as soon "
+      "as a tray appears; starting Quillbox again opens its settings. On GNOME, the AppIndicator extension "
+      "(package gnome-shell-extension-appindicator) adds a tray."}},
+
     // File errors (posix)
     {TXT_FILE_NOT_FOUND, {"файл или папка не найдены"}, {"no such file or folder"}},
     {TXT_FILE_NO_ACCESS, {"нет доступа"}, {"access denied"}},

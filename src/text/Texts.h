@@ -46,6 +46,9 @@ enum TextId : int {
     TXT_ENTER_POSITIVE_INTEGER,
     TXT_ENTER_INTEGER_RANGE,     // %u the least, %u the largest
 
+    // The Linux program's notice when the desktop shows no tray
+    TXT_NO_TRAY,
+
     // What the posix OS layer says of a file that does not open
     TXT_FILE_NOT_FOUND,
     TXT_FILE_NO_ACCESS,

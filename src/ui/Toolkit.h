@@ -46,6 +46,10 @@ public:
     // ID_CANCEL. A backend without sheets cancels.
     virtual int DoModalSheet(CPropertySheet& /*sheet*/, WindowHost* /*owner*/) { return ID_CANCEL; }
 
+    // The property sheet that shows now (the newest, with any window over it) comes to the
+    // front of the desktop; false when no sheet shows.
+    virtual bool BringSheetToFront() { return false; }
+
     // A modal message box of the program owned by no window; returns the button pressed.
     virtual int MessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
 

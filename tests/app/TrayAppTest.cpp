@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/MainDlg.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
@@ -51,8 +53,9 @@ TEST(TrayApp, RunsTheMainDialogUnderTheCompanysProfileAndReturnsFalse)
     EXPECT_EQ(toolkit.deletedBitmaps.size(), 2u);
 }
 
-// A second start for the same user says so and ends; the first is left as it is.
-TEST(TrayApp, ASecondInstanceSaysSoAndRunsNothing)
+// A second start for the same user says so, asks the first for its settings and ends;
+// the first goes on.
+TEST(TrayApp, ASecondInstanceSaysSoAsksForTheSettingsAndRunsNothing)
 {
     FakeClock clock;
     FakeDesktop desktop;
@@ -73,6 +76,11 @@ TEST(TrayApp, ASecondInstanceSaysSoAndRunsNothing)
                                      return nullptr;
                                  return std::make_unique<Held>();
                              }};
+    std::vector<std::string> asked;  // each with the message boxes shown by then
+    services.askRunningInstance = [&](const std::string& application) {
+        asked.push_back(application + " after " + std::to_string(toolkit.messageBoxes.size()) + " message");
+        return true;
+    };
     toolkit.onModal = [](ui::Dialog& dialog) { dialog.Window(); };
     held = true;
     CTrayApp second(services);
@@ -82,9 +90,56 @@ TEST(TrayApp, ASecondInstanceSaysSoAndRunsNothing)
     ASSERT_EQ(toolkit.messageBoxes.size(), 1u);
     EXPECT_EQ(toolkit.messageBoxes[0].text, W1251("Quillbox уже запущен."));
     EXPECT_EQ(toolkit.messageBoxes[0].caption, "Quillbox");
+    EXPECT_EQ(asked, std::vector<std::string>{"quillbox after 1 message"}) << "said first, then asked";
 
     held = false;
     CTrayApp first(services);
     first.InitInstance();
     EXPECT_EQ(toolkit.modalTemplates, std::vector<int>{102});
+    EXPECT_EQ(asked.size(), 1u) << "the first asks no one";
+}
+
+// While the first runs, a later start's request (on the lock's own thread) brings the
+// settings sheet up on the UI thread, as the tray menu's "Настройки" does; while the sheet
+// shows, a request brings it to the front instead of opening another. Once the main
+// window is gone, nothing listens.
+TEST(TrayApp, ALaterStartsRequestOpensTheSettingsOrBringsThemToTheFront)
+{
+    FakeClock clock;
+    FakeDesktop desktop;
+    FakeSockets sockets;
+    FakeToolkit toolkit;
+    toolkit.runPostedAtOnce = false;
+    std::function<void()> request;  // what the lock calls for each request
+    struct ListeningLock final : platform::InstanceLock {
+        explicit ListeningLock(std::function<void()>& to) : request(to) {}
+        void ListenForSettingsRequests(std::function<void()> listener) override { request = std::move(listener); }
+        std::function<void()>& request;
+    };
+    TrayAppServices services{clock, desktop, sockets, platform::SystemFiles(), {}, {}, toolkit,
+                             [](const std::string&, const std::string&) { return std::make_unique<FakeProfile>(); },
+                             [](const std::string&, const std::string&) {
+                                 return std::unique_ptr<platform::SecretProtector>(std::make_unique<FakeSecretProtector>());
+                             },
+                             "quillbox",
+                             [&](const std::string&) -> std::unique_ptr<platform::InstanceLock> {
+                                 return std::make_unique<ListeningLock>(request);
+                             }};
+    const auto fromAnotherThread = [&] { std::thread([&] { request(); }).join(); };
+    toolkit.onModal = [&](ui::Dialog&) {
+        ASSERT_TRUE(request) << "listening while the main window runs";
+        fromAnotherThread();
+        EXPECT_TRUE(toolkit.modalSheets.empty()) << "nothing done on the lock's thread";
+        EXPECT_EQ(toolkit.RunPosted(), 1);
+    };
+    toolkit.onModalSheet = [&](ui::CPropertySheet&) {
+        fromAnotherThread();
+        EXPECT_EQ(toolkit.RunPosted(), 1);
+        return ui::ID_CANCEL;
+    };
+    CTrayApp app(services);
+    app.InitInstance();
+    EXPECT_EQ(toolkit.modalSheets, std::vector<std::string>{W1251("Настройки")}) << "one sheet, brought up once";
+    EXPECT_EQ(toolkit.sheetsBroughtToFront, 1);
+    EXPECT_FALSE(request) << "no longer listening";
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The committed pictures in res/ are what res/make-artwork.py draws today: a drawing
 # changed without running the script again, or an icon size left over from an older
-# set, would let the tray, the About window and the installed icons drift apart.
+# set, would let the tray, the About window and the installed icons drift apart; and
+# each icon of the theme is there in every size.
 #   tests/artwork/check-artwork.sh
 set -euo pipefail
 res=$(cd "$(dirname "$0")/../../res" && pwd)
@@ -17,6 +18,15 @@ done < <(cd "$fresh" && find . -type f | sed 's|^\./||' | sort)
 while read -r file; do
   [ -f "$fresh/$file" ] || { echo "check-artwork: res/$file is not drawn by make-artwork.py" >&2; faults=$((faults + 1)); }
 done < <(cd "$res" && find icons/hicolor -type f | sort)
+# Each icon of the theme is there in every size the icon themes look for, beside its SVG:
+# a desktop that takes no SVG, or looks for a size first, finds it all the same.
+while read -r svg; do
+  context_name=${svg#icons/hicolor/scalable/}
+  for size in 16 22 24 32 48 64 128 256; do
+    [ -f "$res/icons/hicolor/${size}x$size/${context_name%.svg}.png" ] ||
+      { echo "check-artwork: res/$svg has no ${size}x$size/${context_name%.svg}.png" >&2; faults=$((faults + 1)); }
+  done
+done < <(cd "$res" && find icons/hicolor/scalable -name '*.svg' | sort)
 # Each Windows icon holds a picture for every scale the tray and the caption use.
 for icon in idle newmail error; do
   sizes=$(python3 -c 'import struct, sys

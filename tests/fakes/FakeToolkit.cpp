@@ -105,7 +105,19 @@ int FakeToolkit::DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner)
     modalSheets.push_back(sheet.Caption());
     modalOwners.push_back(owner);
     Log("DoModalSheet " + sheet.Caption());
-    return onModalSheet ? onModalSheet(sheet) : ui::ID_CANCEL;
+    ++m_sheetsRunning;
+    const int result = onModalSheet ? onModalSheet(sheet) : ui::ID_CANCEL;
+    --m_sheetsRunning;
+    return result;
+}
+
+bool FakeToolkit::BringSheetToFront()
+{
+    if (m_sheetsRunning == 0)
+        return false;
+    ++sheetsBroughtToFront;
+    Log("BringSheetToFront");
+    return true;
 }
 
 void FakeToolkit::PostToUiThread(std::function<void()> call)

@@ -40,6 +40,9 @@ public:
     // Runs onModalSheet (which plays the user, usually through a FakeSheetHost) and gives
     // its answer; ID_CANCEL without one.
     int DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner) override;
+    // True while a sheet runs (inside onModalSheet), each such call counted.
+    bool BringSheetToFront() override;
+    int sheetsBroughtToFront = 0;
     // Runs the call at once while runPostedAtOnce is set (checks that run on the test's
     // own thread); otherwise queues it, from any thread, for RunPosted.
     void PostToUiThread(std::function<void()> call) override;
@@ -94,4 +97,5 @@ private:
     std::deque<std::function<void()>> m_posted;
     ui::BrushHandle m_nextBrush = 0x100;
     ui::FontHandle m_nextFont = 0x500;
+    int m_sheetsRunning = 0;
 };

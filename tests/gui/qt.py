@@ -13,7 +13,11 @@ icon over D-Bus or docked in an XEmbed tray, and through its windows with xdotoo
     language VALUE          LANGUAGE for the next starts: the user's language, which the
                             program speaks ("ru" unless a scenario says otherwise; "" unsets)
     start [without-bus]     starts quillbox (without the session bus: no tray host to find)
-    trayer                  starts an XEmbed tray at the bottom right
+    start-second            starts quillbox once more, as the same user, beside the running one
+    trayer                  starts an XEmbed tray at the bottom right (stop-trayer ends it)
+    private-bus             a session bus of the scenario's own, with no tray host on it,
+                            for the program and the steps after it
+    sni-host                a stand-in StatusNotifierItem host on that bus
     wait-item SECONDS       the program's tray icon has registered on the bus
     wait-tooltip TEXT SECONDS  the icon's tooltip holds TEXT (as a query: the tooltip)
     activate X Y, context X Y  a left or right press on the icon at X, Y, over D-Bus
@@ -35,6 +39,8 @@ Queries besides wait-tooltip:
     exported-menu           the exported menu as such a host opens it: its rows, "LABEL",
                             "LABEL (gray)" or "-", one per line
     icon-sizes              the sizes of the icon's pictures on the bus, "WxH" each
+    focused                 the title of the window that has the keyboard's focus
+    windows TITLE           how many windows titled TITLE show
     file PATH               "present" or "absent"
     text PATH               the file's text (UTF-8, line ends as they are)
     profile-value NAME [SECTION]  NAME's value in the profile's section (Setting)
@@ -42,6 +48,7 @@ Queries besides wait-tooltip:
     mode PATH               the file's mode bits, in octal
     sound-peak              ends the recording: its largest amplitude, 0 to 1
     mapped TEXT             the program's mapped files whose path holds TEXT, one per line
+    closed-notifications    the ids of the notifications the program took away
 Run by scripts/qt-gui-test.sh, which starts the session, as
     qt.py BUILD_DIR SHOTS WORK SCENARIO
 """
@@ -85,12 +92,15 @@ class QtDriver:
         self.build, self.work = build, work
         self.program = None
         self.helpers = []  # trayer and the recorder, ended with the driver
+        self.daemons = []  # the scenario's own bus, by its process id
         self.recorder = None
         self.docked = None
         self.second = None
         self.menu_seconds = None
         self.language = "ru"  # the scenarios' texts are the program's Russian ones
         self.bus = dbus.SessionBus()
+        self.bus_address = None  # the scenario's own bus, once it has one
+        self.trayer = None
         self.profile = work / "config" / "Ferrowind" / "quillbox.conf"
 
     def windows(self, *search):
@@ -172,10 +182,15 @@ class QtDriver:
         self.profile.chmod(0o600)
         return True, ""
 
+    def session(self):
+        """The environment of the session's programs: its bus is the scenario's own once it
+        has one."""
+        return dict(os.environ, **({"DBUS_SESSION_BUS_ADDRESS": self.bus_address} if self.bus_address else {}))
+
     def environment(self):
         """The program's environment: its private folders, the fake programs first on its
         PATH, the user's language."""
-        env = dict(os.environ, XDG_CONFIG_HOME=str(self.work / "config"), XDG_STATE_HOME=str(self.work / "state"),
+        env = dict(self.session(), XDG_CONFIG_HOME=str(self.work / "config"), XDG_STATE_HOME=str(self.work / "state"),
                    XDG_DATA_HOME=str(self.work / "data"), XDG_RUNTIME_DIR=str(self.work / "runtime"), PATH=f"{self.work / 'bin'}:{os.environ['PATH']}")
         env.pop("LANGUAGE", None)
         if self.language:
@@ -209,7 +224,8 @@ class QtDriver:
         """The stand-in notification server on the session bus, recording to {WORK}/notifications."""
         with open(self.work / "notify-server.out", "ab") as out:
             self.helpers.append(subprocess.Popen([HERE.parent.parent / "scripts" / "qt-gui" / "notify-server.py", "serve",
-                                                  self.work / "notifications"], stdout=out, stderr=subprocess.STDOUT))
+                                                  self.work / "notifications"], stdout=out, stderr=subprocess.STDOUT,
+                                                 env=self.session()))
         found = wait_until(lambda: self.try_dbus(
             lambda: self.bus.name_has_owner("org.freedesktop.Notifications")), 5)
         return bool(found), "the notification server owns its name" if found else "no notification server"
@@ -217,17 +233,41 @@ class QtDriver:
     def drive_click_notification(self):
         return run(HERE.parent.parent / "scripts" / "qt-gui" / "notify-server.py", "click")
 
+    def drive_private_bus(self):
+        address = f"unix:path={self.work / 'bus'}"
+        ok, pid = run("dbus-daemon", "--session", "--fork", "--nopidfile", f"--address={address}", "--print-pid=1")
+        if not ok:
+            return False, pid
+        self.daemons.append(int(pid))
+        self.bus_address = address
+        self.bus = dbus.bus.BusConnection(address)
+        return True, address
+
+    def drive_sni_host(self):
+        with open(self.work / "sni-host.out", "ab") as out:
+            self.helpers.append(subprocess.Popen([HERE.parent.parent / "scripts" / "qt-gui" / "sni-host.py", "serve"],
+                                                 stdout=out, stderr=subprocess.STDOUT, env=self.session()))
+        up = wait_until(lambda: self.try_dbus(lambda: self.bus.name_has_owner(sni.WATCHER)), 5)
+        return bool(up), "the tray host is up" if up else "the tray host did not come up"
+
     def notifications(self):
         return [json.loads(line) for line in self.lines(self.work / "notifications") if line.strip()]
 
     def drive_trayer(self):
         with open(self.work / "trayer.out", "ab") as out:
-            self.helpers.append(subprocess.Popen(
+            self.trayer = subprocess.Popen(
                 ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "32",
-                 "--SetDockType", "true", "--transparent", "false"], stdout=out, stderr=subprocess.STDOUT))
+                 "--SetDockType", "true", "--transparent", "false"], stdout=out, stderr=subprocess.STDOUT)
+            self.helpers.append(self.trayer)
         # The tray is up before the program starts: a tray that comes later is another case.
         up = wait_until(lambda: run("xdotool", "search", "--class", "trayer")[0], 10)
         return bool(up), "the XEmbed tray is up" if up else "trayer did not come up"
+
+    def drive_stop_trayer(self):
+        self.trayer.terminate()
+        self.trayer.wait(5)
+        gone = wait_until(lambda: not run("xdotool", "search", "--class", "trayer")[0], 5)
+        return bool(gone), "the XEmbed tray is gone" if gone else "trayer's window is still there"
 
     def drive_wait_item(self, seconds):
         found = wait_until(lambda: self.try_dbus(lambda: sni.items(self.bus)), seconds)
@@ -343,6 +383,8 @@ class QtDriver:
             # line each.
             calls = [n for n in self.notifications() if n["call"] == "Notify"][int(args[0]):]
             return True, "\n".join(f"{n['summary']} | {n['body']} | {n['replaces']}" for n in calls)
+        if name == "closed-notifications":
+            return True, " ".join(str(n["id"]) for n in self.notifications() if n["call"] == "CloseNotification")
         if name == "wait-notifications":
             count = int(args[0])
             wait_until(lambda: len([n for n in self.notifications() if n["call"] == "Notify"]) >= count, args[1])
@@ -355,6 +397,11 @@ class QtDriver:
                 return True, f"with {self.second.wait(float(args[0]))}"
             except subprocess.TimeoutExpired:
                 return True, "still running"
+        if name == "focused":
+            ok, window = run("xdotool", "getwindowfocus")
+            return ok, run("xdotool", "getwindowname", window)[1] if ok else window
+        if name == "windows":
+            return True, str(len(self.titled(args[0])))
         if name == "items":
             return True, str(len(self.try_dbus(lambda: sni.items(self.bus)) or []))
         if name == "mapped":
@@ -417,6 +464,11 @@ class QtDriver:
                     process.wait(5)
                 except subprocess.TimeoutExpired:
                     process.kill()
+        for pid in self.daemons:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except OSError:
+                pass
 
 
 PROFILE = {  # the mailbox of the servers' pop3 set, 4 messages; interval 1 s
@@ -454,6 +506,9 @@ FURTHER = {
 }
 SEVERAL = "Получена новая почта (8): {POP3_USER}@{POP3_HOST} 4, Дом 4"
 RUSSIAN_MENU = "Настройки\nПроверить почту (gray)\nСмотреть журнал (gray)\n-\nО программе\n-\nВыход"
+NO_TRAY = ("На рабочем столе нет области уведомлений (трея), и значку Quillbox негде показаться. Quillbox работает "
+           "и покажет значок, как только она появится; его настройки открывает повторный запуск Quillbox. В GNOME "
+           "область уведомлений даёт расширение AppIndicator (пакет gnome-shell-extension-appindicator).")
 
 SCENARIOS = {
     # Three mailboxes behind the one icon: the tooltip counts each that has mail by name,
@@ -629,6 +684,7 @@ SCENARIOS = {
          containing('"summary": "Quillbox", "body": "' + NEW_MAIL + '"')),
         ("expect", "as new mail of the program's desktop entry", ("wait-notifications", 1, 1),
          containing('"hints": {"category": "email.arrived", "desktop-entry": "quillbox"}')),
+        ("expect", "with the program's icon", ("wait-notifications", 1, 1), containing('"icon": "quillbox",')),
         ("drive", "sleep", 0.5),
         ("shot", "notified"),
         ("drive", "click-notification"),
@@ -636,6 +692,7 @@ SCENARIOS = {
         ("drive", "relay", "refuse"),
         ("drive", "wait-tooltip", DOWN, 10),
         ("expect", "the error is told", ("wait-notifications", 2, 10), containing('"body": "' + DOWN + '"')),
+        ("expect", "with the error state's icon", ("wait-notifications", 2, 1), containing('"icon": "quillbox-error",')),
         ("drive", "sleep", 2.5),  # more checks fail the same way
         ("expect", "told once, in place of the one shown", ("notifications", 1), "Quillbox | " + DOWN + " | 1"),
         ("drive", "relay", "pass"),
@@ -656,9 +713,10 @@ SCENARIOS = {
         ("drive", "keys", "Return"),  # "Выход"
         ("drive", "wait-exit", 2),
     ],
-    # A second start of the program for the same user says so and ends; the first goes on
-    # with its one icon.
-    "ASecondStartLeavesTheFirstAlone": [
+    # A second start of the program for the same user says so and ends, and the first, which
+    # goes on with its one icon, brings its settings sheet up in front; a start while the
+    # sheet shows brings that one to the front again instead of opening another.
+    "ASecondStartBringsUpTheFirstsSettings": [
         ("drive", "fake-programs"),
         ("drive", "profile", PROFILE),
         ("drive", "start"),
@@ -670,8 +728,21 @@ SCENARIOS = {
         ("shot", "second-start"),
         ("drive", "keys", "Return"),
         ("expect", "the second start ended", ("second-exited", 10), "with 0"),
+        ("drive", "wait-window", "Настройки", 10),
+        ("expect", "the first's settings sheet in front", ("focused",), "Настройки"),
+        ("drive", "sleep", 0.3),
+        ("shot", "second-start-settings"),
         ("expect", "one icon on the bus", ("items",), "1"),
         ("expect", "the first goes on", ("running",), "yes"),
+        ("drive", "start-second"),
+        ("drive", "wait-window", "Quillbox", 10),
+        ("drive", "keys", "Return"),
+        ("expect", "the third start ended", ("second-exited", 10), "with 0"),
+        ("drive", "sleep", 0.5),  # the request answered
+        ("expect", "still the one sheet", ("windows", "Настройки"), "1"),
+        ("expect", "in front again", ("focused",), "Настройки"),
+        ("drive", "keys", "Escape"),
+        ("drive", "wait-no-window", "Настройки", 5),
         ("expect", "and is reached as before", ("wait-tooltip", NEW_MAIL, 5), NEW_MAIL + "  "),
         ("drive", "menu", "", "Down Down Down Down Down Return"),  # "Выход"
         ("drive", "wait-exit", 10),
@@ -734,6 +805,44 @@ SCENARIOS = {
         ("drive", "wait-exit", 10),
         ("expect", "the journal is deleted at exit", ("file", "{WORK}/journal.log"), "absent"),
         ("expect", "the new-mail sound was played", ("sound-peak",), above(0.3)),
+    ],
+    # A desktop with no tray at all (a session bus with no tray host, no XEmbed tray): a few
+    # seconds after the start the program says so on its standard error and in a notice,
+    # and waits; the icon docks once an XEmbed tray comes, and the notice goes. Started
+    # again without a tray, its icon goes to a StatusNotifierItem host that comes later.
+    "NoTrayUntilOneComes": [
+        ("drive", "private-bus"),
+        ("drive", "notification-server"),
+        ("drive", "profile", QUIET),
+        ("drive", "start"),
+        ("drive", "wait-line", "{WORK}/quillbox.out", "quillbox: " + NO_TRAY, 10),
+        ("expect", "the notice tells how to get a tray", ("wait-notifications", 1, 5),
+         containing('"summary": "Quillbox", "body": "' + NO_TRAY + '"')),
+        ("expect", "with the program's icon, and no action or category", ("wait-notifications", 1, 1),
+         containing('"icon": "quillbox", "summary"')),
+        ("expect", "a notice of the program's own", ("wait-notifications", 1, 1),
+         containing('"actions": [], "hints": {"desktop-entry": "quillbox"}')),
+        ("expect", "the program goes on", ("running",), "yes"),
+        ("drive", "trayer"),
+        ("drive", "wait-docked", 10),
+        ("drive", "sleep", 0.5),
+        ("shot", "no-tray-then-docked", "424x168+600+600"),
+        ("expect", "the notice taken away once the icon shows", ("closed-notifications",), "1"),
+        ("drive", "hover-icon"),
+        ("drive", "click", 3),
+        ("drive", "wait-docked-menu", 5),
+        ("drive", "keys", "Down Down Down Return"),  # "Выход" (the check and the journal are gray)
+        ("drive", "wait-exit", 10),
+
+        ("drive", "stop-trayer"),
+        ("drive", "start"),
+        ("drive", "sleep", 1.5),  # the program has looked for a tray and found none
+        ("drive", "sni-host"),
+        ("drive", "wait-item", 10),
+        ("expect", "the icon on the host that came, its menu drawn by the host", ("exported-menu",), RUSSIAN_MENU),
+        ("expect", "no notice: the tray came in time", ("notifications", 1), ""),
+        ("drive", "menu-click", "Выход"),
+        ("drive", "wait-exit", 10),
     ],
     # The same program docked in an XEmbed tray (trayer), with no tray host on a bus: the
     # check finds the mail, the icon's tooltip on hover and its menu at a right click.

@@ -454,8 +454,10 @@ SCENARIOS = {
         ("drive", "wait-gone", 2000),
         ("expect", "the process ended", ("exited", 2), "yes"),
     ],
-    # A second start for the same user says so and ends; the first goes on untouched.
-    "ASecondStartLeavesTheFirstAlone": [
+    # A second start for the same user says so and ends, and the first, which goes on,
+    # brings its settings sheet up in front; a start while the sheet shows brings that one
+    # to the front again instead of opening another.
+    "ASecondStartBringsUpTheFirstsSettings": [
         ("drive", "profile", MAILBOX),
         ("drive", "start"),
         ("drive", "wait-tip", NEW_MAIL, 15000),
@@ -466,7 +468,26 @@ SCENARIOS = {
         ("drive", "dismiss", "Quillbox"),
         ("expect", "the second start ended", ("second-exited", 10), "yes"),
         ("expect", "the first goes on", ("exited", 0.5), "no"),
+        ("drive", "wait-window", SHEET, 10000),
+        ("expect", "with its settings sheet in front", ("foreground",), SHEET),
+        ("shot", "second-start-settings"),
+        # The About window in front of it (through the tray menu, which the sheet leaves free).
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 2),  # "О программе"
+        ("drive", "wait-visible", 5000),
+        ("expect", "the About window in front", ("foreground",), "Quillbox 2.0"),
+        ("drive", "start-second"),
+        ("expect", "the third start says so", ("message", "Quillbox", 15000), "Quillbox уже запущен."),
+        ("drive", "dismiss", "Quillbox"),
+        ("expect", "the third start ended", ("second-exited", 10), "yes"),
+        ("drive", "sleep", 0.5),  # the request answered
+        ("expect", "still the one sheet", ("dialogs", SHEET), "1"),
+        ("expect", "in front again", ("foreground",), SHEET),
+        ("drive", "press", "cancel"),
+        ("drive", "wait-closed", SHEET, 5000),
         ("drive", "wait-tip", NEW_MAIL, 5000),
+        ("drive", "mouse-click", 1011),  # "Закрыть": the About window hides
+        ("drive", "wait-hidden", 5000),
         ("drive", "open-menu", ENABLED_MENU),
         ("drive", "choose-from-bottom", 1),  # "Выход"
         ("drive", "wait-gone", 5000),

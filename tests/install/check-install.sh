@@ -24,7 +24,8 @@ expected=(bin/quillbox "${libdir:-lib}/quillbox/modules/quillbox-tls.so" "${libe
           share/icons/hicolor/scalable/status/quillbox-newmail.svg
           share/icons/hicolor/scalable/status/quillbox-error.svg)
 for size in "${sizes[@]}"; do
-  expected+=("share/icons/hicolor/${size}x${size}/apps/quillbox.png" "share/icons/hicolor/${size}x${size}/status/quillbox-error.png")
+  expected+=("share/icons/hicolor/${size}x${size}/apps/quillbox.png" "share/icons/hicolor/${size}x${size}/status/quillbox-newmail.png"
+             "share/icons/hicolor/${size}x${size}/status/quillbox-error.png")
 done
 if ! diff -u <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort) >&2; then
   fault "the install tree differs from the expected one (- expected, + installed)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Linux program's command line: --help and --version answer without a display, Qt's
-# own options are taken, anything else is refused, and with no option of ours it starts
-# and stays (in the tray).
+# The Linux program's command line: --help, --version and a refusal answer without a
+# display (and so never reach the toolkit), Qt's own options are taken, anything else is
+# refused, and with no option of ours it starts and stays (in the tray).
 #   tests/packaging/check-command-line.sh PROGRAM VERSION
 set -euo pipefail
 program=${1:?program}
@@ -12,14 +12,20 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$root"' EXIT
 mkdir -m 700 "$root/runtime"
 failures=0
 
-# ARGUMENTS | exit status | what stdout or stderr must hold (a grep pattern)
+# ARGUMENTS | exit status | what stdout or stderr must hold (a grep pattern). Each runs
+# without a display: the toolkit would end the program with an abort of its own.
 cases=(
   "--version|0|^quillbox $version\$"
   "--help|0|^      --version  show the version and exit\$"
   "-h|0|^Usage: quillbox \[--help | --version\]\$"
+  "--bogus --help|0|^Usage: quillbox"
   "-platform offscreen --version|0|^quillbox $version\$"
-  "-platform offscreen --bogus|2|unknown option '--bogus'"
-  "-platform offscreen mailbox|2|unknown option 'mailbox'"
+  "--display :99 -style=fusion -reverse --version|0|^quillbox $version\$"
+  "--bogus|2|^quillbox: unknown option '--bogus' (quillbox --help lists the options)\$"
+  "mailbox|2|unknown option 'mailbox'"
+  "-display :99 -bogus|2|unknown option '-bogus'"
+  "-platform=offscreen|2|unknown option '-platform=offscreen'"
+  "-platform|2|option '-platform' needs a value"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r arguments status pattern <<<"$case"

@@ -3,7 +3,8 @@
 #   tests/packaging/check-deb.sh lint BUILD_DIR VERSION
 #       lintian finds no error and no warning (any left would be overridden, with its
 #       reason, in the package), the AppStream metainfo and the desktop entry validate,
-#       and the control fields carry the version and the computed dependencies
+#       the control fields carry the version and the computed dependencies, and every
+#       icon is there in the PNG sizes of the icon themes beside its SVG
 #   tests/packaging/check-deb.sh install BUILD_DIR VERSION [SHOT_DIR]
 #       apt-get installs it with its dependencies from the distribution; the installed
 #       quillbox prints its version, starts from its desktop entry in a private X display
@@ -56,6 +57,18 @@ if [ "$mode" = lint ]; then
   [ -f "$root/tree/usr/share/applications/$desktop_id" ] || fail "the metainfo's desktop entry '$desktop_id' is not in the package"
   desktop-file-validate "$root/tree/usr/share/applications/$desktop_id" || fail "desktop-file-validate refuses $desktop_id"
   step "appstreamcli and desktop-file-validate: ${metainfo[0]##*/} and $desktop_id are valid"
+  # Every icon the package installs, in each size the icon themes look for.
+  icons=0
+  while read -r svg; do
+    context_name=${svg#"$root"/tree/usr/share/icons/hicolor/scalable/}
+    for size in 16 22 24 32 48 64 128 256; do
+      [ -f "$root/tree/usr/share/icons/hicolor/${size}x$size/${context_name%.svg}.png" ] ||
+        fail "the package has ${context_name} but no ${size}x$size/${context_name%.svg}.png"
+    done
+    icons=$((icons + 1))
+  done < <(find "$root/tree/usr/share/icons/hicolor/scalable" -name '*.svg' | sort)
+  [ "$icons" -gt 0 ] || fail "the package installs no icon"
+  step "icons: $icons, each as SVG and in the 8 PNG sizes"
   exit 0
 fi
 [ "$mode" = install ] || fail "the mode is lint or install, not $mode"

@@ -3,6 +3,8 @@
 //
 //   wait-window TITLE MS    a dialog titled TITLE is visible
 //   wait-closed TITLE MS    no dialog titled TITLE is left
+//   dialogs TITLE           how many dialogs titled TITLE show
+//   foreground              the title of the desktop's foreground window
 //   window-state TITLE      "enabled" or "disabled": whether dialog TITLE takes input
 //   tabs                    the sheet's tab texts, one per line
 //   page INDEX              chooses the sheet's tab INDEX (as a click does)
@@ -54,25 +56,30 @@ std::wstring TextOf(HWND window)
     return text;
 }
 
-// A visible dialog of another process with exactly this title.
-HWND FindDialog(const std::wstring& title)
+// The visible dialogs of another process with exactly this title.
+std::vector<HWND> FindDialogs(const std::wstring& title)
 {
     struct Search {
         std::wstring title;
-        HWND found = nullptr;
-    } search{title};
+        std::vector<HWND> found;
+    } search{title, {}};
     EnumWindows(
         [](HWND window, LPARAM param) -> BOOL {
             auto* s = reinterpret_cast<Search*>(param);
             wchar_t className[64] = {};
             GetClassNameW(window, className, 64);
-            if (lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(window) || TextOf(window) != s->title)
-                return TRUE;
-            s->found = window;
-            return FALSE;
+            if (lstrcmpW(className, L"#32770") == 0 && IsWindowVisible(window) && TextOf(window) == s->title)
+                s->found.push_back(window);
+            return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND FindDialog(const std::wstring& title)
+{
+    const std::vector<HWND> found = FindDialogs(title);
+    return found.empty() ? nullptr : found.front();
 }
 
 // The settings sheet, in any language: the program's dialog with the tabs of its pages.
@@ -240,6 +247,11 @@ bool SheetStep(const Step& given, Answer& answer)
     } else if (name == L"wait-closed") {
         const bool ok = WaitFor(step.Number(2, 5000), [&] { return FindDialog(title) == nullptr; });
         answer = Report(ok, "window [" + Utf8(title) + "] is closed");
+    } else if (name == L"dialogs") {
+        answer = Value(std::to_string(FindDialogs(title).size()));
+    } else if (name == L"foreground") {
+        HWND window = GetForegroundWindow();
+        answer = window != nullptr ? Value(Utf8(TextOf(window))) : Report(false, "no foreground window");
     } else if (name == L"window-state") {
         HWND window = FindDialog(title);
         answer = window != nullptr ? Value(IsWindowEnabled(window) ? "enabled" : "disabled")

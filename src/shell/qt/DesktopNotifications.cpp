@@ -31,7 +31,7 @@ DesktopNotifications::DesktopNotifications(std::function<void()> clicked) : m_cl
 
 DesktopNotifications::~DesktopNotifications() = default;
 
-void DesktopNotifications::Show(const std::string& title, const std::string& text, bool error)
+void DesktopNotifications::Show(const std::string& title, const std::string& text, Kind kind)
 {
     if (!m_bConnected)
         return;
@@ -46,14 +46,18 @@ void DesktopNotifications::Show(const std::string& title, const std::string& tex
         return;
     }
     QVariantMap hints;
-    hints["category"] = QString(error ? "email" : "email.arrived");
+    if (kind != Notice)
+        hints["category"] = QString(kind == Error ? "email" : "email.arrived");
     hints["desktop-entry"] = QString("quillbox");
-    if (error)
+    if (kind == Error)
         hints["urgency"] = QVariant::fromValue(uchar(2));  // critical: stays until seen
-    QDBusMessage notify = Call("Notify");
+    // The icons by their names in the icon theme, where the program installs them.
+    const QString icon = kind == Error ? "quillbox-error" : "quillbox";
     // A click on the body is the "default" action; a server without actions ignores it.
-    notify << QString("Quillbox") << m_id << QString("quillbox") << QString::fromStdString(title)
-           << QString::fromStdString(text) << QStringList{"default", "Open"} << hints << int(-1);
+    const QStringList actions = m_clicked ? QStringList{"default", "Open"} : QStringList{};
+    QDBusMessage notify = Call("Notify");
+    notify << QString("Quillbox") << m_id << icon << QString::fromStdString(title) << QString::fromStdString(text)
+           << actions << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), this);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         const QDBusPendingReply<uint> reply = *call;

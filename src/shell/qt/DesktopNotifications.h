@@ -1,10 +1,11 @@
 #pragma once
 // The desktop's notifications (org.freedesktop.Notifications over the session bus) for a
 // tray icon's balloons: one notification at a time, replaced in place (its id reused)
-// while the next comes, taken away when asked, with the program's icon, the category of
-// new mail and the desktop entry named. A click on it, where the server offers actions,
-// comes back as the balloon click. Calls never wait for the server, and without one
-// nothing shows and nothing fails.
+// while the next comes, taken away when asked, with the desktop entry named: new mail
+// with the program's icon and the category of new mail, an error with the error state's
+// icon, a notice of the program's own with its icon alone. A click on it, where the
+// server offers actions, comes back to the clicked callback. Calls never wait for the
+// server, and without one nothing shows and nothing fails.
 #include <functional>
 #include <string>
 
@@ -16,12 +17,15 @@ namespace shell_qt {
 class DesktopNotifications final : public QObject {
     Q_OBJECT
 public:
-    // clicked runs on the UI thread when the user clicks the notification shown.
+    enum Kind { NewMail, Error, Notice };
+
+    // clicked runs on the UI thread when the user clicks the notification shown; without
+    // it a notification offers no click.
     explicit DesktopNotifications(std::function<void()> clicked);
     ~DesktopNotifications() override;
 
-    // title and text UTF-8; an empty text takes the notification away. error marks it so.
-    void Show(const std::string& title, const std::string& text, bool error);
+    // title and text UTF-8; an empty text takes the notification away.
+    void Show(const std::string& title, const std::string& text, Kind kind);
 
 private slots:
     void OnActionInvoked(uint id, const QString& action);

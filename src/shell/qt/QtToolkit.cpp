@@ -209,12 +209,32 @@ int QtToolkit::DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner)
     QtSheetWindow window(*this, sheet, ownerWindow != nullptr ? ownerWindow->Widget() : nullptr);
     window.Initialise();
     if (!window.Ended()) {
+        m_sheets.push_back(&window);
         if (onSheetReady)
             onSheetReady(window);
         window.RunModalLoop();
+        m_sheets.pop_back();
     }
     window.Destroy();
     return window.Result();
+}
+
+bool QtToolkit::BringSheetToFront()
+{
+    if (m_sheets.empty())
+        return false;
+    // The sheet, then what is open over it (a mailbox's dialog, a message box), which
+    // keeps the input.
+    QWidget* sheet = m_sheets.back()->Widget()->window();
+    QWidget* over = QApplication::activeModalWidget();
+    for (QWidget* window : {sheet, over}) {
+        if (window == nullptr || !window->isVisible())
+            continue;
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        window->activateWindow();
+    }
+    return true;
 }
 
 const QtToolkit::Brush* QtToolkit::BrushOf(ui::BrushHandle brush) const

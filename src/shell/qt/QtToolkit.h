@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QColor>
 #include <QCursor>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "shell/qt/TrayPresence.h"
 #include "ui/Toolkit.h"
 
 namespace shell_qt {
@@ -41,6 +43,7 @@ public:
     bool HasActiveWindow() override;
     int DoModal(ui::Dialog& dialog, ui::WindowHost* owner) override;
     int DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner) override;
+    bool BringSheetToFront() override;
     void PostToUiThread(std::function<void()> call) override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     // A message box over parent (none for one of its own), with the styles' icon and
@@ -82,6 +85,8 @@ public:
     // before its modal loop starts; tests drive the window from here.
     std::function<void(QtWindow&)> onWindowReady;
     std::function<void(QtSheetWindow&)> onSheetReady;
+    // Whether the desktop has a tray that shows icons now; tests answer for the desktop.
+    std::function<bool()> trayShowsIcons = TrayShowsIcons;
 
 private:
     std::string m_applicationName;
@@ -96,6 +101,7 @@ private:
     std::map<ui::BitmapHandle, Bitmap> m_bitmaps;
     std::uintptr_t m_nextHandle = 0x1000;
     QPointer<QWidget> m_cursorTarget;
+    std::vector<QtSheetWindow*> m_sheets;  // the sheets running modally, the newest last
 };
 
 }  // namespace shell_qt

@@ -1,27 +1,30 @@
 #include "shell/qt/TrayIcons.h"
 
+#include <cstdio>
 #include <cstring>
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QList>
 
 #include "shell/qt/DesktopNotifications.h"
 #include "shell/qt/QtText.h"
 #include "shell/qt/QtToolkit.h"
 #include "shell/qt/QtWindow.h"
+#include "shell/qt/TrayPresence.h"
+#include "text/Texts.h"
 
 namespace shell_qt {
 
 namespace {
 
 const unsigned kMiddleButtonDown = 519;  // WM_MBUTTONDOWN
-const int kWatcherTimeoutMs = 2000;
 
 }  // namespace
 
-TrayIcons::TrayIcons(QtWindow& window) : m_window(window) {}
+TrayIcons::TrayIcons(QtWindow& window) : m_window(window)
+{
+    m_trayLook.setInterval(kTrayLookMs);
+    QObject::connect(&m_trayLook, &QTimer::timeout, this, [this]() { LookForTray(); });
+}
 
 TrayIcons::~TrayIcons() = default;
 
@@ -38,17 +41,7 @@ unsigned TrayIcons::MouseMessageOf(QSystemTrayIcon::ActivationReason reason)
 
 bool TrayIcons::HostDrawsMenus()
 {
-    static const bool drawsMenus = [] {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            return false;
-        QDBusMessage ask = QDBusMessage::createMethodCall(
-            "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get");
-        ask << QString("org.kde.StatusNotifierWatcher") << QString("IsStatusNotifierHostRegistered");
-        const QDBusMessage answer = bus.call(ask, QDBus::Block, kWatcherTimeoutMs);
-        return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() &&
-               answer.arguments().first().value<QDBusVariant>().variant().toBool();
-    }();
+    static const bool drawsMenus = StatusNotifierHostIsThere();
     return drawsMenus;
 }
 
@@ -60,34 +53,15 @@ bool TrayIcons::Notify(ui::TrayMessage message, const ui::NotifyIconData& record
         if (it != m_icons.end())
             return false;  // the shell refuses a second icon of one id
         Entry& entry = m_icons[record.uID];
-        entry.icon = std::make_unique<QSystemTrayIcon>();
-        const unsigned id = record.uID;
-        // The shell posts the callback message: it arrives after the press has been
-        // handled, so a menu opened for it starts from a settled pointer.
-        QObject::connect(entry.icon.get(), &QSystemTrayIcon::activated, this,
-                         [this, id](QSystemTrayIcon::ActivationReason reason) {
-                             const unsigned mouse = MouseMessageOf(reason);
-                             const auto found = m_icons.find(id);
-                             if (mouse == 0 || found == m_icons.end() || found->second.callbackMessage == 0)
-                                 return;
-                             m_window.RouteMessage(found->second.callbackMessage, id, static_cast<std::intptr_t>(mouse));
-                         }, Qt::QueuedConnection);
-        if (HostDrawsMenus()) {
-            entry.menu = std::make_unique<QMenu>();
-            QMenu* menu = entry.menu.get();
-            FillMenu(id, *menu);
-            QObject::connect(menu, &QMenu::aboutToShow, this, [this, id, menu]() { FillMenu(id, *menu); });
-            // The command runs once the host's click has been answered: it may open a
-            // modal window or end the program.
-            QObject::connect(menu, &QMenu::triggered, this, [this, id](QAction* action) {
-                const unsigned command = action->data().toUInt();
-                QMetaObject::invokeMethod(this, [this, id, command]() { m_window.RouteTrayMenuCommand(id, command); },
-                                          Qt::QueuedConnection);
-            });
-            entry.icon->setContextMenu(menu);
-        }
         Apply(entry, record);
-        entry.icon->show();
+        if (!m_trayFound && m_window.Toolkit().trayShowsIcons())
+            m_trayFound = true;
+        if (m_trayFound) {
+            MakeIcon(record.uID, entry);
+        } else if (!m_trayLook.isActive()) {
+            m_waitingForTray.start();
+            m_trayLook.start();
+        }
         return true;
     }
     case ui::TrayMessage::Modify:
@@ -98,11 +72,69 @@ bool TrayIcons::Notify(ui::TrayMessage message, const ui::NotifyIconData& record
     case ui::TrayMessage::Delete:
         if (it == m_icons.end())
             return false;
-        it->second.icon->hide();
+        if (it->second.icon)
+            it->second.icon->hide();
         m_icons.erase(it);
         return true;
     }
     return false;
+}
+
+void TrayIcons::MakeIcon(unsigned id, Entry& entry)
+{
+    entry.icon = std::make_unique<QSystemTrayIcon>();
+    // The shell posts the callback message: it arrives after the press has been
+    // handled, so a menu opened for it starts from a settled pointer.
+    QObject::connect(entry.icon.get(), &QSystemTrayIcon::activated, this,
+                     [this, id](QSystemTrayIcon::ActivationReason reason) {
+                         const unsigned mouse = MouseMessageOf(reason);
+                         const auto found = m_icons.find(id);
+                         if (mouse == 0 || found == m_icons.end() || found->second.callbackMessage == 0)
+                             return;
+                         m_window.RouteMessage(found->second.callbackMessage, id, static_cast<std::intptr_t>(mouse));
+                     }, Qt::QueuedConnection);
+    if (HostDrawsMenus()) {
+        entry.menu = std::make_unique<QMenu>();
+        QMenu* menu = entry.menu.get();
+        FillMenu(id, *menu);
+        QObject::connect(menu, &QMenu::aboutToShow, this, [this, id, menu]() { FillMenu(id, *menu); });
+        // The command runs once the host's click has been answered: it may open a
+        // modal window or end the program.
+        QObject::connect(menu, &QMenu::triggered, this, [this, id](QAction* action) {
+            const unsigned command = action->data().toUInt();
+            QMetaObject::invokeMethod(this, [this, id, command]() { m_window.RouteTrayMenuCommand(id, command); },
+                                      Qt::QueuedConnection);
+        });
+        entry.icon->setContextMenu(menu);
+    }
+    entry.icon->setIcon(entry.picture);
+    entry.icon->setToolTip(entry.tip);
+    entry.icon->show();
+}
+
+void TrayIcons::LookForTray()
+{
+    if (m_window.Toolkit().trayShowsIcons()) {
+        m_trayLook.stop();
+        m_trayFound = true;
+        for (auto& [id, entry] : m_icons)
+            if (!entry.icon)
+                MakeIcon(id, entry);
+        if (m_noTrayNotice)
+            m_noTrayNotice->Show("", "", DesktopNotifications::Notice);  // taken away: the icon shows
+        return;
+    }
+    if (!m_noTrayNotice && m_waitingForTray.elapsed() >= kNoTrayNoticeMs)
+        TellNoTray();
+}
+
+void TrayIcons::TellNoTray()
+{
+    const QString text = ToQt(Text(TXT_NO_TRAY));
+    std::fprintf(stderr, "%s: %s\n", m_window.Toolkit().ApplicationName().c_str(), text.toUtf8().constData());
+    std::fflush(stderr);
+    m_noTrayNotice = std::make_unique<DesktopNotifications>(nullptr);
+    m_noTrayNotice->Show("Quillbox", text.toStdString(), DesktopNotifications::Notice);
 }
 
 QSystemTrayIcon* TrayIcons::Icon(unsigned id) const
@@ -145,12 +177,17 @@ void TrayIcons::Apply(Entry& entry, const ui::NotifyIconData& record)
 {
     if (record.uFlags & ui::TRAY_MESSAGE_VALID)
         entry.callbackMessage = record.uCallbackMessage;
-    if (record.uFlags & ui::TRAY_ICON_VALID)
-        entry.icon->setIcon(m_window.Toolkit().IconOf(record.hIcon));
+    if (record.uFlags & ui::TRAY_ICON_VALID) {
+        entry.picture = m_window.Toolkit().IconOf(record.hIcon);
+        if (entry.icon)
+            entry.icon->setIcon(entry.picture);
+    }
     if (record.uFlags & ui::TRAY_TIP_VALID) {
         // The tip field holds at most 127 characters and its terminating zero.
         const std::size_t length = strnlen(record.szTip, sizeof record.szTip - 1);
-        entry.icon->setToolTip(ToQt(std::string(record.szTip, length)));
+        entry.tip = ToQt(std::string(record.szTip, length));
+        if (entry.icon)
+            entry.icon->setToolTip(entry.tip);
     }
     if (record.uFlags & ui::TRAY_INFO_VALID) {
         if (!m_notifications) {
@@ -161,7 +198,9 @@ void TrayIcons::Apply(Entry& entry, const ui::NotifyIconData& record)
                     m_window.RouteMessage(found->second.callbackMessage, id, ui::TRAY_BALLOON_CLICK);
             });
         }
-        m_notifications->Show(record.infoTitle, record.info, record.dwInfoFlags == ui::TRAY_INFO_ICON_ERROR);
+        m_notifications->Show(record.infoTitle, record.info,
+                              record.dwInfoFlags == ui::TRAY_INFO_ICON_ERROR ? DesktopNotifications::Error
+                                                                            : DesktopNotifications::NewMail);
     }
 }
 

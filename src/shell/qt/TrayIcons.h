@@ -8,12 +8,21 @@
 // context menu, filled again each time the host is about to show it; a chosen item runs
 // its command. An XEmbed tray leaves the menu to the right press, as before. A record's
 // balloon is the desktop's notification, and a click on it the callback's balloon click.
+//
+// While the desktop has no tray (the toolkit's trayShowsIcons), the records are kept and
+// the icons made once one comes, so that Qt, which settles on a kind of tray at its first
+// icon, takes the one that came. A few seconds without one, the program says so on its
+// standard error and in a notice of the desktop's; the notice goes once the icons show.
 #include <map>
 #include <memory>
 
-#include <QObject>
+#include <QElapsedTimer>
+#include <QIcon>
 #include <QMenu>
+#include <QObject>
+#include <QString>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "ui/Tray.h"
 
@@ -38,13 +47,26 @@ public:
     // icon is made, and docks them in an XEmbed tray otherwise. Asked once, as Qt does.
     static bool HostDrawsMenus();
 
+    // How often a tray is looked for while there is none, and how long the program waits
+    // for one before it tells the user.
+    static constexpr int kTrayLookMs = 1000;
+    static constexpr int kNoTrayNoticeMs = 5000;
+
 private:
     struct Entry {
         std::unique_ptr<QMenu> menu;  // outlives the icon that shows it
-        std::unique_ptr<QSystemTrayIcon> icon;
+        std::unique_ptr<QSystemTrayIcon> icon;  // none while there is no tray
         unsigned callbackMessage = 0;
+        QIcon picture;
+        QString tip;
     };
     void Apply(Entry& entry, const ui::NotifyIconData& record);
+    // Makes the QSystemTrayIcon of icon id, as its record has it.
+    void MakeIcon(unsigned id, Entry& entry);
+    // Each look: the icons are made once a tray shows them, and the user is told once
+    // when none has come in time.
+    void LookForTray();
+    void TellNoTray();
     // The menu of icon id as the window's dialog has it now: the same items keep their
     // actions (a host may click an item of the layout it read before), only their text
     // and gray state change.
@@ -53,6 +75,10 @@ private:
     QtWindow& m_window;
     std::map<unsigned, Entry> m_icons;
     std::unique_ptr<DesktopNotifications> m_notifications;  // the icons' balloons, made when first asked
+    bool m_trayFound = false;
+    QTimer m_trayLook;
+    QElapsedTimer m_waitingForTray;
+    std::unique_ptr<DesktopNotifications> m_noTrayNotice;  // made when the user is told
 };
 
 }  // namespace shell_qt

@@ -3,7 +3,6 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <cstring>
 
 #include "app/TrayApp.h"
 #include "platform/Clock.h"
@@ -19,6 +18,7 @@
 #include "platform/Tls.h"
 #include "platform/UserLanguage.h"
 #include "shell/qt/Artwork.h"
+#include "shell/qt/CommandLine.h"
 #include "shell/qt/QtToolkit.h"
 #include "shell/qt/QtTranslations.h"
 
@@ -34,34 +34,26 @@ const char kUsage[] =
     "\n"
     "Qt's standard options (-platform, -display, -style, ...) apply as well.\n";
 
-// --help and --version are answered before the toolkit starts, so that they need no display.
-bool AnswerInformationOption(int argc, char* argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("quillbox %s\n", QUILLBOX_VERSION);
-            return true;
-        }
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    if (AnswerInformationOption(argc, argv))
+    // Answered before the toolkit starts: a display is needed for nothing of this.
+    const shell_qt::CommandLine line = shell_qt::ReadCommandLine(argc, argv);
+    switch (line.asks) {
+    case shell_qt::CommandLine::Help:
+        std::fputs(kUsage, stdout);
         return 0;
-    QApplication application(argc, argv);
-    // QApplication has taken its own options out of argv; anything left is not ours either.
-    if (argc > 1) {
-        std::fprintf(stderr, "quillbox: unknown option '%s' (quillbox --help lists the options)\n", argv[1]);
+    case shell_qt::CommandLine::Version:
+        std::printf("quillbox %s\n", QUILLBOX_VERSION);
+        return 0;
+    case shell_qt::CommandLine::Refused:
+        std::fprintf(stderr, "quillbox: %s (quillbox --help lists the options)\n", line.refusal.c_str());
         return 2;
+    case shell_qt::CommandLine::Run:
+        break;
     }
+    QApplication application(argc, argv);
     // The main window hides itself at once and the program lives on in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(shell_qt::ArtworkIcon(128));
@@ -79,7 +71,7 @@ int main(int argc, char* argv[])
                                  platform::CreateTlsConnectionOnDemand, toolkit, platform::OpenUserProfile,
                                  platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance,
                                  &platform::SystemStartAtLogin(), &platform::SystemTextConverter(),
-                                 platform::CreateMessageMemory});
+                                 platform::CreateMessageMemory, platform::AskRunningInstanceForSettings});
     app.InitInstance();
     return 0;
 }

@@ -121,7 +121,6 @@ LRESULT CALLBACK SheetProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == kSheetInitialized) {
         // The sheet has its final size now: in the middle of the work area.
         CentreOnWorkArea(hwnd);
-        session->host.hwnd = hwnd;
         session->sheet.Attach(session->host);
         session->sheet.OnInitDialog();
         return 0;
@@ -138,6 +137,7 @@ int CALLBACK SheetCallback(HWND hwnd, UINT message, LPARAM)
 {
     if (message == PSCB_INITIALIZED && g_startingSheet != nullptr) {
         SheetSession* session = g_startingSheet;
+        session->host.hwnd = hwnd;
         ::SetPropW(hwnd, kSheetProperty, session);
         session->original = reinterpret_cast<WNDPROC>(
             ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SheetProcedure)));
@@ -183,12 +183,27 @@ int Win32Toolkit::DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner)
     header.pfnCallback = &SheetCallback;
 
     g_startingSheet = &session;
+    m_sheets.push_back(&session.host.hwnd);
     const INT_PTR shown = ::PropertySheetW(&header);
+    m_sheets.pop_back();
     g_startingSheet = nullptr;
     sheet.Detach();
     for (int i = 0; i < sheet.GetPageCount(); ++i)
         sheet.GetPage(i).Detach();
     return shown >= 0 && session.confirmed ? ui::ID_OK : ui::ID_CANCEL;
+}
+
+bool Win32Toolkit::BringSheetToFront()
+{
+    if (m_sheets.empty() || *m_sheets.back() == nullptr)
+        return false;
+    // The sheet, or what it has open over it (a mailbox's dialog, a message box), which
+    // keeps the input.
+    const HWND sheet = *m_sheets.back();
+    if (::IsIconic(sheet))
+        ::ShowWindow(sheet, SW_RESTORE);
+    ::SetForegroundWindow(::GetLastActivePopup(sheet));
+    return true;
 }
 
 }  // namespace shell_win32

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -36,6 +37,7 @@ public:
     bool HasActiveWindow() override;
     int DoModal(ui::Dialog& dialog, ui::WindowHost* owner) override;
     int DoModalSheet(ui::CPropertySheet& sheet, ui::WindowHost* owner) override;  // PropertySheet.cpp
+    bool BringSheetToFront() override;                                            // PropertySheet.cpp
     void PostToUiThread(std::function<void()> call) override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;  // Win32Window.cpp
 
@@ -58,6 +60,9 @@ private:
     std::mutex m_postedMutex;
     std::deque<std::function<void()>> m_posted;
     std::map<ui::IconHandle, int> m_iconResources;  // shared icons and their resource ids
+    // Where the window of each sheet running modally is kept once it is made (null until
+    // then), the newest last.
+    std::vector<const HWND*> m_sheets;
 };
 
 }  // namespace shell_win32

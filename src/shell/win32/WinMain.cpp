@@ -31,7 +31,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                                  platform::CreateTlsConnection, toolkit, platform::OpenUserProfile,
                                  platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance,
                                  &platform::SystemStartAtLogin(), &platform::SystemTextConverter(),
-                                 platform::CreateMessageMemory});
+                                 platform::CreateMessageMemory, platform::AskRunningInstanceForSettings});
     app.InitInstance();
     return 0;
 }

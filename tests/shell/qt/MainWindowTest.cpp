@@ -26,6 +26,7 @@
 #include "shell/qt/QtTestSupport.h"
 #include "shell/qt/QtToolkit.h"
 #include "shell/qt/QtWindow.h"
+#include "shell/qt/TrayIcons.h"
 #include "ui/MulDiv.h"
 
 namespace {
@@ -36,6 +37,7 @@ class QtMainWindow : public ::testing::Test {
 protected:
     QtMainWindow()
     {
+        toolkit.trayShowsIcons = [this] { return trayThere; };
         profile.values[{"Setting", "writelog"}] = std::uint32_t{0};  // no journal file
     }
     void SetMailbox(const std::string& server, const std::string& user, const std::string& pass)
@@ -96,6 +98,7 @@ protected:
     FakeProfile profile;
     FakeSecretProtector secrets;
     shell_qt::QtToolkit toolkit{"quillbox"};
+    bool trayThere = true;  // the desktop's tray, as the toolkit is told
     std::vector<ShownItem> shown;
     QRect shownAt;
 };
@@ -110,6 +113,31 @@ TEST_F(QtMainWindow, TrayIconShowsTheIdleRecordAndHidesTheWindowAtTheFirstTick)
         EXPECT_EQ(window.Widget()->windowTitle().toStdString(), "Quillbox 2.0");
         EXPECT_TRUE(window.Widget()->isVisible());  // for a moment at start
         EXPECT_TRUE(RunEventsUntil([&window]() { return !window.Widget()->isVisible(); }));
+    });
+}
+
+// With no tray on the desktop the icon waits, its record kept as the window changes it;
+// once a tray comes, the icon shows as the record stands then.
+TEST_F(QtMainWindow, WithoutATrayTheIconWaitsAndShowsAsItsRecordStandsOnceOneComes)
+{
+    trayThere = false;
+    Run([this](QtWindow& window, CMainDlg& dlg) {
+        EXPECT_EQ(window.TrayIcon(ID_TRAYICON), nullptr);
+        std::string tip = W1251("Получена новая почта (3)  ");
+        std::copy(tip.c_str(), tip.c_str() + tip.size() + 1, dlg.m_nid.szTip);
+        dlg.m_nid.hIcon = dlg.m_hMailIcon;
+        EXPECT_TRUE(window.NotifyIcon(ui::TrayMessage::Modify, dlg.m_nid)) << "the record is the program's still";
+        EXPECT_FALSE(RunEventsUntil([&window]() { return window.TrayIcon(ID_TRAYICON) != nullptr; },
+                                    shell_qt::TrayIcons::kTrayLookMs + 200))
+            << "no tray, no icon";
+
+        trayThere = true;
+        ASSERT_TRUE(RunEventsUntil([&window]() { return window.TrayIcon(ID_TRAYICON) != nullptr; },
+                                   shell_qt::TrayIcons::kTrayLookMs + 1000));
+        QSystemTrayIcon* icon = window.TrayIcon(ID_TRAYICON);
+        EXPECT_EQ(icon->toolTip().toStdString(), "Получена новая почта (3)  ");
+        EXPECT_TRUE(icon->icon().cacheKey() == toolkit.IconOf(dlg.m_hMailIcon).cacheKey());
+        EXPECT_TRUE(icon->isVisible());
     });
 }
 

@@ -107,6 +107,7 @@ protected:
     QtTextLayout()
     {
         SetProgramLanguage(GetParam());
+        toolkit.trayShowsIcons = [] { return true; };  // the tray menu is the tray's
         profile.values[{"Setting", "writelog"}] = std::uint32_t{1};
         profile.values[{"Setting", "log-file"}] = journal;
         profile.values[{"Setting", "server"}] = std::string("pop.example.org");
