@@ -61,7 +61,7 @@ bool OpenOwnFile(const std::string& folder, const std::string& name, OwnFile& fi
         return false;
     }
     const std::string path = folder + "/" + name;
-    OwnFile dir;
+    OwnFile dir;  // the folder's descriptor, closed at the end
     dir.m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat info {};
     if (dir.m_fd < 0 || ::fstat(dir.m_fd, &info) != 0) {
@@ -71,33 +71,33 @@ bool OpenOwnFile(const std::string& folder, const std::string& name, OwnFile& fi
     if (!IsTrusted(info, folder, why))
         return false;
     // Opening never waits (a FIFO planted under the name) and never follows a link.
-    int fd = ::openat(dir.m_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    OwnFile opened;
+    opened.m_fd = ::openat(dir.m_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (opened.m_fd < 0) {
         why = errno == ELOOP ? path + " is a link, not the file itself" : Because(path, errno);
         return false;
     }
     // Above the standard streams, which a started program's are put on.
-    if (fd < 3) {
-        const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        ::close(fd);
-        fd = moved;
+    if (opened.m_fd < 3) {
+        const OwnFile low = std::move(opened);
+        opened.m_fd = ::fcntl(low.m_fd, F_DUPFD_CLOEXEC, 3);
+        if (opened.m_fd < 0) {
+            why = Because(path, errno);
+            return false;
+        }
     }
-    file.m_fd = fd;
-    file.m_path = path;
-    if (fd < 0 || ::fstat(fd, &info) != 0) {
+    if (::fstat(opened.m_fd, &info) != 0) {
         why = Because(path, errno);
-        file = OwnFile();
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
         why = path + " is not a regular file";
-        file = OwnFile();
         return false;
     }
-    if (!IsTrusted(info, path, why)) {
-        file = OwnFile();
+    if (!IsTrusted(info, path, why))
         return false;
-    }
+    opened.m_path = path;
+    file = std::move(opened);
     return true;
 }
 
