@@ -374,12 +374,17 @@ TEST_F(JournalStreamTest, KnowsTheSizeItLeavesAndEmptiesTheFileToGoOnAtItsStart)
         ASSERT_TRUE(stream.WriteString(text));
         EXPECT_EQ(stream.Size(), found + stored.size() + 2) << "buffered text counts";
         ASSERT_TRUE(stream.Flush());
-        EXPECT_EQ(ReadFileBytes(path).size(), stream.Size());
+        const bool readable = mode != JournalMode::Exclusive;  // Windows lets no one else open it then
+        if (readable) {
+            EXPECT_EQ(ReadFileBytes(path).size(), stream.Size());
+        }
 
         ASSERT_TRUE(stream.WriteString("dropped"));
         ASSERT_TRUE(stream.Empty());
         EXPECT_EQ(stream.Size(), 0u);
-        EXPECT_EQ(ReadFileBytes(path), "");
+        if (readable) {
+            EXPECT_EQ(ReadFileBytes(path), "");
+        }
         ASSERT_TRUE(stream.WriteString("x\n"));
         ASSERT_TRUE(stream.Close());
         EXPECT_EQ(ReadFileBytes(path), "x\r\n");

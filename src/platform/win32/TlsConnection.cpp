@@ -117,6 +117,10 @@ public:
                         return Fail(TlsFailure::Protocol, kNotTlsDetail);
                     startChecked = m_inLength >= 2;
                 }
+                // A server that chose TLS 1.0 or 1.1 is refused at its hello, whether or not
+                // SChannel keeps to the protocols disabled (Wine's does not).
+                if (TlsAnswerDetail(m_in.data(), m_inLength) == kTooOldDetail)
+                    return Fail(TlsFailure::Protocol, kTooOldDetail);
             }
             SecBuffer in[2] = {{static_cast<unsigned long>(m_inLength), SECBUFFER_TOKEN, m_in.data()},
                                {0, SECBUFFER_EMPTY, nullptr}};
