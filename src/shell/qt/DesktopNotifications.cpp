@@ -35,9 +35,9 @@ void DesktopNotifications::Show(const std::string& title, const std::string& tex
 {
     if (!m_bConnected)
         return;
-    const unsigned shown = ++m_nShown;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (text.empty()) {
+        ++m_nTakenAway;
         if (m_id != 0) {
             QDBusMessage close = Call("CloseNotification");
             close << m_id;
@@ -47,15 +47,16 @@ void DesktopNotifications::Show(const std::string& title, const std::string& tex
         return;
     }
     // Asked each time: the server may have been replaced by another since. A server that
-    // does not answer is taken to read markup, so that nothing is ever read as markup.
+    // does not answer is taken to read markup, so that nothing is ever read as markup. The
+    // answers come in the order asked, so the notifications go out in the order shown.
     auto* capabilities = new QDBusPendingCallWatcher(bus.asyncCall(Call("GetCapabilities")), this);
     QObject::connect(capabilities, &QDBusPendingCallWatcher::finished, this,
-                     [this, shown, title = QString::fromStdString(title), body = QString::fromStdString(text),
-                      kind](QDBusPendingCallWatcher* call) {
+                     [this, takenAway = m_nTakenAway, title = QString::fromStdString(title),
+                      body = QString::fromStdString(text), kind](QDBusPendingCallWatcher* call) {
                          const QDBusPendingReply<QStringList> reply = *call;
                          call->deleteLater();
-                         if (shown != m_nShown)
-                             return;  // another has been asked for (or this taken away) meanwhile
+                         if (takenAway != m_nTakenAway)
+                             return;  // taken away before it could show
                          const bool markup = reply.isError() || reply.value().contains("body-markup");
                          Notify(title, markup ? EscapedForBodyMarkup(body) : body, kind);
                      });

@@ -39,7 +39,7 @@ private:
 
     std::function<void()> m_clicked;
     uint m_id = 0;  // the notification shown (0: none), replaced by the next
-    unsigned m_nShown = 0;  // Show calls so far: a notification asked for before the last one is dropped
+    unsigned m_nTakenAway = 0;  // notifications taken away so far: one asked for before is not shown
     bool m_bConnected = false;
 };
 
