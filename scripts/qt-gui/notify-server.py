@@ -3,8 +3,11 @@
 org.freedesktop.Notifications, offers actions, records every call, and can play the
 user's click on the last notification.
 
-    notify-server.py serve RECORD      the server (runs until killed); each Notify and
-                                       CloseNotification is a JSON line in RECORD
+    notify-server.py serve RECORD [CAPABILITY...]
+                                       the server (runs until killed); each Notify and
+                                       CloseNotification is a JSON line in RECORD; it
+                                       lists "actions", "body" and the capabilities named
+                                       ("body-markup": it reads markup in a body)
     notify-server.py click             emits ActionInvoked(last id, "default"), as a click
                                        on the notification's body does
 
@@ -19,7 +22,7 @@ NAME = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
 
 
-def serve(record):
+def serve(record, extra_capabilities):
     import dbus.service
     from dbus.mainloop.glib import DBusGMainLoop
     from gi.repository import GLib
@@ -58,7 +61,7 @@ def serve(record):
 
         @dbus.service.method(NAME, out_signature="as")
         def GetCapabilities(self):
-            return ["actions", "body"]
+            return ["actions", "body", *extra_capabilities]
 
         @dbus.service.method(NAME, out_signature="ssss")
         def GetServerInformation(self):
@@ -82,8 +85,8 @@ def serve(record):
 
 
 def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "serve":
-        serve(sys.argv[2])
+    if len(sys.argv) >= 3 and sys.argv[1] == "serve":
+        serve(sys.argv[2], sys.argv[3:])
     elif len(sys.argv) == 2 and sys.argv[1] == "click":
         bus = dbus.SessionBus()
         bus.get_object(NAME, PATH).Click(dbus_interface="org.quillbox.Test")

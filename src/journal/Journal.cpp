@@ -1,6 +1,7 @@
 #include "journal/Journal.h"
 
 #include "base/Format.h"
+#include "text/Texts.h"
 
 void CJournalBlock::Line(const std::string& text, bool stamped)
 {
@@ -58,7 +59,14 @@ void CJournal::WriteLines(const std::string& lines)
     // stays open, so that exit still deletes the file. Nothing is shown: the check that
     // is writing goes on and ends as usual. Each block goes to the file at once: a
     // program that is killed or crashes keeps its journal up to its last block.
-    if (m_logFile->IsOpen() && m_logFile->WriteString(lines))
+    if (!m_logFile->IsOpen())
+        return;
+    // A failure told at every check must not fill the disk.
+    if (m_logFile->Size() >= JOURNAL_MAX_BYTES && m_logFile->Empty()) {
+        const std::string bound = std::to_string(JOURNAL_MAX_BYTES);
+        m_logFile->WriteString(Stamp() + StrFormat(Text(TXT_JOURNAL_EMPTIED).c_str(), bound.c_str()) + "\n\n");
+    }
+    if (m_logFile->WriteString(lines))
         m_logFile->Flush();
 }
 

@@ -7,6 +7,10 @@
 // between the lines of a block. A stamped line begins with the local date and time of
 // writing, "%d.%m.%Y %H:%M:%S " (two-digit day, month, hour, minute and second, four-digit
 // year). While the journal is closed nothing is written and nothing is reported.
+//
+// The journal is bounded: a block that finds the file at JOURNAL_MAX_BYTES or more first
+// empties it, and a stamped line saying so (and an empty line) comes before the block.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +22,10 @@
 #include "platform/Files.h"
 
 class CJournal;
+
+// The size at which the journal is emptied: a failure told at every check of one second
+// fills it in about half a day, a normal run never; the viewer reads it whole.
+constexpr std::uint64_t JOURNAL_MAX_BYTES = 8 * 1024 * 1024;
 
 // The lines of one report, each stamped when it is added; written when the block ends
 // (or by Write), all together. A block with a prefix begins each of its lines that is

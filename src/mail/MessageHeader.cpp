@@ -93,10 +93,36 @@ std::uint32_t NextCodePoint(const std::string& text, std::size_t& at)
     return length > 0 ? code : 0xFFFD;
 }
 
+// Unicode's format characters (general category Cf): invisible, yet they join or part
+// letters, turn text around (the bidirectional marks, embeddings, overrides and
+// isolates) or hide text (the tags), so a sender or subject could show other than it
+// reads. As of Unicode 15.1, ascending.
+struct CodeRange {
+    std::uint32_t first;
+    std::uint32_t last;
+};
+const CodeRange kFormatCharacters[] = {
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+    {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+};
+
+bool IsFormatCharacter(std::uint32_t code)
+{
+    for (const CodeRange& range : kFormatCharacters) {
+        if (code < range.first)
+            return false;
+        if (code <= range.last)
+            return true;
+    }
+    return false;
+}
+
 // Text for one line of a notification: what breaks or turns lines (control characters,
-// line and paragraph separators) becomes a blank or goes, as do the bidirectional
-// embeddings and overrides, which could turn the rest of it around; blanks collapse; the
-// result ends at the bound.
+// line and paragraph separators) becomes a blank or goes, as do the format characters;
+// blanks collapse; the result ends at the bound.
 std::string OneLine(const std::string& utf8)
 {
     std::vector<std::uint32_t> codes;
@@ -107,8 +133,7 @@ std::string OneLine(const std::string& utf8)
         if (code == '\t' || code == '\n' || code == '\v' || code == '\f' || code == '\r' || code == 0x85 ||
             code == 0x2028 || code == 0x2029)
             code = ' ';
-        if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || (code >= 0x202A && code <= 0x202E) ||
-            (code >= 0x2066 && code <= 0x2069))
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || IsFormatCharacter(code))
             continue;
         if (code == ' ' && blank)
             continue;

@@ -26,7 +26,8 @@ struct HeaderSummary {
 // UTF-8 when it is valid UTF-8 as a whole, else as Windows-1251.
 //
 // Both texts are valid UTF-8 fit for one line: control characters dropped (tabs and line
-// breaks become blanks), as are the bidirectional overrides; blanks collapsed and trimmed;
+// breaks become blanks), as are the format characters (Unicode's Cf: zero-width ones, the
+// bidirectional marks and overrides, the byte order mark, tags); blanks collapsed and trimmed;
 // beyond HEADER_SUMMARY_MAX_CHARS cut at a character and ended with "…". A header that
 // cannot be read (none, binary junk, no such field) leaves them empty. The server's bytes
 // are untrusted: any input is read in time linear in its size. Safe on any thread.

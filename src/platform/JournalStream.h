@@ -10,6 +10,7 @@
 //
 // A file the stream creates is readable and writable by its owner alone where the
 // platform has such a notion (0600 on POSIX).
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -52,6 +53,14 @@ public:
     // the stream is closed all the same. Closing a closed stream does nothing.
     virtual bool Close() = 0;
     virtual bool IsOpen() const = 0;
+
+    // The bytes of the file as this stream sees it: its end when it was opened or last
+    // sought to, and what the stream has written or buffered since (line feeds stored as
+    // two bytes, text as stored on disk). 0 while closed.
+    virtual std::uint64_t Size() const = 0;
+    // Empties the file and goes on at its start, what is buffered dropped. False when the
+    // file could not be cut; the stream goes on as it was.
+    virtual bool Empty() = 0;
 };
 
 }  // namespace platform

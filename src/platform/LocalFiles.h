@@ -22,6 +22,8 @@ public:
     bool Flush() override;
     bool Close() override;
     bool IsOpen() const override;
+    std::uint64_t Size() const override;
+    bool Empty() override;
 
 private:
     struct Impl;

@@ -197,6 +197,8 @@ const TextRow kRows[] = {
     {TXT_JOURNAL_RETR_FAILED, {"Command Retr %d is failed"}, {"Retrieving message %d failed"}},
     {TXT_JOURNAL_PAGER_SENT, {"Message %d is sended to %s with Subject:%s"}, {"Message %d sent to %s with Subject:%s"}},
     {TXT_JOURNAL_FORWARDED, {"Message %d is forwarded to %s"}, {"Message %d forwarded to %s"}},
+    {TXT_JOURNAL_EMPTIED, {"The journal reached %s bytes and was emptied; it goes on here"},
+     {"The journal reached %s bytes and was emptied; it goes on here"}},
     {TXT_UIDL_BAD_LINE, {"The UIDL listing's line %s is not a message number of the mailbox and an id; such lines are left out"},
      {"The UIDL listing's line %s is not a message number of the mailbox and an id; such lines are left out"}},
     {TXT_UIDL_NUMBER_TWICE, {"The UIDL listing gives message %s more than once; such messages are left out"},

@@ -159,6 +159,7 @@ enum TextId : int {
     TXT_JOURNAL_RETR_FAILED,       // %d the message
     TXT_JOURNAL_PAGER_SENT,        // %d the message, %s the address, %s the pager number
     TXT_JOURNAL_FORWARDED,         // %d the message, %s the address
+    TXT_JOURNAL_EMPTIED,           // %s the journal's bound in bytes
     // Why a UIDL listing or the list of seen messages is faulty (the journal's second lines)
     TXT_UIDL_BAD_LINE,             // %s the line's number
     TXT_UIDL_NUMBER_TWICE,         // %s the message

@@ -18,6 +18,12 @@ icon over D-Bus or docked in an XEmbed tray, and through its windows with xdotoo
     private-bus             a session bus of the scenario's own, with no tray host on it,
                             for the program and the steps after it
     sni-host                a stand-in StatusNotifierItem host on that bus
+    notification-server [CAPABILITY...]  the stand-in notification server on the bus, listing
+                            the capabilities named too ("body-markup"); its calls in
+                            {WORK}/notifications
+    click-notification      a click on the last notification's body
+    mailbox MAILDIR USER MESSAGE...  a user of the POP3 server's own (password "secret"),
+                            its mailbox holding the messages (MAILDIR: {POP3_MAILDIR})
     wait-item SECONDS       the program's tray icon has registered on the bus
     wait-tooltip TEXT SECONDS  the icon's tooltip holds TEXT (as a query: the tooltip)
     activate X Y, context X Y  a left or right press on the icon at X, Y, over D-Bus
@@ -55,6 +61,7 @@ Run by scripts/qt-gui-test.sh, which starts the session, as
 import importlib.util
 import json
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -220,15 +227,35 @@ class QtDriver:
         self.helpers.append(self.second)
         return True, ""
 
-    def drive_notification_server(self):
-        """The stand-in notification server on the session bus, recording to {WORK}/notifications."""
+    def drive_notification_server(self, *capabilities):
+        """The stand-in notification server on the session bus, recording to {WORK}/notifications,
+        listing the capabilities named besides its own."""
         with open(self.work / "notify-server.out", "ab") as out:
             self.helpers.append(subprocess.Popen([HERE.parent.parent / "scripts" / "qt-gui" / "notify-server.py", "serve",
-                                                  self.work / "notifications"], stdout=out, stderr=subprocess.STDOUT,
-                                                 env=self.session()))
+                                                  self.work / "notifications", *capabilities],
+                                                 stdout=out, stderr=subprocess.STDOUT, env=self.session()))
         found = wait_until(lambda: self.try_dbus(
             lambda: self.bus.name_has_owner("org.freedesktop.Notifications")), 5)
         return bool(found), "the notification server owns its name" if found else "no notification server"
+
+    def drive_mailbox(self, maildir, user, *messages):
+        """A user of the POP3 server's own, password "secret", whose mailbox holds the
+        messages; maildir is the server's user's (POP3_MAILDIR), beside which its users file is."""
+        base = Path(maildir).parents[2]
+        home = base / "mail" / user
+        shutil.rmtree(home, ignore_errors=True)
+        for sub in ("cur", "new", "tmp"):
+            (home / "Maildir" / sub).mkdir(parents=True)
+        for n, text in enumerate(messages, 1):
+            (home / "Maildir" / "cur" / f"{1000000000 + n}.M{n}P1.scenario:2,").write_bytes(
+                text.replace("\n", "\r\n").encode())
+        with open(base / "users", "a") as users:
+            users.write(f"{user}:{{PLAIN}}secret\n")
+        # The server reads its users file again at most once a second.
+        second = int(time.time())
+        while int(time.time()) == second:
+            time.sleep(0.02)
+        return True, f"{user} with {len(messages)} messages"
 
     def drive_click_notification(self):
         return run(HERE.parent.parent / "scripts" / "qt-gui" / "notify-server.py", "click")
@@ -698,6 +725,24 @@ SCENARIOS = {
         ("drive", "relay", "pass"),
         ("expect", "a good check brings the mail state back", ("wait-tooltip", NEW_MAIL, 10), NEW_MAIL + "  "),
         ("drive", "menu", "", "Down Down Down Down Down Return"),  # "Выход"
+        ("drive", "wait-exit", 10),
+    ],
+    # A notification server that reads markup in a body gets the sender and subject as
+    # the plain text they are: their "&", "<" and ">" escaped, a zero-width space gone.
+    "SendersAndSubjectsArePlainTextToAServerThatReadsMarkup": [
+        ("drive", "fake-programs"),
+        ("drive", "mailbox", "{POP3_MAILDIR}", "markup",
+         'From: "Tom & Jerry" <tom@mail.test>\nTo: markup@mail.test\n'
+         'Subject: =?utf-8?Q?<a_href=3D"https://verify.example">Click_to_verify</a>_<3_Pay=E2=80=8BPal?=\n\n'
+         'A message whose subject is markup.\n'),
+        ("drive", "notification-server", "body-markup"),
+        ("drive", "profile", {**PROFILE, "user": "markup", "pass": "secret", "notify senders": 1}),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("expect", "the sender and subject are told as they read", ("wait-notifications", 1, 15),
+         containing('"body": "Получена новая почта (1)\\nTom &amp; Jerry: '
+                    '&lt;a href=\\"https://verify.example\\"&gt;Click to verify&lt;/a&gt; &lt;3 PayPal"')),
+        ("drive", "menu-click", "Выход"),
         ("drive", "wait-exit", 10),
     ],
     # A check waits on a server that took the connection and says nothing: the tray menu

@@ -310,3 +310,29 @@ TEST_F(JournalTest, AFailedWriteIsSilentAndKeepsTheJournalOpen)
     EXPECT_FALSE(journal.IsOpen());
 }
 #endif
+
+// A failure told at every check cannot grow the journal without bound: a block that finds
+// it at its bound empties it first and says so; below the bound every byte stays as
+// written, also across the viewer's reopening for appending.
+TEST_F(JournalTest, ABlockThatFindsTheJournalAtItsBoundEmptiesItAndSaysSo)
+{
+    const std::string line(1000, 'x');  // 1,002 bytes stored
+    const std::uint64_t fitting = JOURNAL_MAX_BYTES / 1002;
+    ASSERT_TRUE(Open(JournalMode::Fresh));
+    for (std::uint64_t i = 0; i < fitting; ++i)
+        journal.WriteLine(line, false);
+    journal.BeforeViewer();
+    EXPECT_EQ(ReadFileBytes(path).size(), fitting * 1002) << "emptied below the bound";
+    ASSERT_FALSE(journal.AfterViewer(1, path));  // appending: what the file held counts
+
+    journal.WriteLine(line, false);  // takes it past the bound: written whole all the same
+    journal.WriteLine("Unable connect to POP-server pop.example.org on port 110", true);
+    const std::string emptied = "01.03.2003 09:05:03 The journal reached " + std::to_string(JOURNAL_MAX_BYTES) +
+                                " bytes and was emptied; it goes on here\r\n\r\n";
+    EXPECT_EQ(Flushed(), emptied + "01.03.2003 09:05:03 Unable connect to POP-server pop.example.org on port 110\r\n");
+
+    // A journal opened emptied begins with the bound again.
+    ASSERT_TRUE(Open(JournalMode::Exclusive));
+    journal.WriteLine("one", false);
+    EXPECT_EQ(Flushed(), "one\r\n");
+}

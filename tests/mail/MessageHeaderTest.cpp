@@ -103,6 +103,18 @@ const HeaderCase kOneLine[] = {
     {"RawControlsGo", "Subject: a\x01" "b\x7F" "c\r\n", "", "abc"},
     {"C1ControlsGo", "Subject: =?utf-8?Q?a=C2=85b=C2=9Bc?=\r\n", "", "a bc"},
     {"BidiOverrideGoes", "Subject: =?utf-8?Q?invoice=E2=80=AEfdp.exe?=\r\n", "", "invoicefdp.exe"},
+    // Every kind of format character goes, the letters around each kept: zero-width
+    // space and joiners, the marks of direction, the Arabic letter mark, the byte order
+    // mark, a soft hyphen, an invisible operator, tags, at each end of their ranges.
+    {"FormatCharactersGo",
+     "From: =?utf-8?Q?P=E2=80=8Bay=E2=80=8FPal=D8=9C?= <x@example.com>\r\n"
+     "Subject: " + std::string("a\u200Bb\u200Dc\u200Ed\u200Fe\u061Cf\uFEFFg\u00ADh\u2060i\u2064j\u2066k\u206Fl"
+                               "\u0600m\u0605n\U000E0001o\U000E0020p\U000E007Fq\U0001D173r\U0001BCA3s\uFFF9t") +
+         "\r\n",
+     "PayPal", "abcdefghijklmnopqrst"},
+    {"NeighboursOfFormatCharactersStay",
+     "Subject: " + std::string("\u200A\u2010\u2065\u2070\uFE0F\uFFFC\U000E0100") + "x\r\n", "",
+     "\u200A\u2010\u2065\u2070\uFE0F\uFFFC\U000E0100x"},
     {"BlanksCollapsed", "Subject:    lots \t  of   blanks   \r\n", "", "lots of blanks"},
     {"BoundKept", "Subject: " + Repeated("x", 200) + "\r\n", "", Repeated("x", 200)},
     {"LongAsciiCut", "Subject: " + Repeated("x", 300) + "\r\n", "", Repeated("x", 199) + "…"},

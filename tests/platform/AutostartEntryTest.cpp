@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "base/Cp1251.h"
 #include "fakes/ScopedVariable.h"
@@ -169,6 +171,39 @@ TEST(SystemAutostartEntry, WritesTheRunningProgramIntoTheUsersConfigFolder)
     }
     ASSERT_TRUE(entry.SetEnabled(false, failure)) << failure;
     EXPECT_FALSE(FileExists(file));
+}
+
+// A program whose file an upgrade replaced while it ran is still started from its path:
+// the entry never names a "... (deleted)" file. The test program runs this case once more
+// from a link of its own that it removes before it writes the entry.
+TEST(SystemAutostartEntry, AProgramWhoseFileIsGoneNamesItsPathNotTheDeletedFile)
+{
+    const char* const kChild = "QUILLBOX_TEST_AUTOSTART_CHILD";
+    if (const char* own = std::getenv(kChild)) {
+        ASSERT_EQ(::unlink(own), 0);
+        std::ofstream(own) << "the upgraded program\n";
+        std::string failure;
+        ASSERT_TRUE(platform::SystemStartAtLogin().SetEnabled(true, failure)) << failure;
+        return;
+    }
+    TempDir dir;
+    const std::string copy = dir.File("quillbox");
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    if (::link(self, copy.c_str()) != 0) {  // another file system: a copy of the program
+        std::ifstream in(self, std::ios::binary);
+        std::ofstream(copy, std::ios::binary) << in.rdbuf();
+        ASSERT_EQ(::chmod(copy.c_str(), 0700), 0);
+    }
+    const std::string command = std::string(kChild) + "='" + copy + "' XDG_CONFIG_HOME='" + dir.Path() +
+                                "' XDG_CONFIG_DIRS=/nonexistent '" + copy +
+                                "' --gtest_filter=SystemAutostartEntry.AProgramWhoseFileIsGoneNamesItsPathNotTheDeletedFile"
+                                " >/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy ended with " << status;
+    const std::string text = ReadFileBytes(dir.File("autostart/quillbox.desktop"));
+    EXPECT_NE(text.find("\nExec=\"" + copy + "\"\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("deleted"), std::string::npos) << text;
 }
 
 #endif

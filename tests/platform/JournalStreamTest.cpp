@@ -354,3 +354,40 @@ TEST_F(DefaultJournalPathTest, FallsBackToTheHomeFolderWithoutAValidStateVariabl
 }
 
 #endif  // !_WIN32
+
+// The stream knows the file's size as it leaves it, which bounds the journal: what an
+// appending open found, each line feed as two bytes, text as stored; and it empties the
+// file to go on at its start, in every mode.
+TEST_F(JournalStreamTest, KnowsTheSizeItLeavesAndEmptiesTheFileToGoOnAtItsStart)
+{
+    const std::string text = "a\n" + W1251("б") + "\n";
+    const std::string stored = StoredText(text);  // as on disk, each of its two line feeds a byte short
+    for (const JournalMode mode : {JournalMode::Fresh, JournalMode::Exclusive, JournalMode::Append}) {
+        SCOPED_TRACE(ModeName(mode));
+        WriteFileBytes(path, "old\r\n");
+        JournalStream stream;
+        FileError error;
+        ASSERT_TRUE(stream.Open(path, mode, error)) << error.number;
+        const std::uint64_t found = mode == JournalMode::Append ? 5 : 0;
+        EXPECT_EQ(stream.Size(), found);
+        ASSERT_TRUE(stream.SeekToEnd());
+        ASSERT_TRUE(stream.WriteString(text));
+        EXPECT_EQ(stream.Size(), found + stored.size() + 2) << "buffered text counts";
+        ASSERT_TRUE(stream.Flush());
+        const bool readable = mode != JournalMode::Exclusive;  // Windows lets no one else open it then
+        if (readable) {
+            EXPECT_EQ(ReadFileBytes(path).size(), stream.Size());
+        }
+
+        ASSERT_TRUE(stream.WriteString("dropped"));
+        ASSERT_TRUE(stream.Empty());
+        EXPECT_EQ(stream.Size(), 0u);
+        if (readable) {
+            EXPECT_EQ(ReadFileBytes(path), "");
+        }
+        ASSERT_TRUE(stream.WriteString("x\n"));
+        ASSERT_TRUE(stream.Close());
+        EXPECT_EQ(ReadFileBytes(path), "x\r\n");
+        EXPECT_EQ(stream.Size(), 0u) << "closed";
+    }
+}

@@ -1,5 +1,5 @@
-// The program's own files: beside the running program when they are there (a build tree),
-// else in their installed folder, named relative to the program's.
+// The program's own files: a program linked for installing (as these tests are) takes
+// them from their installed folder alone, even when a file of that name lies beside it.
 #ifndef _WIN32
 #include "platform/posix/ProgramFiles.h"
 
@@ -10,17 +10,18 @@
 
 namespace {
 
-TEST(ProgramFiles, BesideTheProgramFirstThenInTheirFolder)
+TEST(ProgramFiles, AnInstalledProgramLooksInItsInstalledFolderAloneNeverBesideItself)
 {
-    const std::string folder = platform::ProgramFolder();
     char self[PATH_MAX];
     ASSERT_NE(::realpath("/proc/self/exe", self), nullptr);
     const std::string program(self);
+    EXPECT_EQ(platform::RunningProgram(), program);
+    const std::string folder = platform::ProgramFolder();
     ASSERT_EQ(program.substr(0, folder.size() + 1), folder + "/");
-    const std::string name = program.substr(folder.size() + 1);
 
-    EXPECT_EQ(platform::ProgramFile(name, "../lib/x"), program);  // there beside it
-    EXPECT_EQ(platform::ProgramFile("no-such-part", "../lib/x"), folder + "/../lib/x/no-such-part");
+    ASSERT_FALSE(platform::OWN_FILES_BESIDE_PROGRAM);
+    // The program itself lies beside it; the folder named is the installed one all the same.
+    EXPECT_EQ(platform::OwnFileFolder("../lib/x"), folder + "/../lib/x");
 }
 
 }  // namespace

@@ -16,7 +16,12 @@
 #include "mail/Security.h"
 #include "mail/SmtpSession.h"
 #include "platform/TlsFailure.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/win32/Schannel.h"
+#define SCHANNEL_USE_BLACKLISTS
+#include <subauth.h>
+#include <schannel.h>
+#else
 #include "platform/posix/TlsModule.h"
 #endif
 #include "realserver/TestCaTrust.h"
@@ -138,6 +143,45 @@ TEST_F(PopTlsReal, TheProgramsTlsModuleLogsInAndCounts)
             continue;
         std::string error;
         EXPECT_TRUE(Check(c, error, module)) << error;
+    }
+}
+#endif
+
+#ifdef _WIN32
+// The system's SChannel with its credentials watched: what each AcquireCredentialsHandle
+// was given (the structure's version) and answered.
+std::vector<std::pair<DWORD, SECURITY_STATUS>> g_acquired;
+
+SECURITY_STATUS WINAPI WatchedAcquire(SEC_WCHAR* principal, SEC_WCHAR* package, unsigned long use, void* logon,
+                                      void* data, SEC_GET_KEY_FN key, void* argument, PCredHandle credentials,
+                                      PTimeStamp expiry)
+{
+    const SECURITY_STATUS status = platform::SystemSecurityFunctions().AcquireCredentialsHandleW(
+        principal, package, use, logon, data, key, argument, credentials, expiry);
+    g_acquired.emplace_back(*static_cast<const DWORD*>(data), status);
+    return status;
+}
+
+// TLS 1.2 and 1.3 are asked for through SCH_CREDENTIALS, which the system takes (Wine's
+// SChannel too, which then agrees TLS 1.2, all it has): the older SCHANNEL_CRED is never tried.
+TEST_F(PopTlsReal, TheSystemTakesSchCredentialsAndTheSessionLogsIn)
+{
+    SecurityFunctionTableW watched = platform::SystemSecurityFunctions();
+    watched.AcquireCredentialsHandleW = WatchedAcquire;
+    const platform::TlsFactory tls = [&watched](std::unique_ptr<platform::Connection> inner, const platform::TlsPeer& peer) {
+        return platform::CreateSchannelConnection(inner ? std::move(inner) : platform::CreateTcpConnection(), peer,
+                                                  watched);
+    };
+    const PopCase cases[] = {
+        {"pinned, implicit", "127.0.0.1", "QUILLBOX_TEST_TLS_POP3S_PORT", SECURITY_TLS, true},
+        {"pinned, STLS", "127.0.0.1", "QUILLBOX_TEST_TLS_POP3_STLS_PORT", SECURITY_STARTTLS, true},
+    };
+    for (const PopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_acquired.clear();
+        std::string error;
+        EXPECT_TRUE(Check(c, error, tls)) << error;
+        EXPECT_EQ(g_acquired, (std::vector<std::pair<DWORD, SECURITY_STATUS>>{{SCH_CREDENTIALS_VERSION, SEC_E_OK}}));
     }
 }
 #endif

@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include "base/Cp1251.h"
+#include "platform/posix/OwnFiles.h"
 #include "platform/posix/ProcessLauncher.h"
 #include "platform/posix/ProgramFiles.h"
 
@@ -18,8 +19,13 @@ class PosixDesktop final : public Desktop {
 public:
     void PlaySoundFile(const std::string& path) override
     {
+        // Only a player that is the program's own is run; the sound is the only loss
+        // otherwise, as with any other sound that cannot play.
+        OwnFile player;
+        std::string why;
         int error = 0;
-        RunAndWait(ProgramFile(kSoundPlayer, HELPER_FOLDER_FROM_PROGRAM), {Cp1251ToUtf8(path)}, error);
+        if (OpenOwnFile(OwnFileFolder(HELPER_FOLDER_FROM_PROGRAM), kSoundPlayer, player, why))
+            RunAndWait(player, {Cp1251ToUtf8(path)}, error);
     }
 
     void ShellOpen(const std::string& file, int) override

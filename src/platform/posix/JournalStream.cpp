@@ -78,6 +78,7 @@ struct LocalJournalStream::Impl {
     int fd = -1;
     bool broken = false;
     std::size_t used = 0;
+    std::uint64_t size = 0;  // the file's end, what is buffered included
     char buffer[kBufferSize];
 
     bool Flush()
@@ -95,6 +96,7 @@ struct LocalJournalStream::Impl {
         if (used == kBufferSize && !Flush())
             return false;
         buffer[used++] = byte;
+        ++size;
         return true;
     }
 };
@@ -133,6 +135,7 @@ bool LocalJournalStream::Open(const std::string& path, JournalMode mode, FileErr
     m_impl->fd = fd;
     m_impl->broken = false;
     m_impl->used = 0;
+    m_impl->size = mode == JournalMode::Append && ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     return true;
 }
 
@@ -141,7 +144,10 @@ bool LocalJournalStream::SeekToEnd()
     if (m_impl->fd < 0)
         return false;
     const bool flushed = m_impl->Flush();
-    return ::lseek(m_impl->fd, 0, SEEK_END) >= 0 && flushed;
+    const off_t end = ::lseek(m_impl->fd, 0, SEEK_END);
+    if (end >= 0)
+        m_impl->size = static_cast<std::uint64_t>(end);
+    return end >= 0 && flushed;
 }
 
 bool LocalJournalStream::WriteString(const std::string& text)
@@ -165,11 +171,23 @@ bool LocalJournalStream::Close()
     const bool closed = ::close(m_impl->fd) == 0;  // also releases the lock
     m_impl->fd = -1;
     m_impl->used = 0;
+    m_impl->size = 0;
     m_impl->broken = false;
     return flushed && closed;
 }
 
 bool LocalJournalStream::IsOpen() const { return m_impl->fd >= 0; }
+
+std::uint64_t LocalJournalStream::Size() const { return m_impl->size; }
+
+bool LocalJournalStream::Empty()
+{
+    if (m_impl->fd < 0 || ::ftruncate(m_impl->fd, 0) != 0 || ::lseek(m_impl->fd, 0, SEEK_SET) != 0)
+        return false;
+    m_impl->used = 0;
+    m_impl->size = 0;
+    return true;
+}
 
 void RemoveFile(const std::string& path) { ::unlink(Cp1251ToUtf8(path).c_str()); }
 

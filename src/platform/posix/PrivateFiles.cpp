@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,11 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return m_fd; }
+    void Reset(int fd)
+    {
+        Close();
+        m_fd = fd;
+    }
     bool Close()
     {
         const bool closed = m_fd < 0 || ::close(m_fd) == 0;
@@ -144,27 +151,44 @@ bool CheckNotMadeReadOnly(const std::string& path, FileFailure& failure)
 
 namespace {
 
-// Writes bytes to a new 0600 file beside path and flushes it to the disk; gives its name.
-bool WriteTemporaryBeside(const std::string& path, const std::string& bytes, std::string& temporary,
+// Creates a new 0600 file beside path, named path + ".XXXXXX", and locks it (flock) for as
+// long as fd holds it: a sweep of the files that killed writers left (RemoveLeftoverTemporaries)
+// takes none that is locked. A sweep that took the name between its creation and its lock
+// is seen, and another name made.
+bool CreateLockedTemporary(const std::string& path, Descriptor& fd, std::string& temporary, FileFailure& failure)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::vector<char> name(path.begin(), path.end());
+        for (const char c : std::string(".XXXXXX"))
+            name.push_back(c);
+        name.push_back('\0');
+        fd.Reset(::mkostemp(name.data(), O_CLOEXEC));  // created 0600
+        if (fd.Get() < 0 || ::flock(fd.Get(), LOCK_EX) != 0) {
+            failure = Failure("cannot write", path, errno);
+            return false;
+        }
+        temporary = name.data();
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd.Get(), &held) == 0 && ::lstat(temporary.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return true;
+    }
+    failure = Failure("cannot write", path, EAGAIN);
+    return false;
+}
+
+// Writes bytes to a new 0600 file beside path and flushes it to the disk; gives its name,
+// and the descriptor that holds its lock until the caller has renamed or removed it.
+bool WriteTemporaryBeside(const std::string& path, const std::string& bytes, Descriptor& fd, std::string& temporary,
                           FileFailure& failure)
 {
-    if (!CheckNotMadeReadOnly(path, failure))
+    if (!CheckNotMadeReadOnly(path, failure) || !CreateLockedTemporary(path, fd, temporary, failure))
         return false;
-    std::vector<char> name(path.begin(), path.end());
-    for (const char c : std::string(".XXXXXX"))
-        name.push_back(c);
-    name.push_back('\0');
-    Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));  // created 0600
-    if (fd.Get() < 0) {
-        failure = Failure("cannot write", path, errno);
-        return false;
-    }
-    temporary = name.data();
     const bool written = ::fchmod(fd.Get(), 0600) == 0 && WriteAll(fd.Get(), bytes.data(), bytes.size()) &&
                          ::fsync(fd.Get()) == 0;
-    const int writeError = errno;
-    if (!fd.Close() || !written) {
-        failure = Failure("cannot write", temporary, written ? errno : writeError);
+    if (!written) {
+        failure = Failure("cannot write", temporary, errno);
         ::unlink(temporary.c_str());
         return false;
     }
@@ -183,8 +207,9 @@ void SyncFolderOf(const std::string& path)
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, FileFailure& failure)
 {
+    Descriptor fd(-1);
     std::string temporary;
-    if (!WriteTemporaryBeside(path, bytes, temporary, failure))
+    if (!WriteTemporaryBeside(path, bytes, fd, temporary, failure))
         return false;
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         failure = Failure("cannot replace", path, errno);
@@ -197,8 +222,9 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, Fi
 
 bool CreateFileAtomically(const std::string& path, const std::string& bytes, FileFailure& failure)
 {
+    Descriptor fd(-1);
     std::string temporary;
-    if (!WriteTemporaryBeside(path, bytes, temporary, failure))
+    if (!WriteTemporaryBeside(path, bytes, fd, temporary, failure))
         return false;
     const bool linked = ::link(temporary.c_str(), path.c_str()) == 0;  // fails when path exists
     const int linkError = errno;
@@ -257,6 +283,43 @@ bool KeepCopyOfDamagedFile(const std::string& path, std::string& copyPath, FileF
         return false;
     }
     return true;
+}
+
+bool IsTemporaryName(const std::string& name)
+{
+    // ".XXXXXX" of mkstemp after a file name that has an extension of its own ("seen-....txt").
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || name.size() - dot != 7 || name.rfind('.', dot - 1) == std::string::npos)
+        return false;
+    for (std::size_t i = dot + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+int RemoveLeftoverTemporaries(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryName(name))
+            continue;
+        // The user's own regular file, which no writer holds.
+        Descriptor fd(::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        struct stat info {};
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+            ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::unlinkat(::dirfd(dir), name.c_str(), 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
 // Files that belong to the current user alone: folders made 0700, files 0600, a file
 // replaced as a whole (temporary file, flushed to the disk, renamed over the old one) so
-// that a crash at any moment leaves either the old or the new contents.
+// that a crash at any moment leaves either the old or the new contents, and at most a
+// temporary file beside them, which RemoveLeftoverTemporaries takes away.
 #include <cstddef>
 #include <string>
 
@@ -33,6 +34,15 @@ bool CreateFileAtomically(const std::string& path, const std::string& bytes, Fil
 // Copies path to path + ".bad-<local date and time>" (another number added when
 // that name is taken), mode 0600. Gives the copy's name.
 bool KeepCopyOfDamagedFile(const std::string& path, std::string& copyPath, FileFailure& failure);
+
+// A killed writer leaves its temporary file behind: a name like "seen-....txt.AbC123",
+// whole, empty or cut short. Removes each such file in folder that is the user's own and
+// that no writer holds (a temporary is locked while it is written); the number removed.
+int RemoveLeftoverTemporaries(const std::string& folder);
+
+// Whether name is one of the temporary files above: a name with an extension, then "."
+// and six letters or digits.
+bool IsTemporaryName(const std::string& name);
 
 // The folder part of a path ("." for a bare name) and its last part.
 std::string FolderOf(const std::string& path);

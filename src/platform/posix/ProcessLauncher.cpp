@@ -33,24 +33,34 @@ void CloseQuietly(int fd)
         ::close(fd);
 }
 
-// In the forked child, before exec: closes every descriptor from 3 on but keep, so that
-// nothing this process opened without close-on-exec (a library's files and sockets)
-// reaches the new program. keep is close-on-exec itself. Only calls that are safe after
-// fork in a threaded process.
-void CloseDescriptorsBut(int keep)
+// Closes the descriptors first to last, on a kernel without close_range (before 5.9)
+// one by one up to the limit. Safe after fork in a threaded process.
+void CloseRange(unsigned first, unsigned last)
 {
-    if (keep > 3 && ::close_range(3, static_cast<unsigned>(keep) - 1, 0) != 0)
-        for (int fd = 3; fd < keep; ++fd)
-            ::close(fd);
-    if (::close_range(static_cast<unsigned>(keep) + 1, ~0U, 0) == 0)
+    if (first > last || ::close_range(first, last, 0) == 0)
         return;
-    // A kernel without close_range (before 5.9): every number up to the limit.
     rlimit limit{};
     const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? limit.rlim_cur : 65536;
-    for (rlim_t fd = static_cast<rlim_t>(keep) + 1; fd < top; ++fd)
+    for (rlim_t fd = first; fd <= last && fd < top; ++fd)
         ::close(static_cast<int>(fd));
 }
 
+// In the forked child, before exec: closes every descriptor from 3 on but the ones kept
+// (close-on-exec themselves; ascending, -1 for none), so that nothing this process opened
+// without close-on-exec (a library's files and sockets) reaches the new program.
+void CloseDescriptorsBut(int keep, int keepToo)
+{
+    const int kept[2] = {keep < keepToo ? keep : keepToo, keep < keepToo ? keepToo : keep};
+    unsigned next = 3;
+    for (const int fd : kept) {
+        if (fd < static_cast<int>(next))
+            continue;
+        if (fd > static_cast<int>(next))
+            CloseRange(next, static_cast<unsigned>(fd) - 1);
+        next = static_cast<unsigned>(fd) + 1;
+    }
+    CloseRange(next, ~0U);
+}
 
 // The words of a new program's command line, made before fork: after it only calls that
 // are safe in a forked child of a threaded process follow.
@@ -89,19 +99,31 @@ struct StartPipes {
     }
 };
 
+// What a child runs: a program by its path, or an opened program file (fd, started by
+// descriptor so that no other file can take its place).
+struct Program {
+    const char* path;
+    int fd;
+};
+
 // In the forked child: the standard streams on /dev/null, no other descriptor, default
 // signals, then the program. Never returns.
-[[noreturn]] void ExecInChild(const std::string& program, CommandLine& line, const StartPipes& pipes)
+[[noreturn]] void ExecInChild(const Program& program, CommandLine& line, const StartPipes& pipes)
 {
     ::dup2(pipes.nullFd, STDIN_FILENO);
     ::dup2(pipes.nullFd, STDOUT_FILENO);
     ::dup2(pipes.nullFd, STDERR_FILENO);
-    CloseDescriptorsBut(pipes.report[1]);
+    CloseDescriptorsBut(pipes.report[1], program.fd);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::signal(SIGPIPE, SIG_DFL);
-    ::execv(program.c_str(), line.argv.data());
+    // The descriptor outlives the exec, so that a script's interpreter can open the file
+    // by it; the program then holds a read-only descriptor of its own file, nothing else.
+    if (program.fd >= 0 && ::fcntl(program.fd, F_SETFD, 0) == 0)
+        ::fexecve(program.fd, line.argv.data(), environ);
+    else if (program.fd < 0)
+        ::execv(program.path, line.argv.data());
     const int failure = errno;
     (void)!::write(pipes.report[1], &failure, sizeof failure);
     ::_exit(127);
@@ -187,7 +209,7 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
         const pid_t grandchild = ::fork();
         if (grandchild != 0)
             ::_exit(grandchild < 0 ? 1 : 0);
-        ExecInChild(program, line, pipes);
+        ExecInChild({program.c_str(), -1}, line, pipes);
     }
     const int status = WaitForChild(child);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -197,10 +219,14 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
     return ExecReported(pipes, error);
 }
 
-int RunAndWait(const std::string& program, const std::vector<std::string>& arguments, int& error)
+int RunAndWait(const OwnFile& program, const std::vector<std::string>& arguments, int& error)
 {
     error = 0;
-    CommandLine line(program, arguments);
+    if (program.Descriptor() < 0) {
+        error = EBADF;
+        return -1;
+    }
+    CommandLine line(program.Path(), arguments);
     StartPipes pipes;
     if (!pipes.Open(error))
         return -1;
@@ -215,7 +241,7 @@ int RunAndWait(const std::string& program, const std::vector<std::string>& argum
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);
-        ExecInChild(program, line, pipes);
+        ExecInChild({nullptr, program.Descriptor()}, line, pipes);
     }
     const bool started = ExecReported(pipes, error);
     const int status = WaitForChild(child);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/OwnFiles.h"
+
 namespace platform {
 
 // The program that file names, when it names one: a path (with a '/') to an executable
@@ -20,11 +22,12 @@ std::string FindOnPath(const std::string& name);
 // in error when it could not be started (the program missing or not executable included).
 bool StartDetached(const std::string& program, const std::vector<std::string>& arguments, int& error);
 
-// Runs program with the arguments as a child of this process (its standard streams on
-// /dev/null, no other descriptor of ours, killed if this process dies) and waits for its
-// end: its exit code, or -1 with the errno number in error when it could not be started
-// or was ended by a signal (ECHILD).
-int RunAndWait(const std::string& program, const std::vector<std::string>& arguments, int& error);
+// Runs the program's own program file, the very file opened (fexecve), with the
+// arguments as a child of this process (its standard streams on /dev/null, no other
+// descriptor of ours, killed if this process dies) and waits for its end: its exit code,
+// or -1 with the errno number in error when it could not be started or was ended by a
+// signal (ECHILD).
+int RunAndWait(const OwnFile& program, const std::vector<std::string>& arguments, int& error);
 
 // What the shell's "Open" does with file: the program itself, or xdg-open with file as
 // its one argument. False with the errno number when nothing could be started.

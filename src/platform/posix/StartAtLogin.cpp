@@ -9,6 +9,7 @@
 #include "base/Cp1251.h"
 #include "platform/posix/AutostartEntry.h"
 #include "platform/posix/PrivateFiles.h"
+#include "platform/posix/ProgramFiles.h"
 #include "platform/posix/UserFolders.h"
 
 namespace platform {
@@ -152,10 +153,7 @@ public:
 private:
     static std::unique_ptr<StartAtLogin> Current()
     {
-        std::string program(4096, '\0');
-        const ssize_t length = ::readlink("/proc/self/exe", &program[0], program.size());
-        program.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-        return CreateAutostartEntry(UserAutostartFolders(), program);
+        return CreateAutostartEntry(UserAutostartFolders(), RunningProgram());
     }
 };
 

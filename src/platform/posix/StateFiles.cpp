@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <set>
+
 #include "base/Cp1251.h"
 #include "platform/LocalFiles.h"
 #include "platform/posix/PrivateFiles.h"
@@ -11,11 +14,20 @@ namespace platform {
 
 namespace {
 
-// The folder in UTF-8, "" when the user has no home.
+// The folder in UTF-8, "" when the user has no home. The temporary files that a program
+// killed while it wrote left there are removed the first time a process comes to it.
 std::string StateFolder()
 {
     const std::string state = UserStateFolder();
-    return state.empty() ? "" : state + "/quillbox";
+    if (state.empty())
+        return "";
+    const std::string folder = state + "/quillbox";
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (swept.insert(folder).second)
+        RemoveLeftoverTemporaries(folder);
+    return folder;
 }
 
 }  // namespace

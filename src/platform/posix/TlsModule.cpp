@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include "platform/TlsFailure.h"
+#include "platform/posix/OwnFiles.h"
 #include "platform/posix/ProgramFiles.h"
 
 namespace platform {
@@ -57,19 +58,26 @@ std::string DlError()
     return text != nullptr ? text : "unknown error";
 }
 
-// The module's entry, or nothing with why set. The module stays loaded for the process's life.
-TlsModuleCreate OpenModule(const std::string& path, std::string& why)
+// The module's entry, or nothing with why set. Only a module fit to be the program's own
+// (posix/OwnFiles.h) is loaded, from the descriptor it was checked on; it stays loaded,
+// and that descriptor open, for the process's life.
+TlsModuleCreate OpenModule(const std::string& folder, std::string& why)
 {
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    OwnFile file;
+    if (!OpenOwnFile(folder, TLS_MODULE_FILE, file, why)) {
+        why = "the TLS module cannot be loaded (" + why + ")";
+        return nullptr;
+    }
+    void* module = ::dlopen(file.DescriptorPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         why = "the TLS module cannot be loaded (" + DlError() + ")";
         return nullptr;
     }
+    file.KeepOpen();
     const auto* build = static_cast<const char*>(::dlsym(module, TLS_MODULE_BUILD_SYMBOL));
     auto create = reinterpret_cast<TlsModuleCreate>(::dlsym(module, TLS_MODULE_CREATE_SYMBOL));
     if (build == nullptr || create == nullptr || std::strcmp(build, QUILLBOX_VERSION) != 0) {
-        why = "the TLS module " + path + " is not of this program's build";
-        ::dlclose(module);
+        why = "the TLS module " + file.Path() + " is not of this program's build";
         return nullptr;
     }
     return create;
@@ -80,7 +88,7 @@ TlsModuleCreate OpenModule(const std::string& path, std::string& why)
 TlsFactory LoadTlsModule(const std::string& folder)
 {
     std::string why;
-    const TlsModuleCreate create = OpenModule(folder + "/" + TLS_MODULE_FILE, why);
+    const TlsModuleCreate create = OpenModule(folder, why);
     return [create, why](std::unique_ptr<Connection> inner, const TlsPeer& peer) -> std::unique_ptr<TlsConnection> {
         if (!inner)
             inner = CreateTcpConnection();
@@ -92,10 +100,7 @@ TlsFactory LoadTlsModule(const std::string& folder)
 
 std::unique_ptr<TlsConnection> CreateTlsConnectionOnDemand(std::unique_ptr<Connection> inner, const TlsPeer& peer)
 {
-    static const TlsFactory factory = [] {
-        const std::string path = ProgramFile(TLS_MODULE_FILE, MODULE_FOLDER_FROM_PROGRAM);
-        return LoadTlsModule(path.substr(0, path.find_last_of('/')));
-    }();
+    static const TlsFactory factory = LoadTlsModule(OwnFileFolder(MODULE_FOLDER_FROM_PROGRAM));
     return factory(std::move(inner), peer);
 }
 

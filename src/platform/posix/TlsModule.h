@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// The module's file, in the program's folder (a build tree) or in its library folder.
+// The module's file, in the program's folder (a build tree) or in its installed folder.
 extern const char TLS_MODULE_FILE[];
 
 // What the module exports: the build it comes from, and its stream over inner (which
@@ -18,8 +18,9 @@ extern const char TLS_MODULE_CREATE_SYMBOL[];
 using TlsModuleCreate = TlsConnection* (*)(Connection* inner, const TlsPeer* peer);
 
 // The factory of the module in folder. When it cannot be loaded (missing, damaged, of
-// another build), a factory whose streams refuse to connect with a failure text that
-// says why, the journal's words for a missing TLS.
+// another build, or not fit to be the program's own: posix/OwnFiles.h, in which case
+// none of its code runs), a factory whose streams refuse to connect with a failure text
+// that says why, the journal's words for a missing TLS.
 TlsFactory LoadTlsModule(const std::string& folder);
 
 }  // namespace platform

@@ -10,6 +10,10 @@ target_link_libraries(quillbox_platform PRIVATE PkgConfig::QUILLBOX_DBUS PkgConf
 # TLS module in a folder of its own below the library folder (which no library search,
 # ldconfig, takes in), the sound player among the helper programs.
 include(GNUInstallDirs)
+# The folders an install makes are written by their owner alone, whatever the umask: the
+# program takes no file of its own from a folder that others may write.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
 set(QUILLBOX_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/quillbox/modules)
 set(QUILLBOX_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/quillbox)
 file(RELATIVE_PATH QUILLBOX_MODULE_FOLDER_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/quillbox/modules)
@@ -17,6 +21,18 @@ file(RELATIVE_PATH QUILLBOX_HELPER_FOLDER_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BIND
 target_compile_definitions(quillbox_platform PRIVATE "QUILLBOX_VERSION=\"${PROJECT_VERSION}\""
                            "QUILLBOX_MODULE_FOLDER_FROM_PROGRAM=\"${QUILLBOX_MODULE_FOLDER_FROM_PROGRAM}\""
                            "QUILLBOX_HELPER_FOLDER_FROM_PROGRAM=\"${QUILLBOX_HELPER_FOLDER_FROM_PROGRAM}\"")
+# Whether a program takes those files from beside itself is fixed when it is linked: a
+# program that sets the property QUILLBOX_OWN_FILES_BESIDE (the build tree's quillbox)
+# does, every other one (the installed quillbox, the tests) only from the folders above.
+foreach(place beside installed)
+  add_library(quillbox_own_files_${place} STATIC ${CMAKE_CURRENT_LIST_DIR}/own-files/OwnFilesPlace.cpp)
+  target_include_directories(quillbox_own_files_${place} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  set_target_properties(quillbox_own_files_${place} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endforeach()
+target_compile_definitions(quillbox_own_files_beside PRIVATE QUILLBOX_OWN_FILES_BESIDE_PROGRAM=true)
+target_compile_definitions(quillbox_own_files_installed PRIVATE QUILLBOX_OWN_FILES_BESIDE_PROGRAM=false)
+target_link_libraries(quillbox_platform INTERFACE
+  "$<IF:$<BOOL:$<TARGET_PROPERTY:QUILLBOX_OWN_FILES_BESIDE>>,quillbox_own_files_beside,quillbox_own_files_installed>")
 
 # The sound player: libcanberra plays the new-mail sound (a file, or the sound theme's
 # event) in a process that ends with the sound.

@@ -37,6 +37,7 @@ struct LocalJournalStream::Impl {
     HANDLE file = INVALID_HANDLE_VALUE;
     bool append = false;
     bool broken = false;  // a write failed: everything is dropped until the stream is closed
+    std::uint64_t size = 0;  // the file's end, what is buffered included
     std::string buffer;
 
     // Writes out what is buffered. Append mode writes at the file's end every time, as
@@ -80,6 +81,8 @@ bool LocalJournalStream::Open(const std::string& path, JournalMode mode, FileErr
     m_impl->file = file;
     m_impl->append = mode == JournalMode::Append;
     m_impl->broken = false;
+    LARGE_INTEGER length{};
+    m_impl->size = m_impl->append && ::GetFileSizeEx(file, &length) ? static_cast<std::uint64_t>(length.QuadPart) : 0;
     m_impl->buffer.clear();
     m_impl->buffer.reserve(kBufferSize + 2);
     return true;
@@ -91,7 +94,11 @@ bool LocalJournalStream::SeekToEnd()
         return false;
     const bool flushed = m_impl->Flush();
     LARGE_INTEGER zero{};
-    return ::SetFilePointerEx(m_impl->file, zero, nullptr, FILE_END) != 0 && flushed;
+    LARGE_INTEGER end{};
+    const bool sought = ::SetFilePointerEx(m_impl->file, zero, &end, FILE_END) != 0;
+    if (sought)
+        m_impl->size = static_cast<std::uint64_t>(end.QuadPart);
+    return sought && flushed;
 }
 
 bool LocalJournalStream::WriteString(const std::string& text)
@@ -99,9 +106,12 @@ bool LocalJournalStream::WriteString(const std::string& text)
     if (!IsOpen() || m_impl->broken)
         return false;
     for (const char c : text) {
-        if (c == '\n')
+        if (c == '\n') {
             m_impl->buffer += '\r';
+            ++m_impl->size;
+        }
         m_impl->buffer += c;
+        ++m_impl->size;
         if (m_impl->buffer.size() >= kBufferSize && !m_impl->Flush())
             return false;
     }
@@ -119,10 +129,23 @@ bool LocalJournalStream::Close()
     m_impl->file = INVALID_HANDLE_VALUE;
     m_impl->buffer.clear();
     m_impl->broken = false;
+    m_impl->size = 0;
     return flushed && closed;
 }
 
 bool LocalJournalStream::IsOpen() const { return m_impl->file != INVALID_HANDLE_VALUE; }
+
+std::uint64_t LocalJournalStream::Size() const { return m_impl->size; }
+
+bool LocalJournalStream::Empty()
+{
+    LARGE_INTEGER zero{};
+    if (!IsOpen() || !::SetFilePointerEx(m_impl->file, zero, nullptr, FILE_BEGIN) || !::SetEndOfFile(m_impl->file))
+        return false;
+    m_impl->buffer.clear();
+    m_impl->size = 0;
+    return true;
+}
 
 void RemoveFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
 

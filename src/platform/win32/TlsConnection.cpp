@@ -4,12 +4,18 @@
 // (with the certificates the server sent) and the chain's error status, then the SSL
 // policy with the host name; or, when a fingerprint is set, the SHA-256 of exactly that
 // certificate. Records pass through buffers of this class, over any inner stream.
+//
+// TLS 1.2 and 1.3 are asked for through SCH_CREDENTIALS (Windows 10 1809 and later), the
+// older protocols disabled; only a system that refuses that structure gets SCHANNEL_CRED,
+// which can ask for TLS 1.2 alone. Whatever is agreed, an older version is refused. The
+// server's handshake messages after the handshake (TLS 1.3 session tickets and key
+// updates, a TLS 1.2 renegotiation) are answered as they come, any number in a row, and
+// its close_notify ends the stream as a close.
 #include "platform/Tls.h"
+#include "platform/win32/Schannel.h"
 
-#include <winsock2.h>
-#include <windows.h>
-#define SECURITY_WIN32
-#include <security.h>
+#define SCHANNEL_USE_BLACKLISTS
+#include <subauth.h>
 #include <schannel.h>
 #include <sspi.h>
 #include <wincrypt.h>
@@ -33,6 +39,14 @@ constexpr std::size_t kInitialRoom = 40 * 1024;  // a full record with header an
 // is a round trip to the OS (several under Wine), a record at most 16 KB of text.
 constexpr std::size_t kRecordsPerCall = 16;
 
+// Strong cryptography only (none of the weak ciphers and protocols the system keeps), and
+// the server verified here, never by SChannel's own rules.
+constexpr DWORD kCredentialFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS | SCH_USE_STRONG_CRYPTO;
+constexpr DWORD kProtocols = SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT;
+constexpr unsigned long kContextWanted = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
+                                         ISC_REQ_EXTENDED_ERROR | ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM |
+                                         ISC_REQ_MANUAL_CRED_VALIDATION;
+
 std::string Hex(unsigned long value)
 {
     char text[16];
@@ -52,8 +66,8 @@ std::wstring Wide(const std::string& text)
 
 class SchannelConnection final : public TlsConnection {
 public:
-    SchannelConnection(std::unique_ptr<Connection> inner, const TlsPeer& peer)
-        : m_inner(std::move(inner)), m_peer(peer)
+    SchannelConnection(std::unique_ptr<Connection> inner, const TlsPeer& peer, const SecurityFunctionTableW& sspi)
+        : m_sspi(sspi), m_inner(std::move(inner)), m_peer(peer)
     {
         SecInvalidateHandle(&m_credentials);
         SecInvalidateHandle(&m_context);
@@ -78,17 +92,10 @@ public:
         m_failure.clear();
         if (const std::optional<TlsRefusal> refusal = RefusalBeforeHandshake(m_inner->IsOpen(), m_peer, m_pinned))
             return Fail(refusal->failure, refusal->detail);
-        SCHANNEL_CRED credentials{};
-        credentials.dwVersion = SCHANNEL_CRED_VERSION;
-        credentials.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT;
-        // Strong cryptography only: none of the weak ciphers and protocols the system keeps.
-        credentials.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS | SCH_USE_STRONG_CRYPTO;
-        TimeStamp expiry;
-        SECURITY_STATUS status = ::AcquireCredentialsHandleW(nullptr, const_cast<SEC_WCHAR*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND,
-                                                            nullptr, &credentials, nullptr, nullptr, &m_credentials, &expiry);
-        if (status != SEC_E_OK) {
+        const SECURITY_STATUS acquired = AcquireCredentials();
+        if (acquired != SEC_E_OK) {
             SecInvalidateHandle(&m_credentials);
-            return Fail(TlsFailure::Protocol, "TLS is not available (" + Hex(static_cast<unsigned long>(status)) + ")");
+            return Fail(TlsFailure::Protocol, "TLS is not available (" + Hex(static_cast<unsigned long>(acquired)) + ")");
         }
         m_in.resize(kInitialRoom);
         m_inStart = 0;
@@ -101,43 +108,33 @@ public:
         bool startChecked = false;  // the server's first bytes begin a TLS record
         for (;;) {
             if (needData) {
-                if (m_inLength == m_in.size())
-                    m_in.resize(m_in.size() * 2);
-                const long got = m_inner->Receive(m_in.data() + m_inLength, m_in.size() - m_inLength, deadline.Left());
+                const long got = ReceiveMore(deadline);
                 if (got <= 0)
                     return FailStream(got);
-                m_inLength += static_cast<std::size_t>(got);
                 if (!startChecked) {
                     // Else SChannel reads plain text as a record's length and waits for it.
                     if (!CanStartTlsRecord(m_in.data(), m_inLength))
                         return Fail(TlsFailure::Protocol, kNotTlsDetail);
                     startChecked = m_inLength >= 2;
                 }
+                // A server that chose TLS 1.0 or 1.1 is refused at its hello, whether or not
+                // SChannel keeps to the protocols disabled (Wine's does not).
+                if (TlsAnswerDetail(m_in.data(), m_inLength) == kTooOldDetail)
+                    return Fail(TlsFailure::Protocol, kTooOldDetail);
             }
             SecBuffer in[2] = {{static_cast<unsigned long>(m_inLength), SECBUFFER_TOKEN, m_in.data()},
                                {0, SECBUFFER_EMPTY, nullptr}};
             SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
             SecBuffer out[2] = {{0, SECBUFFER_TOKEN, nullptr}, {0, SECBUFFER_ALERT, nullptr}};
             SecBufferDesc outDesc{SECBUFFER_VERSION, 2, out};
-            const unsigned long wanted = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
-                                         ISC_REQ_EXTENDED_ERROR | ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM |
-                                         ISC_REQ_MANUAL_CRED_VALIDATION;
             unsigned long granted = 0;
-            status = ::InitializeSecurityContextW(&m_credentials, first ? nullptr : &m_context,
-                                                  const_cast<SEC_WCHAR*>(m_target.c_str()), wanted, 0, 0,
-                                                  first ? nullptr : &inDesc, 0, &m_context, &outDesc,
-                                                  &granted, &expiry);
+            TimeStamp expiry;
+            const SECURITY_STATUS status = m_sspi.InitializeSecurityContextW(
+                &m_credentials, first ? nullptr : &m_context, const_cast<SEC_WCHAR*>(m_target.c_str()), kContextWanted, 0,
+                0, first ? nullptr : &inDesc, 0, &m_context, &outDesc, &granted, &expiry);
             first = false;
             m_contextMade = true;
-            // A token to send: the next handshake message, or an alert after a failure.
-            bool sent = true;
-            for (SecBuffer& buffer : out) {
-                if (buffer.pvBuffer != nullptr) {
-                    if (buffer.BufferType == SECBUFFER_TOKEN && buffer.cbBuffer > 0)
-                        sent = sent && m_inner->SendAll(static_cast<const char*>(buffer.pvBuffer), buffer.cbBuffer, deadline.Left());
-                    ::FreeContextBuffer(buffer.pvBuffer);
-                }
-            }
+            const bool sent = SendTokens(out, deadline);
             if (status == SEC_E_INCOMPLETE_MESSAGE) {
                 needData = true;
                 continue;
@@ -145,13 +142,7 @@ public:
             if (!sent)
                 return FailStream(-1);
             if (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED || status == SEC_I_INCOMPLETE_CREDENTIALS) {
-                // What the call did not use is the start of the next message.
-                if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer > 0 && in[1].cbBuffer <= m_inLength) {
-                    std::memmove(m_in.data(), m_in.data() + m_inLength - in[1].cbBuffer, in[1].cbBuffer);
-                    m_inLength = in[1].cbBuffer;
-                } else if (status != SEC_I_INCOMPLETE_CREDENTIALS) {
-                    m_inLength = 0;
-                }
+                KeepUnused(in[1], status);
                 if (status == SEC_E_OK)
                     break;
                 needData = m_inLength == 0;
@@ -165,11 +156,11 @@ public:
         }
         // A server may pick an older version than the ones enabled; what was agreed counts.
         SecPkgContext_ConnectionInfo info{};
-        if (::QueryContextAttributesW(&m_context, SECPKG_ATTR_CONNECTION_INFO, &info) != SEC_E_OK)
+        if (m_sspi.QueryContextAttributesW(&m_context, SECPKG_ATTR_CONNECTION_INFO, &info) != SEC_E_OK)
             return Fail(TlsFailure::Protocol, "no TLS version after the handshake");
-        if ((info.dwProtocol & (SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT)) == 0)
+        if ((info.dwProtocol & kProtocols) == 0)
             return Fail(TlsFailure::Protocol, kTooOldDetail);
-        if (::QueryContextAttributesW(&m_context, SECPKG_ATTR_STREAM_SIZES, &m_sizes) != SEC_E_OK)
+        if (m_sspi.QueryContextAttributesW(&m_context, SECPKG_ATTR_STREAM_SIZES, &m_sizes) != SEC_E_OK)
             return Fail(TlsFailure::Protocol, "no record sizes after the handshake");
         const std::size_t record = m_sizes.cbHeader + m_sizes.cbMaximumMessage + m_sizes.cbTrailer;
         if (m_in.size() < kRecordsPerCall * record)
@@ -206,7 +197,7 @@ public:
                                     {m_sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record + m_sizes.cbHeader + piece},
                                     {0, SECBUFFER_EMPTY, nullptr}};
             SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
-            if (::EncryptMessage(&m_context, 0, &desc, 0) != SEC_E_OK) {
+            if (m_sspi.EncryptMessage(&m_context, 0, &desc, 0) != SEC_E_OK) {
                 Break();
                 return -1;
             }
@@ -244,30 +235,20 @@ public:
             while (given < room && m_ready) {
                 std::size_t copied = 0;
                 const Record record = Decrypt(buffer + given, room - given, copied);
-                if (record == Record::Failed)
-                    return given > 0 ? static_cast<long>(given) : -1;  // the next call fails
+                given += copied;
                 if (record == Record::Incomplete)
                     break;
-                given += copied;
+                if (record == Record::Failed || (record == Record::Handshake && !AnswerHandshake(deadline)))
+                    return given > 0 ? static_cast<long>(given) : -1;  // the next call fails
             }
             if (given > 0)
                 return static_cast<long>(given);
             if (m_closed)
                 return 0;
-            // Nothing whole yet: what is held moves to the front, and more comes after it.
-            if (m_inStart > 0) {
-                std::memmove(m_in.data(), m_in.data() + m_inStart, m_inLength);
-                m_inStart = 0;
-            }
-            if (m_inLength == m_in.size())
-                m_in.resize(m_in.size() * 2);
-            const long got = m_inner->Receive(m_in.data() + m_inLength, m_in.size() - m_inLength, deadline.Left());
-            if (got <= 0) {
-                if (got < 0)
-                    m_lastError = m_inner->LastError();
+            // Nothing whole yet: more comes after what is held.
+            const long got = ReceiveMore(deadline);
+            if (got <= 0)
                 return got;
-            }
-            m_inLength += static_cast<std::size_t>(got);
         }
     }
 
@@ -298,11 +279,145 @@ private:
         return piece;
     }
 
-    enum class Record { Taken, Incomplete, Failed };
+    // Acquires m_credentials: TLS 1.2 and 1.3 through SCH_CREDENTIALS, else, where the
+    // system refuses it (before Windows 10 1809), TLS 1.2 through SCHANNEL_CRED.
+    SECURITY_STATUS AcquireCredentials()
+    {
+        TLS_PARAMETERS parameters{};
+        parameters.grbitDisabledProtocols = ~kProtocols;  // SSL, TLS 1.0 and 1.1 never
+        SCH_CREDENTIALS credentials{};
+        credentials.dwVersion = SCH_CREDENTIALS_VERSION;
+        credentials.dwFlags = kCredentialFlags;
+        credentials.cTlsParameters = 1;
+        credentials.pTlsParameters = &parameters;
+        if (Acquire(&credentials) == SEC_E_OK)
+            return SEC_E_OK;
+        SCHANNEL_CRED older{};
+        older.dwVersion = SCHANNEL_CRED_VERSION;
+        older.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT;
+        older.dwFlags = kCredentialFlags;
+        return Acquire(&older);
+    }
+
+    SECURITY_STATUS Acquire(void* credentials)
+    {
+        TimeStamp expiry;
+        return m_sspi.AcquireCredentialsHandleW(nullptr, const_cast<SEC_WCHAR*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND,
+                                                nullptr, credentials, nullptr, nullptr, &m_credentials, &expiry);
+    }
+
+    // Sends each token that InitializeSecurityContext gave (the next handshake message, or
+    // an alert after a failure) and frees them all; false when a send failed.
+    bool SendTokens(SecBuffer (&out)[2], const Deadline& deadline)
+    {
+        bool sent = true;
+        for (SecBuffer& buffer : out) {
+            if (buffer.pvBuffer != nullptr) {
+                if (buffer.BufferType == SECBUFFER_TOKEN && buffer.cbBuffer > 0)
+                    sent = sent && m_inner->SendAll(static_cast<const char*>(buffer.pvBuffer), buffer.cbBuffer,
+                                                    deadline.Left());
+                m_sspi.FreeContextBuffer(buffer.pvBuffer);
+                buffer.pvBuffer = nullptr;
+            }
+        }
+        return sent;
+    }
+
+    // What InitializeSecurityContext did not use (extra) is the start of what comes next;
+    // it is all used otherwise, unless the call asks for credentials before it goes on.
+    void KeepUnused(const SecBuffer& extra, SECURITY_STATUS status)
+    {
+        if (extra.BufferType == SECBUFFER_EXTRA && extra.cbBuffer > 0 && extra.cbBuffer <= m_inLength) {
+            std::memmove(m_in.data(), m_in.data() + m_inStart + m_inLength - extra.cbBuffer, extra.cbBuffer);
+            m_inLength = extra.cbBuffer;
+        } else if (status != SEC_I_INCOMPLETE_CREDENTIALS) {
+            m_inLength = 0;
+        }
+        m_inStart = 0;
+    }
+
+    // Receives more of the server's records after those held (moved to the front first),
+    // within the deadline: the bytes received, 0 when the server closed, -1 with
+    // m_lastError set.
+    long ReceiveMore(const Deadline& deadline)
+    {
+        if (m_inStart > 0) {
+            std::memmove(m_in.data(), m_in.data() + m_inStart, m_inLength);
+            m_inStart = 0;
+        }
+        if (m_inLength == m_in.size())
+            m_in.resize(m_in.size() * 2);
+        const long got = m_inner->Receive(m_in.data() + m_inLength, m_in.size() - m_inLength, deadline.Left());
+        if (got < 0)
+            m_lastError = m_inner->LastError();
+        if (got > 0)
+            m_inLength += static_cast<std::size_t>(got);
+        return got;
+    }
+
+    // The server's handshake messages after the handshake, which DecryptMessage left in
+    // m_in: handed to InitializeSecurityContext, what it answers sent, more received while
+    // it needs more, until it is done; a renegotiation that shows another certificate has
+    // it verified again. The records after them stay held. False when the stream broke.
+    bool AnswerHandshake(const Deadline& deadline)
+    {
+        bool renegotiated = false;  // a whole new handshake (TLS 1.2), which may bring another certificate
+        for (;;) {
+            SecBuffer in[2] = {{static_cast<unsigned long>(m_inLength), SECBUFFER_TOKEN, m_in.data() + m_inStart},
+                               {0, SECBUFFER_EMPTY, nullptr}};
+            SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
+            SecBuffer out[2] = {{0, SECBUFFER_TOKEN, nullptr}, {0, SECBUFFER_ALERT, nullptr}};
+            SecBufferDesc outDesc{SECBUFFER_VERSION, 2, out};
+            unsigned long granted = 0;
+            TimeStamp expiry;
+            const SECURITY_STATUS status = m_sspi.InitializeSecurityContextW(
+                &m_credentials, &m_context, const_cast<SEC_WCHAR*>(m_target.c_str()), kContextWanted, 0, 0, &inDesc, 0,
+                &m_context, &outDesc, &granted, &expiry);
+            if (!SendTokens(out, deadline)) {
+                m_lastError = m_inner->LastError();
+                m_ready = false;
+                return false;
+            }
+            if (status == SEC_E_INCOMPLETE_MESSAGE) {
+                if (ReceiveMore(deadline) <= 0)
+                    return Broken();
+                continue;
+            }
+            if (status == SEC_I_CONTEXT_EXPIRED) {
+                m_closed = true;
+                m_ready = false;
+                return true;
+            }
+            if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED && status != SEC_I_INCOMPLETE_CREDENTIALS)
+                return Broken();
+            KeepUnused(in[1], status);
+            if (status == SEC_E_OK)
+                return !renegotiated || SameServer() || VerifyServer() || Broken();
+            renegotiated = true;
+            if (m_inLength == 0 && ReceiveMore(deadline) <= 0)
+                return Broken();
+        }
+    }
+
+    // The server still shows the certificate verified.
+    bool SameServer()
+    {
+        PCCERT_CONTEXT certificate = nullptr;
+        if (m_sspi.QueryContextAttributesW(&m_context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate) != SEC_E_OK ||
+            certificate == nullptr)
+            return false;
+        const bool same = m_verified.size() == certificate->cbCertEncoded &&
+                          std::equal(m_verified.begin(), m_verified.end(), certificate->pbCertEncoded);
+        ::CertFreeCertificateContext(certificate);
+        return same;
+    }
+
+    enum class Record { Taken, Incomplete, Handshake, Failed };
 
     // Decrypts the first record held in m_in, in place, and copies its text into buffer
     // as far as room goes (copied says how much); the rest is kept in m_plain. The
-    // server's close_notify sets m_closed.
+    // server's close_notify sets m_closed; a handshake message of the server's leaves
+    // what it needs held for AnswerHandshake.
     Record Decrypt(char* buffer, std::size_t room, std::size_t& copied)
     {
         copied = 0;
@@ -313,10 +428,10 @@ private:
                                 {0, SECBUFFER_EMPTY, nullptr},
                                 {0, SECBUFFER_EMPTY, nullptr}};
         SecBufferDesc desc{SECBUFFER_VERSION, 4, buffers};
-        const SECURITY_STATUS status = ::DecryptMessage(&m_context, &desc, 0, nullptr);
+        const SECURITY_STATUS status = m_sspi.DecryptMessage(&m_context, &desc, 0, nullptr);
         if (status == SEC_E_INCOMPLETE_MESSAGE)
             return Record::Incomplete;
-        if (status != SEC_E_OK && status != SEC_I_CONTEXT_EXPIRED) {
+        if (status != SEC_E_OK && status != SEC_I_CONTEXT_EXPIRED && status != SEC_I_RENEGOTIATE) {
             Break();
             return Record::Failed;
         }
@@ -345,16 +460,18 @@ private:
             m_closed = true;
             m_ready = false;
         }
-        return Record::Taken;
+        return status == SEC_I_RENEGOTIATE ? Record::Handshake : Record::Taken;
     }
 
     bool VerifyServer()
     {
         PCCERT_CONTEXT certificate = nullptr;
-        if (::QueryContextAttributesW(&m_context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate) != SEC_E_OK ||
+        if (m_sspi.QueryContextAttributesW(&m_context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate) != SEC_E_OK ||
             certificate == nullptr)
             return Fail(TlsFailure::Protocol, "the server showed no certificate");
         const bool verified = m_peer.fingerprint.empty() ? VerifyChainAndName(certificate) : VerifyPinned(certificate);
+        if (verified)
+            m_verified.assign(certificate->pbCertEncoded, certificate->pbCertEncoded + certificate->cbCertEncoded);
         ::CertFreeCertificateContext(certificate);
         return verified;
     }
@@ -433,19 +550,19 @@ private:
         DWORD type = SCHANNEL_SHUTDOWN;
         SecBuffer control{sizeof type, SECBUFFER_TOKEN, &type};
         SecBufferDesc controlDesc{SECBUFFER_VERSION, 1, &control};
-        if (::ApplyControlToken(&m_context, &controlDesc) != SEC_E_OK)
+        if (m_sspi.ApplyControlToken(&m_context, &controlDesc) != SEC_E_OK)
             return;
         SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
         SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
         unsigned long granted = 0;
         TimeStamp expiry;
-        ::InitializeSecurityContextW(&m_credentials, &m_context, const_cast<SEC_WCHAR*>(m_target.c_str()),
-                                     ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM, 0, 0, nullptr, 0, nullptr, &outDesc,
-                                     &granted, &expiry);
+        m_sspi.InitializeSecurityContextW(&m_credentials, &m_context, const_cast<SEC_WCHAR*>(m_target.c_str()),
+                                          ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM, 0, 0, nullptr, 0, nullptr, &outDesc,
+                                          &granted, &expiry);
         if (out.pvBuffer != nullptr) {
             // As far as it goes out at once; the server needs no answer.
             m_inner->SendAll(static_cast<const char*>(out.pvBuffer), out.cbBuffer, 0);
-            ::FreeContextBuffer(out.pvBuffer);
+            m_sspi.FreeContextBuffer(out.pvBuffer);
         }
         m_ready = false;
     }
@@ -472,12 +589,22 @@ private:
         m_ready = false;
     }
 
+    // Ends the stream where an exchange after the handshake failed: false. The inner
+    // stream's error number, when it failed, stays.
+    bool Broken()
+    {
+        if (m_lastError == 0)
+            m_lastError = kBrokenError;
+        m_ready = false;
+        return false;
+    }
+
     void FreeSession()
     {
         if (m_contextMade && SecIsValidHandle(&m_context))
-            ::DeleteSecurityContext(&m_context);
+            m_sspi.DeleteSecurityContext(&m_context);
         if (SecIsValidHandle(&m_credentials))
-            ::FreeCredentialsHandle(&m_credentials);
+            m_sspi.FreeCredentialsHandle(&m_credentials);
         SecInvalidateHandle(&m_credentials);
         SecInvalidateHandle(&m_context);
         m_contextMade = false;
@@ -487,8 +614,10 @@ private:
         m_inLength = 0;
         m_plainStart = 0;
         m_plainLength = 0;
+        m_verified.clear();
     }
 
+    const SecurityFunctionTableW& m_sspi;
     std::unique_ptr<Connection> m_inner;
     TlsPeer m_peer;
     std::wstring m_target;  // the host, for the server name indication and the SSL policy
@@ -504,6 +633,7 @@ private:
     std::size_t m_plainStart = 0;
     std::size_t m_plainLength = 0;
     std::vector<char> m_out;  // records being encrypted, sent together
+    std::vector<BYTE> m_verified;  // the server's certificate as verified
     bool m_ready = false;     // handshake done and verified, no record failed since
     bool m_closed = false;    // the server sent close_notify
     int m_lastError = 0;
@@ -512,9 +642,21 @@ private:
 
 }  // namespace
 
+const SecurityFunctionTableW& SystemSecurityFunctions()
+{
+    static const SecurityFunctionTableW* const table = ::InitSecurityInterfaceW();
+    return *table;
+}
+
+std::unique_ptr<TlsConnection> CreateSchannelConnection(std::unique_ptr<Connection> inner, const TlsPeer& peer,
+                                                        const SecurityFunctionTableW& functions)
+{
+    return std::make_unique<SchannelConnection>(std::move(inner), peer, functions);
+}
+
 std::unique_ptr<TlsConnection> CreateTlsConnection(std::unique_ptr<Connection> inner, const TlsPeer& peer)
 {
-    return std::make_unique<SchannelConnection>(inner ? std::move(inner) : CreateTcpConnection(), peer);
+    return CreateSchannelConnection(inner ? std::move(inner) : CreateTcpConnection(), peer, SystemSecurityFunctions());
 }
 
 // SChannel is a part of the system that every program maps anyway.

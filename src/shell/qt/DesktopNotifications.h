@@ -4,8 +4,11 @@
 // while the next comes, taken away when asked, with the desktop entry named: new mail
 // with the program's icon and the category of new mail, an error with the error state's
 // icon, a notice of the program's own with its icon alone. A click on it, where the
-// server offers actions, comes back to the clicked callback. Calls never wait for the
-// server, and without one nothing shows and nothing fails.
+// server offers actions, comes back to the clicked callback. The text is plain: where
+// the server reads markup in a notification's body (it lists "body-markup" among its
+// capabilities, asked before each notification), its "&", "<" and ">" are escaped, so
+// that a sender's or subject's words show as written and never as markup of theirs.
+// Calls never wait for the server, and without one nothing shows and nothing fails.
 #include <functional>
 #include <string>
 
@@ -32,9 +35,15 @@ private slots:
     void OnClosed(uint id, uint reason);
 
 private:
+    void Notify(const QString& title, const QString& body, Kind kind);
+
     std::function<void()> m_clicked;
     uint m_id = 0;  // the notification shown (0: none), replaced by the next
+    unsigned m_nTakenAway = 0;  // notifications taken away so far: one asked for before is not shown
     bool m_bConnected = false;
 };
+
+// text as a notification body that the server reads as markup: "&", "<" and ">" escaped.
+QString EscapedForBodyMarkup(const QString& text);
 
 }  // namespace shell_qt

@@ -1,9 +1,25 @@
-// A TLS module as another build of the program would leave it: the loader must refuse it.
+// A TLS module as another build of the program, or someone else, would leave it: the
+// loader must refuse it. Its constructor runs as soon as it is loaded, and then creates
+// the file that QUILLBOX_TEST_MODULE_RAN names, so a test sees whether any code of it ran.
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace platform {
 class TlsConnection;
 class Connection;
 struct TlsPeer;
 }  // namespace platform
+
+__attribute__((constructor)) static void MarkThatItRan()
+{
+    if (const char* marker = std::getenv("QUILLBOX_TEST_MODULE_RAN")) {
+        const int fd = ::open(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
 
 extern "C" {
 
