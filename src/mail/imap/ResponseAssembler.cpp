@@ -95,7 +95,7 @@ ResponseAssembler::Next ResponseAssembler::AddLine(std::string_view line)
         return Next::Complete;
     }
     if (size > m_largestLiteral)
-        return Refuse("a literal of " + (size == UINT64_MAX ? std::string("more than 2^64") : std::to_string(size)) +
+        return Refuse("a literal of " + std::to_string(size) + (size == UINT64_MAX ? " or more" : "") +
                       " bytes, more than " + std::to_string(m_largestLiteral));
     if (2 + size > m_largestResponse - m_text.size())
         return Refuse("a response longer than " + std::to_string(m_largestResponse) + " bytes");

@@ -29,7 +29,7 @@ namespace imap {
 // Whether line, a line of a response as read without its line end, ends in the
 // announcement of a literal. first tells whether it is the response's first line (after
 // a literal, a line is always inside data that may hold another). size gets the
-// literal's announced length: UINT64_MAX for a number beyond 64 bits.
+// literal's announced length, UINT64_MAX for that number or any larger one.
 bool EndsInLiteral(std::string_view line, bool first, std::uint64_t& size);
 
 class ResponseAssembler {
