@@ -86,13 +86,13 @@ std::string ImapTestClient::ReadLine(std::string& line, int timeoutMs)
     std::size_t searched = 0;
     for (;;) {
         const std::size_t end = m_pending.find("\r\n", searched);
+        if ((end == std::string::npos ? m_pending.size() : end) > kLongestLine)
+            return "a line longer than " + std::to_string(kLongestLine) + " bytes";
         if (end != std::string::npos) {
             line = m_pending.substr(0, end);
             m_pending.erase(0, end + 2);
             return "";
         }
-        if (m_pending.size() > kLongestLine)
-            return "a line longer than " + std::to_string(kLongestLine) + " bytes";
         searched = m_pending.empty() ? 0 : m_pending.size() - 1;
         if (const std::string why = Receive(timeoutMs); !why.empty())
             return why;
