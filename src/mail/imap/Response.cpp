@@ -516,8 +516,12 @@ bool Parser::Code()
     for (const NamedCode& each : kCodes)
         if (SameWord(code.atom, each.atom))
             code.name = each.name;
+    const bool needsArgument = code.name == ResponseCode::Name::Capability ||
+                               code.name == ResponseCode::Name::PermanentFlags ||
+                               code.name == ResponseCode::Name::UidNext || code.name == ResponseCode::Name::UidValidity ||
+                               code.name == ResponseCode::Name::Unseen || code.name == ResponseCode::Name::HighestModseq;
     if (!Take(' '))
-        return true;
+        return !needsArgument || Fail("expected a space and the code's argument");
     const std::size_t start = m_at;
     bool read = true;
     switch (code.name) {
