@@ -184,7 +184,8 @@ TEST_F(ImapServerReal, LogsInAUtf8UserWithLiteralsOfEitherKind)
         EXPECT_EQ(continuations, literalPlus == imap::LiteralPlus::None ? 2 : 0);
         Run(client, "a2", "EXAMINE", "INBOX", r);
         ASSERT_NE(Find(r, Data::Exists), nullptr);
-        EXPECT_EQ(Find(r, Data::Exists)->number, 1u);
+        EXPECT_EQ(Find(r, Data::Exists)->number, MaildirFiles(server.MaildirOf(server.utf8User)).size());
+        EXPECT_GT(Find(r, Data::Exists)->number, 0u);
     }
 
     ImapTestClient client;

@@ -16,9 +16,10 @@
 //                                    : assembler.AddLine(the next line);
 //   Complete: ParseResponse(assembler.Text(), ...); TooLarge: Error() says which bound
 //
-// The reader bounds each line itself; the assembler refuses a literal larger than the
-// caller's bound before any of its bytes are read, and a response that would outgrow
-// its bound as a whole.
+// The reader bounds each line itself, and a line it had to cut is no line to add (its
+// cut end might look like an announcement): the response is then refused. The assembler
+// refuses a literal larger than the caller's bound before any of its bytes are read, and
+// a response that would outgrow its bound as a whole.
 #include <cstddef>
 #include <cstdint>
 #include <string>
