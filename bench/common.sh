@@ -3,7 +3,7 @@
 # client timed under /usr/bin/time, and medians. After
 #     bench_build TARGET...     the "linux" preset, and the "windows" one where mingw-w64
 #                               and Wine are there: $linux_bench, $windows_bench (or empty)
-#     bench_start SET...        those sets of servers (pop3, smtp, tls) and a Wine prefix
+#     bench_start SET...        those sets of servers (pop3, smtp, tls, imap) and a Wine prefix
 #                               under $root, scratch space $work
 # the scripts use the servers' export lines; everything stops and goes at exit.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -229,9 +229,60 @@ def transmission_cases():
     yield "long-runs", text(("x" * 5000 + "\n") * 2 + "y" * 5000 + "\r\n")
 
 
+# IMAP: a server's stream of responses (what Dovecot 2.3 sent, and odd cases).
+def imap_stream(*lines):
+    return text("".join(line + "\r\n" for line in lines).encode("utf-8"))
+
+
+def imap_response_cases():
+    name = "\u0410\u043b\u0438\u0441\u0430"  # 10 bytes in UTF-8
+    yield "greeting-login", imap_stream(
+        "* OK [CAPABILITY IMAP4rev1 SASL-IR LOGIN-REFERRALS ID ENABLE IDLE LITERAL+ STARTTLS AUTH=PLAIN] ready.",
+        "+ OK", "+ OK", "a1 OK [CAPABILITY IMAP4rev1 IDLE UIDPLUS CONDSTORE ESEARCH LITERAL+ NOTIFY] Logged in",
+        "a2 NO [AUTHENTICATIONFAILED] Authentication failed.")
+    yield "examine", imap_stream(
+        "* FLAGS (\\Answered \\Flagged \\Deleted \\Seen \\Draft)", "* OK [PERMANENTFLAGS ()] Read-only mailbox.",
+        "* 2 EXISTS", "* 2 RECENT", "* OK [UNSEEN 1] First unseen.", "* OK [UIDVALIDITY 1799095396] UIDs valid",
+        "* OK [UIDNEXT 3] Predicted next UID", "* OK [HIGHESTMODSEQ 3] Highest",
+        "a7 OK [READ-ONLY] Examine completed (0.001 + 0.000 secs).")
+    yield "searches", imap_stream(
+        "* SEARCH 1 2", "a8 OK Search completed.", "* ESEARCH (TAG \"a9\") UID MIN 1 MAX 2 ALL 1:2,5 COUNT 2",
+        "* SEARCH 2 5 (MODSEQ 917162500)",
+        "* STATUS INBOX (MESSAGES 2 RECENT 2 UIDNEXT 3 UIDVALIDITY 1799095396 UNSEEN 2 HIGHESTMODSEQ 3 SIZE 624)",
+        "a10 OK [CLIENTBUG] Status on selected mailbox completed.")
+    yield "fetch", imap_stream(
+        "* 1 FETCH (UID 1 FLAGS (\\Recent) RFC822.SIZE 334)",
+        "* 1 FETCH (UID 1 BODY[HEADER.FIELDS (FROM SUBJECT)] {46}",
+        "From: " + name + " <a@mail.test>\r\nSubject: x\r\n\r\n)",
+        "* 2 FETCH (UID 2 BODY[] {15}", "Hi\r\n{3}\r\n)\r\n.\r\n)", "* 1 FETCH (UID 1 BODY[]<0> {10}", "Return-Pat)",
+        "* 1 FETCH (UID 1 MODSEQ (5) FLAGS (\\Seen \\Recent))", "a11 OK Fetch completed.")
+    yield "envelope", imap_stream(
+        "* 1 FETCH (UID 1 INTERNALDATE \"04-Jan-2027 20:43:16 +0000\" ENVELOPE (NIL \"s\" (({10}",
+        name + " NIL \"alice\" \"mail.test\")) (({10}", name + " NIL \"alice\" \"mail.test\")) NIL NIL NIL NIL NIL NIL)"
+        " BODYSTRUCTURE (\"text\" \"plain\" (\"charset\" \"us-ascii\") NIL NIL \"7bit\" 13 2 NIL NIL NIL NIL))")
+    yield "idle", imap_stream("+ idling", "* OK Still here", "* 4 EXISTS", "* 1 RECENT", "* 2 EXPUNGE",
+                              "a3 OK Idle completed (0.001 + 0.000 secs).", "* BYE Server shutting down.")
+    yield "other-data", imap_stream("* ID (\"name\" \"Dovecot\")", "* NAMESPACE ((\"\" \".\")) NIL NIL",
+                                    "* LIST (\\HasNoChildren) \".\" INBOX", "* LIST () \".\" {4}", "Work",
+                                    "* ENABLED CONDSTORE", "* VANISHED (EARLIER) 41,43:116")
+    yield "odd", imap_stream("a4 NO over quota {5}", "* OK [ALERT] {5}", "+", "* 0 EXPUNGE", "* 1 FETCH (UID 0)",
+                             "* 1 FETCH (BODY[] {99999}", "* 4294967296 EXISTS", "* 1 FETCH (BINARY[1] ~{2}", "\x01\x02)")
+
+
+def imap_command_cases():
+    for name, mode, value in [("atom", 0, "test"), ("quoted", 0, "two words \"q\" \\"), ("empty", 1, ""),
+                              ("utf8", 0, "\u0442\u0435\u0441\u0442"), ("utf8-plus", 1, "\u043f\u0430\u0440\u043e\u043b\u044c"),
+                              ("long-minus", 2, "p" * 4100 + " "), ("mailbox", 0, "~peter/mail/\u53f0\u5317/A&B"),
+                              ("inbox", 2, "iNbOx"), ("line-break", 0, "a\r\nb2 DELETE INBOX"),
+                              ("bad-utf8", 1, b"\xff\xd0".decode("latin-1"))]:
+        data = value.encode("latin-1") if name == "bad-utf8" else value.encode("utf-8")
+        yield name, Seed().front(bytes([mode]) + data)
+
+
 def main():
     for target, cases in [("pop3_session_fuzzer", pop_cases), ("smtp_session_fuzzer", smtp_cases),
-                          ("profile_text_fuzzer", profile_cases), ("transmission_text_fuzzer", transmission_cases)]:
+                          ("profile_text_fuzzer", profile_cases), ("transmission_text_fuzzer", transmission_cases),
+                          ("imap_response_fuzzer", imap_response_cases), ("imap_command_fuzzer", imap_command_cases)]:
         for name, seed in cases():
             write(target, name, seed)
     return 0

@@ -13,7 +13,7 @@ packages=(
   # real windows, tray hosts, screenshots
   xvfb xdotool imagemagick trayer xdg-utils x11-utils x11-apps
   # real mail servers and peers
-  dovecot-core dovecot-pop3d postfix python3-aiosmtpd fetchmail mpop msmtp openssl time
+  dovecot-core dovecot-pop3d dovecot-imapd dovecot-lmtpd dovecot-submissiond postfix python3-aiosmtpd fetchmail mpop msmtp openssl time
   # secret service, sound
   dbus gnome-keyring libsecret-tools python3-dbus python3-gi pulseaudio pulseaudio-utils libcanberra-pulse sox
   # packages: the Windows installer, the Debian package (CPack runs file and dpkg-shlibdeps)

@@ -58,12 +58,12 @@ def rewrite_variables(run, name, variables):
     prefix = f"QUILLBOX_TEST_{name.upper()}_"
     with locked(run):
         try:
-            lines = [line for line in path.read_text().splitlines() if not line.startswith(prefix)]
+            lines = [line for line in path.read_text(encoding="utf-8").splitlines() if not line.startswith(prefix)]
         except FileNotFoundError:
             lines = []
         lines += [f"{key}={value}" for key, value in variables.items()]
         new = path.with_name("servers.env.new")
-        new.write_text("".join(line + "\n" for line in lines))
+        new.write_text("".join(line + "\n" for line in lines), encoding="utf-8")
         new.replace(path)
 
 

@@ -7,7 +7,8 @@ for two days), all in one folder as NAME.crt and NAME.key:
     wrongname       a leaf of ca for DNS:wrong.example alone
     otherca         a leaf of other-ca
     unchained       a leaf of intermediate; chained is that leaf followed by intermediate
-    selfsigned      a self-signed certificate for the names of good"""
+    selfsigned      a self-signed certificate for the names of good
+A set that needs only some of them makes those alone (make's names), which is quicker."""
 import base64
 import hashlib
 import shutil
@@ -67,17 +68,18 @@ class Certificates:
         digest = hashlib.sha256(base64.b64decode(body)).hexdigest().upper()
         return ":".join(digest[i:i + 2] for i in range(0, len(digest), 2))
 
-    def make(self, log):
+    def make(self, log, names=None):
+        """Makes the certificates named (all by default; ca always)."""
         # Wine's crypt32 refuses an ECDSA signature whose r or s is shorter than the curve's
         # 32 bytes (about one signature in 128), so such a set is made again.
         for _ in range(20):
-            self._make_once(log)
+            self._make_once(log, names)
             if not any(_has_short_ecdsa_integer(path.read_bytes()) for path in self.folder.glob("*.crt")
                        if path.name != "chained.crt"):
                 return self
         raise ServerError("openssl kept making ECDSA signatures with short integers")
 
-    def _make_once(self, log):
+    def _make_once(self, log, names):
         shutil.rmtree(self.folder, ignore_errors=True)
         self.folder.mkdir(parents=True)
         (self.folder / "leaf.ext").write_text(_leaf_extensions(NAMES))
@@ -117,15 +119,27 @@ class Certificates:
             ["ca", "-batch", "-notext", "-config", "ca.cnf", "-cert", "ca.crt", "-keyfile", "ca.key", "-in", "expired.csr",
              "-out", "expired.crt", "-startdate", "20200101000000Z", "-enddate", "20200102000000Z", "-extfile", "leaf.ext"],
         ]
+        waves = [keys, signatures, [sign("unchained", "intermediate", 6, "leaf.ext")]]
+        if names is not None:
+            # Each step makes the certificate or key named after its -out or -keyout.
+            wanted = {"ca", *names}
+
+            def makes(step):
+                for option in ("-out", "-keyout"):
+                    if option in step and step[step.index(option) + 1].split(".")[0] in wanted:
+                        return True
+                return False
+            waves = [[step for step in wave if makes(step)] for wave in waves]
         with open(log, "ab") as errors:
-            for wave in (keys, signatures, [sign("unchained", "intermediate", 6, "leaf.ext")]):
+            for wave in waves:
                 running = [(step, subprocess.Popen(["openssl", *step], cwd=self.folder, stdin=subprocess.DEVNULL,
                                                    stdout=subprocess.DEVNULL, stderr=errors)) for step in wave]
                 for step, openssl in running:
                     if openssl.wait() != 0:
                         raise ServerError(f"openssl {' '.join(step)} failed; see {log}")
-        shutil.copy(self.folder / "unchained.key", self.folder / "chained.key")
-        (self.folder / "chained.crt").write_bytes((self.folder / "unchained.crt").read_bytes() +
-                                                  (self.folder / "intermediate.crt").read_bytes())
+        if names is None:
+            shutil.copy(self.folder / "unchained.key", self.folder / "chained.key")
+            (self.folder / "chained.crt").write_bytes((self.folder / "unchained.crt").read_bytes() +
+                                                      (self.folder / "intermediate.crt").read_bytes())
         for path in list(self.folder.glob("*.crt")) + list(self.folder.glob("*.key")):
             path.chmod(0o644)

@@ -1,15 +1,20 @@
-"""A private Dovecot POP3 instance, all its state under one folder: a users file, one
-maildir per user under mail/, run/, state/ and log/. One description gives the plain
-server and each TLS variant: which addresses it listens on, its plain-text port (which
-offers STLS unless ssl is "no"), its implicit-TLS port, the ssl mode and certificate, and
-whether Postfix may ask it to check logins. The server never changes the message files
-(no flag updates), so tests can compare them byte for byte after any number of sessions.
-The folder's parents must be searchable by others: the mail processes run as nobody."""
+"""A private Dovecot instance, all its state under one folder: a users file, one maildir
+per user under mail/, run/, state/ and log/. One description gives the plain POP3 server,
+each TLS variant and the IMAP server: which addresses it listens on, its plain-text POP3
+and IMAP ports (which offer STLS and STARTTLS unless ssl is "no"), its implicit-TLS ports,
+the ssl mode and certificate, whether Postfix may ask it to check logins, and for IMAP an
+LMTP port that delivers mail, the doveadm HTTP API on a port of its own, and users who
+need no entry in the users file. The server never changes the message files of POP3
+(no flag updates), so tests can compare them byte for byte after any number of
+sessions. The folder's parents must be searchable by others: the mail processes run as
+nobody."""
 import shutil
 from dataclasses import dataclass, field
 from pathlib import Path
 
 from . import process
+
+SCRATCH_PASSWORD = "secret"
 
 
 @dataclass
@@ -22,6 +27,13 @@ class Dovecot:
     cert: Path = None            # CERT.crt and CERT.key
     auth_for_postfix: bool = False
     users: dict = field(default_factory=lambda: {"test": "secret"})
+    imap_port: int = 0           # IMAP, plain text (STARTTLS unless ssl is "no"); 0 for none
+    imaps_port: int = 0          # IMAP, implicit TLS; 0 for none
+    lmtp_port: int = 0           # LMTP on 127.0.0.1, delivering to USER or USER+FOLDER; 0 for none
+    admin_port: int = 0          # the doveadm HTTP API on 127.0.0.1; 0 for none
+    admin_key: str = ""          # the API's key
+    scratch_users: str = ""      # a pattern ("box-*"): such users log in with SCRATCH_PASSWORD
+    idle_notify: str = "2 secs"  # how often IMAP IDLE says "* OK Still here"
 
     def maildir(self, user="test"):
         return self.folder / "mail" / user / "Maildir"
@@ -34,26 +46,37 @@ class Dovecot:
     def pidfile(self):
         return self.folder / "run" / "master.pid"
 
+    @property
+    def protocols(self):
+        return [name for name, ports in (("imap", (self.imap_port, self.imaps_port)),
+                                         ("pop3", (self.pop3_port, self.pop3s_port)),
+                                         ("lmtp", (self.lmtp_port,))) if any(ports)]
+
     def config(self):
         d = self.folder
         tls = ""
         if self.cert is not None:
             tls = f"ssl_cert = <{self.cert}.crt\nssl_key = <{self.cert}.key\nssl_min_protocol = TLSv1.2\n"
-        pop3s = f"port = {self.pop3s_port}\n    ssl = yes" if self.pop3s_port else "port = 0"
         auth = ""
         if self.auth_for_postfix:
             auth = ("service auth {\n  unix_listener auth-postfix {\n    mode = 0660\n    user = postfix\n"
                     "    group = postfix\n  }\n}\n")
-        return f"""protocols = pop3
+        scratch = ""
+        if self.scratch_users:
+            scratch = (f"passdb {{\n  driver = static\n  args = password={SCRATCH_PASSWORD}\n"
+                       f"  username_filter = {self.scratch_users}\n}}\n")
+        return f"""protocols = {' '.join(self.protocols)}
 listen = {self.listen}
 base_dir = {d}/run
 state_dir = {d}/state
-instance_name = quillbox-test-{d.name}-{self.pop3_port or self.pop3s_port}
+instance_name = quillbox-test-{d.name}-{self.pop3_port or self.pop3s_port or self.imap_port or self.imaps_port}
 log_path = {d}/log/dovecot.log
 ssl = {self.ssl}
 {tls}disable_plaintext_auth = no
 auth_mechanisms = plain login
 auth_failure_delay = 0
+# user names in UTF-8 too
+auth_username_chars =
 # mail processes may not run as root; every user maps to nobody:nogroup
 first_valid_uid = 1
 last_valid_uid = 0
@@ -68,11 +91,22 @@ passdb {{
   driver = passwd-file
   args = scheme=PLAIN username_format=%u {d}/users
 }}
-userdb {{
+{scratch}userdb {{
   driver = static
-  args = uid={process.MAIL_USER} gid={process.MAIL_USER} home={d}/mail/%u
+  args = uid={process.MAIL_USER} gid={process.MAIL_USER} home={d}/mail/%u{" allow_all_users=yes" if self.scratch_users else ""}
 }}
-service pop3-login {{
+{self._pop3_config()}service anvil {{
+  unix_listener anvil-auth-penalty {{
+    mode = 0
+  }}
+}}
+{auth}{self._imap_config()}"""
+
+    def _pop3_config(self):
+        if "pop3" not in self.protocols:
+            return ""
+        pop3s = f"port = {self.pop3s_port}\n    ssl = yes" if self.pop3s_port else "port = 0"
+        return f"""service pop3-login {{
   inet_listener pop3 {{
     port = {self.pop3_port}
   }}
@@ -80,19 +114,53 @@ service pop3-login {{
     {pop3s}
   }}
 }}
-service anvil {{
-  unix_listener anvil-auth-penalty {{
-    mode = 0
-  }}
-}}
-{auth}pop3_uidl_format = %08Xu%08Xv
+pop3_uidl_format = %08Xu%08Xv
 # keep the message files byte-identical: no flags written back after RETR
 pop3_no_flag_updates = yes
 """
 
-    def start(self, messages):
-        """A fresh instance whose user "test" holds messages (texts with LF line ends),
-        written straight into cur/ as the server would have filed them."""
+    def _imap_config(self):
+        text = ""
+        if "imap" in self.protocols:
+            imaps = f"port = {self.imaps_port}\n    ssl = yes" if self.imaps_port else "port = 0"
+            text += f"""service imap-login {{
+  inet_listener imap {{
+    port = {self.imap_port}
+  }}
+  inet_listener imaps {{
+    {imaps}
+  }}
+}}
+imap_idle_notify_interval = {self.idle_notify}
+"""
+        if self.lmtp_port:
+            text += f"""service lmtp {{
+  inet_listener lmtp {{
+    address = 127.0.0.1
+    port = {self.lmtp_port}
+  }}
+}}
+# USER+FOLDER delivers into FOLDER, made when missing
+lmtp_save_to_detail_mailbox = yes
+lda_mailbox_autocreate = yes
+postmaster_address = postmaster@mail.test
+hostname = mail.localdomain
+"""
+        if self.admin_port:
+            text += f"""service doveadm {{
+  inet_listener http {{
+    address = 127.0.0.1
+    port = {self.admin_port}
+  }}
+}}
+doveadm_api_key = {self.admin_key}
+"""
+        return text
+
+    def start(self, messages, folders=None):
+        """A fresh instance whose user "test" holds messages (texts with LF line ends) in
+        its inbox and those of folders (a name and its messages each), written straight
+        into cur/ as the server would have filed them."""
         self.stop()
         shutil.rmtree(self.folder, ignore_errors=True)
         for sub in ("run", "state", "log", "index"):
@@ -100,12 +168,17 @@ pop3_no_flag_updates = yes
         for user in self.users:
             for sub in ("cur", "new", "tmp"):
                 (self.maildir(user) / sub).mkdir(parents=True)
-        for n, text in enumerate(messages, 1):
-            process.write_message(self.maildir() / "cur" / f"{1000000000 + n}.M{n}P1.quillbox:2,", text)
+        for folder, texts in [("", messages), *(folders or {}).items()]:
+            box = self.maildir() / (f".{folder}" if folder else "")
+            for sub in ("cur", "new", "tmp"):
+                (box / sub).mkdir(parents=True, exist_ok=True)
+            for n, text in enumerate(texts, 1):
+                process.write_message(box / "cur" / f"{1000000000 + n}.M{n}P1.quillbox:2,", text)
         process.give_to_mail_user(self.folder / "mail")
         process.give_to_mail_user(self.folder / "index")
         users = self.folder / "users"
-        users.write_text("".join(f"{user}:{{PLAIN}}{password}\n" for user, password in self.users.items()))
+        users.write_text("".join(f"{user}:{{PLAIN}}{password}\n" for user, password in self.users.items()),
+                         encoding="utf-8")
         users.chmod(0o644)
         self.config_file.write_text(self.config())
         try:
@@ -118,7 +191,9 @@ pop3_no_flag_updates = yes
 
     def targets(self):
         """Every (address, port) it listens on, for waiting until it is ready."""
-        return [(a, p) for a in self.addresses() for p in (self.pop3_port, self.pop3s_port) if p]
+        served = (self.pop3_port, self.pop3s_port, self.imap_port, self.imaps_port)
+        return ([(a, p) for a in self.addresses() for p in served if p] +
+                [("127.0.0.1", p) for p in (self.lmtp_port, self.admin_port) if p])
 
     def stop(self):
         stop_all([self.folder])

@@ -28,8 +28,21 @@ tls   under ROOT/tls, with the certificates of certs.py:
         loginonly  like starttls, AUTH offers LOGIN alone
       openssl s_server on 127.0.0.1 speaking TLS 1.1 at most (the good certificate):
         oldtls     a server too old for the clients
+imap  Dovecot IMAP on 127.0.0.1 (ROOT/imap), ssl = yes with a certificate of a test CA of
+      its own: a plain port that offers STARTTLS and an implicit-TLS port; IDLE says
+      "* OK Still here" every QUILLBOX_TEST_IMAP_IDLE_NOTIFY_SECONDS. User "test",
+      password "secret", holds a few messages in INBOX and one in the folder "Work"; a
+      user with a name and password in UTF-8 holds one. Any user whose name begins with
+      QUILLBOX_TEST_IMAP_SCRATCH_PREFIX logs in with QUILLBOX_TEST_IMAP_SCRATCH_PASS and
+      has an empty mailbox of its own: a test that changes a mailbox (delivers, deletes a
+      folder, kicks its user) takes such a user of its own, so tests running at the same
+      time never meet. LMTP on QUILLBOX_TEST_IMAP_LMTP_PORT delivers to USER (INBOX) or
+      USER+FOLDER; the doveadm HTTP API on QUILLBOX_TEST_IMAP_ADMIN_PORT (key
+      QUILLBOX_TEST_IMAP_ADMIN_KEY) reads flags, kicks users, deletes and makes folders
+      (tests/servers/ImapServer.h does all that for the C++ tests).
 """
 import os
+import secrets
 import shutil
 import socket
 from pathlib import Path
@@ -233,4 +246,84 @@ class Tls(ServerSet):
         self.release_ports()
 
 
-SETS = {s.name: s for s in (Pop3, Smtp, Tls)}
+IMAP_MESSAGES = [
+    "From: Sender <sender@mail.test>\nTo: test@mail.test\nSubject: short\nDate: Mon, 21 Dec 2026 10:00:00 +0000\n\n"
+    "A short message.\n",
+    "From: Sender <sender@mail.test>\nTo: test@mail.test\nSubject: dots\n\n.\n..\n.leading dot\n{5}\n)\n",
+    "From: =?UTF-8?B?0JDQu9C40YHQsA==?= <alice@mail.test>\nTo: test@mail.test\n"
+    "Subject: =?UTF-8?B?0J/RgNC40LLQtdGC?=\n\n\u041f\u0440\u0438\u0432\u0435\u0442.\n",
+    "From: Sender <sender@mail.test>\nTo: test@mail.test\nSubject: headers only\n",
+]
+IMAP_FOLDER_MESSAGES = {
+    "Work": ["From: Boss <boss@mail.test>\nTo: test@mail.test\nSubject: in a folder\n\nFiled under Work.\n"],
+}
+UTF8_USER = "\u0442\u0435\u0441\u0442"          # тест
+UTF8_PASS = "\u043f\u0430\u0440\u043e\u043b\u044c"  # пароль
+SCRATCH_PREFIX = "box-"
+
+
+class Imap(ServerSet):
+    name = "imap"
+    programs = ("dovecot", "openssl")
+    PORTS = ("imap", "imaps", "lmtp", "admin")
+
+    def why_not(self):
+        why = super().why_not()
+        if why is None:
+            for part in ("imap", "lmtp"):
+                if not Path("/usr/lib/dovecot", part).exists():
+                    return f"Dovecot's {part} server is not installed (scripts/install-deps.sh)"
+        return why
+
+    @property
+    def base(self):
+        return self.root / "imap"
+
+    def server(self, ports=None, cert=None, key=""):
+        ports = ports or {}
+        return dovecot.Dovecot(self.base / "dovecot", ssl="yes", cert=cert, imap_port=ports.get("imap", 0),
+                               imaps_port=ports.get("imaps", 0), lmtp_port=ports.get("lmtp", 0),
+                               admin_port=ports.get("admin", 0), admin_key=key,
+                               users={"test": "secret", UTF8_USER: UTF8_PASS}, scratch_users=SCRATCH_PREFIX + "*",
+                               idle_notify="2 secs")
+
+    def start(self):
+        ports = dict(zip(self.PORTS, self.take_ports(len(self.PORTS))))
+        shutil.rmtree(self.base, ignore_errors=True)
+        (self.base / "log").mkdir(parents=True)
+        process.chmod_searchable(self.base)
+        cert = certs.Certificates(self.base / "certs").make(self.base / "log" / "certs.log", names=("good",))
+        key = secrets.token_hex(16)
+        server = self.server(ports, cert["good"], key)
+        server.start(IMAP_MESSAGES, IMAP_FOLDER_MESSAGES)
+        process.write_message(server.maildir(UTF8_USER) / "cur" / "1000000001.M1P1.quillbox:2,",
+                              "From: Sender <sender@mail.test>\nSubject: for a user in UTF-8\n\nHello.\n")
+        process.give_to_mail_user(server.maildir(UTF8_USER))
+        process.wait_listening(server.targets())
+        v = {
+            "HOST": "127.0.0.1",
+            "PORT": ports["imap"],
+            "IMAPS_PORT": ports["imaps"],
+            "LMTP_PORT": ports["lmtp"],
+            "ADMIN_PORT": ports["admin"],
+            "ADMIN_KEY": key,
+            "CA": cert.folder / "ca.crt",
+            "FINGERPRINT": cert.fingerprint("good"),
+            "USER": "test",
+            "PASS": "secret",
+            "UTF8_USER": UTF8_USER,
+            "UTF8_PASS": UTF8_PASS,
+            "SCRATCH_PREFIX": SCRATCH_PREFIX,
+            "SCRATCH_PASS": dovecot.SCRATCH_PASSWORD,
+            "MAILDIR": server.maildir(),
+            "MAIL": server.folder / "mail",
+            "IDLE_NOTIFY_SECONDS": 2,
+        }
+        return {f"QUILLBOX_TEST_IMAP_{name}": value for name, value in v.items()}
+
+    def stop(self):
+        self.server().stop()
+        self.release_ports()
+
+
+SETS = {s.name: s for s in (Pop3, Smtp, Tls, Imap)}

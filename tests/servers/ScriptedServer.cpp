@@ -161,12 +161,35 @@ ScriptedServer& ScriptedServer::Close()
     return *this;
 }
 
+ScriptedServer& ScriptedServer::Accept()
+{
+    m_steps.push_back([this] {
+        if (m_client != -1) {
+            CloseSocket(m_client);
+            m_client = -1;
+        }
+        if (!WaitReadableOrStopped(m_listen))
+            return false;
+        m_client = static_cast<std::intptr_t>(::accept(m_listen, nullptr, nullptr));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_consumed = m_received.size();  // what the last client left is no command of this one
+        return true;
+    });
+    return *this;
+}
+
 ScriptedServer& ScriptedServer::Do(std::function<void(ScriptedServer&)> step)
 {
     m_steps.push_back([this, step] {
         step(*this);
         return true;
     });
+    return *this;
+}
+
+ScriptedServer& ScriptedServer::Step(std::function<bool(ScriptedServer&)> step)
+{
+    m_steps.push_back([this, step] { return step(*this); });
     return *this;
 }
 
@@ -204,16 +227,63 @@ bool ScriptedServer::ReadUntilNow(const std::string& marker)
             if (m_stopped)
                 return false;
         }
-        // Read whatever has come, not byte by byte: under Wine each call is a round trip
-        // to the wineserver, and a large message would outlast the client's time-out.
-        if (!WaitReadableOrStopped(m_client))
+        if (!ReceiveSome())
             return false;
-        char chunk[4096];
-        const int got = static_cast<int>(::recv(m_client, chunk, sizeof chunk, 0));
-        if (got <= 0)
+    }
+}
+
+bool ScriptedServer::ReceiveSome()
+{
+    // Read whatever has come, not byte by byte: under Wine each call is a round trip
+    // to the wineserver, and a large message would outlast the client's time-out.
+    if (!WaitReadableOrStopped(m_client))
+        return false;
+    char chunk[4096];
+    const int got = static_cast<int>(::recv(m_client, chunk, sizeof chunk, 0));
+    if (got <= 0)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_received.append(chunk, static_cast<std::size_t>(got));
+    return true;
+}
+
+bool ScriptedServer::ReadLineNow(std::string& line)
+{
+    std::size_t searched = 0;  // bytes after m_consumed known to hold no line end
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const std::size_t from = m_consumed + (searched > 0 ? searched - 1 : 0);
+            const std::size_t end = m_received.find("\r\n", from);
+            if (end != std::string::npos) {
+                line = m_received.substr(m_consumed, end - m_consumed);
+                m_consumed = end + 2;
+                return true;
+            }
+            searched = m_received.size() - m_consumed;
+            if (m_stopped)
+                return false;
+        }
+        if (!ReceiveSome())
             return false;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_received.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+bool ScriptedServer::ReadBytesNow(std::size_t count, std::string& bytes)
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_received.size() - m_consumed >= count) {
+                bytes = m_received.substr(m_consumed, count);
+                m_consumed += count;
+                return true;
+            }
+            if (m_stopped)
+                return false;
+        }
+        if (!ReceiveSome())
+            return false;
     }
 }
 

@@ -37,8 +37,12 @@ public:
     ScriptedServer& Stall();     // keep the connection open, read and discard until the client closes
     ScriptedServer& Close();     // close the connection now (also done after the last step)
 
+    ScriptedServer& Accept();    // close the connection and wait for the client's next one
+
     // A step that runs code on the server thread (for generated replies).
     ScriptedServer& Do(std::function<void(ScriptedServer&)> step);
+    // The same for code that may end the script: false stops it there, unfinished.
+    ScriptedServer& Step(std::function<bool(ScriptedServer&)> step);
 
     void Start();
     std::uint16_t Port() const { return m_port; }
@@ -48,12 +52,16 @@ public:
     // True when the script ran to its end without a read time-out.
     bool Finished();
 
-    // For Do steps.
+    // For Do and Step steps. A read takes what earlier steps left, as ReadLine does; false
+    // when the client closed, the read timed out or the server is stopping.
     void SendNow(const std::string& bytes);
+    bool ReadLineNow(std::string& line);  // the line without its CR LF
+    bool ReadBytesNow(std::size_t count, std::string& bytes);
 
 private:
     void Run();
     bool ReadUntilNow(const std::string& marker);
+    bool ReceiveSome();
     bool WaitReadableOrStopped(std::intptr_t socket);
     void Join();
 
