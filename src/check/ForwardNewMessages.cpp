@@ -8,7 +8,6 @@
 #include "base/Format.h"
 #include "check/Forwarding.h"
 #include "check/MailboxCheck.h"
-#include "mail/PopSession.h"
 #include "mail/SmtpSession.h"
 #include "platform/MessageMemory.h"
 #include "text/Texts.h"
@@ -51,10 +50,10 @@ private:
 // RETR, or a count that a forged STAT inflated, gets no flood of empty copies.
 constexpr int kMostFailedRetrievals = 3;
 
-// The header of a text: up to its first empty line, no more than TOP would read.
+// The header of a text: up to its first empty line, no more than a session's Header reads.
 std::string HeaderOf(const char* text, std::size_t length)
 {
-    const std::size_t within = std::min(length, TOP_MAX_BYTES);
+    const std::size_t within = std::min(length, HEADER_MAX_BYTES);
     for (std::size_t i = 0; i + 1 < within; ++i)
         if (text[i] == '\n' && (text[i + 1] == '\n' || (text[i + 1] == '\r' && i + 2 < within && text[i + 2] == '\n')))
             return std::string(text, i + 1);
@@ -63,7 +62,7 @@ std::string HeaderOf(const char* text, std::size_t length)
 
 }  // namespace
 
-void CMailboxCheck::ForwardNewMessages(CPopSession& pop, int count)
+void CMailboxCheck::ForwardNewMessages(CMailboxSession& pop, int count)
 {
     // Counted wide, so that a count at the top of the int range still ends the pass.
     long long number = static_cast<long long>(m_state.lastCount) + 1;
@@ -79,7 +78,7 @@ void CMailboxCheck::ForwardNewMessages(CPopSession& pop, int count)
         nullptr);
 }
 
-void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, const MessageForwarded& forwarded)
+void CMailboxCheck::ForwardMessages(CMailboxSession& pop, const NextMessage& next, const MessageForwarded& forwarded)
 {
     const MailSettings& s = m_settings;
     // Counting by unique ids, a copy counts only once the SMTP server has it whole: a
