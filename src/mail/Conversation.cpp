@@ -103,11 +103,7 @@ bool CConversation::ReadReply(CReplyShape& reply, const Deadline& deadline)
     for (;;) {
         switch (m_reader.ReadLine(*m_connection, line, deadline)) {
         case CLineReader::Result::Line:
-            if (reply.Take(line))
-                continue;
-            m_strReply = reply.Text();
-            m_kind = FailureKind::None;
-            return true;
+            break;
         case CLineReader::Result::Closed:
             // A reply cut short is no reply; the server has gone.
             if (!line.empty())
@@ -117,7 +113,49 @@ bool CConversation::ReadReply(CReplyShape& reply, const Deadline& deadline)
             return GiveUp(KindOfStream(FailureKind::ConnectionLost),
                           StrFormat("recv() is failed with WinSock error #%d", m_connection->LastError()));
         }
+        switch (reply.Take(line)) {
+        case CReplyShape::Next::Done:
+            m_strReply = reply.Text();
+            m_kind = FailureKind::None;
+            return true;
+        case CReplyShape::Next::Line:
+            break;
+        case CReplyShape::Next::Literal:
+            if (!ReadLiteral(reply, deadline))
+                return false;
+            break;
+        case CReplyShape::Next::TooLarge:
+            // Its bytes would be read as lines.
+            return GiveUp(FailureKind::TooLarge, reply.Text());
+        }
     }
+}
+
+bool CConversation::ReadLiteral(CReplyShape& reply, const Deadline& deadline)
+{
+    std::string bytes(reply.LiteralSize(), '\0');
+    for (std::size_t got = 0; got < bytes.size();) {
+        const long piece = Receive(&bytes[got], bytes.size() - got, deadline.Left());
+        if (piece == 0)
+            return GiveUp(FailureKind::ConnectionLost, reply.Text());
+        if (piece < 0)
+            return GiveUp(KindOfStream(FailureKind::ConnectionLost),
+                          StrFormat("recv() is failed with WinSock error #%d", m_connection->LastError()));
+        got += static_cast<std::size_t>(piece);
+    }
+    reply.TakeLiteral(std::move(bytes));
+    return true;
+}
+
+long CConversation::Receive(char* buffer, std::size_t room, int waitMs)
+{
+    if (m_reader.PendingSize() > 0) {
+        const std::size_t piece = std::min(m_reader.PendingSize(), room);
+        std::memcpy(buffer, m_reader.Pending(), piece);
+        m_reader.Consume(piece);
+        return static_cast<long>(piece);
+    }
+    return m_connection->Receive(buffer, room, waitMs);
 }
 
 bool CConversation::ReadLine(std::string& line, const Deadline& deadline)
@@ -155,18 +193,12 @@ CLineReader::Result CConversation::ReadTextLine(std::string& line, std::size_t l
 long CConversation::ReceiveText(char* buffer, std::size_t room, const TransferDeadline& transfer,
                                 const std::string& what)
 {
-    if (m_reader.PendingSize() > 0) {
-        const std::size_t piece = std::min(m_reader.PendingSize(), room);
-        std::memcpy(buffer, m_reader.Pending(), piece);
-        m_reader.Consume(piece);
-        return static_cast<long>(piece);
-    }
     if (!m_connection) {
         Fail(FailureKind::NoConnection, NO_CONNECTION_TEXT);
         return -1;
     }
-    const int wait = PieceWait(transfer);
-    const long got = wait > 0 ? m_connection->Receive(buffer, room, wait) : -1;
+    const int wait = m_reader.PendingSize() > 0 ? 1 : PieceWait(transfer);
+    const long got = wait > 0 ? Receive(buffer, room, wait) : -1;
     if (got < 0)
         TransferFailed(transfer, wait, what, "recv() is failed with WinSock error #%d");
     return got;

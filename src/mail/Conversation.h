@@ -41,12 +41,22 @@
 #include "platform/Connection.h"
 #include "platform/Tls.h"
 
-// What a protocol says a reply is. The engine hands it the reply's lines as they arrive.
+// What a protocol says a reply is. The engine hands it the reply's lines as they arrive
+// and, where a line announces one (IMAP's {n}), the literal of bytes that follows it.
 class CReplyShape {
 public:
+    enum class Next {
+        Done,      // the reply is whole
+        Line,      // it goes on with another line
+        Literal,   // LiteralSize() bytes follow, for TakeLiteral, and then another line
+        TooLarge,  // it announces a literal larger than the shape takes: the engine gives up
+    };
     virtual ~CReplyShape() = default;
-    // The next line, without its line end; true while the reply goes on.
-    virtual bool Take(const std::string& line) = 0;
+    // The next line, without its line end.
+    virtual Next Take(const std::string& line) = 0;
+    // The literal that the last Take announced: its size, then its bytes.
+    virtual std::size_t LiteralSize() const { return 0; }
+    virtual void TakeLiteral(std::string /*bytes*/) {}
     // What GetError() shows of the reply taken so far (also of one cut short by a close).
     virtual std::string Text() const = 0;
 };
@@ -91,9 +101,10 @@ public:
     // failure names them as shown.
     bool SendBytes(const char* data, std::size_t length, const std::string& shown);
 
-    // Reads one reply, line by line into reply until it is whole, all within the time-out
-    // (or deadline). Its text (reply.Text()) becomes the last text, of kind None: whether
-    // it is positive is the protocol's to say (Refuse).
+    // Reads one reply, line by line (and literal by literal) into reply until it is whole,
+    // all within the time-out (or deadline). Its text (reply.Text()) becomes the last
+    // text, of kind None: whether it is positive is the protocol's to say (Refuse). A
+    // literal larger than the shape takes gives up as TooLarge with the text so far.
     bool ReadReply(CReplyShape& reply);
     bool ReadReply(CReplyShape& reply, const Deadline& deadline);
     // Reads one line without its line end, within deadline, leaving the last text as it
@@ -134,6 +145,11 @@ public:
     bool IsOpen() const { return m_connection && m_connection->IsOpen(); }
 
 private:
+    // At most room bytes into buffer: those that came after the last line, else one
+    // receive within waitMs. As Connection::Receive: 0 for a close, -1 for a failure.
+    long Receive(char* buffer, std::size_t room, int waitMs);
+    // The literal that reply announced, within deadline.
+    bool ReadLiteral(CReplyShape& reply, const Deadline& deadline);
     // The kind of the connection's last failure in a conversation (in a connect: Connect
     // for a refusal).
     FailureKind KindOfStream(FailureKind other) const;

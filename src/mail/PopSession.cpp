@@ -30,10 +30,10 @@ bool NamesAnotherCause(const std::string& line)
 // A POP3 reply: one line, "+OK" or "-ERR" and a text.
 class PopReply final : public CReplyShape {
 public:
-    bool Take(const std::string& line) override
+    Next Take(const std::string& line) override
     {
         m_line = line;
-        return false;
+        return Next::Done;
     }
     std::string Text() const override { return ShownServerText(m_line); }
     const std::string& Line() const { return m_line; }

@@ -36,7 +36,7 @@ class SmtpReply final : public CReplyShape {
 public:
     SmtpReply(const char* code, std::vector<std::string>& lines) : m_code(code), m_lines(lines) { m_lines.clear(); }
 
-    bool Take(const std::string& line) override
+    Next Take(const std::string& line) override
     {
         if (m_taken > 0 && m_text.size() < kMaxReplyText)
             m_text += ' ';
@@ -47,7 +47,7 @@ public:
             m_lines.push_back(line);
         m_expected = m_expected && line.compare(0, 3, m_code, 3) == 0;
         m_last = line;
-        return ContinuesReply(line);
+        return ContinuesReply(line) ? Next::Line : Next::Done;
     }
     std::string Text() const override { return m_text; }
     // Each line has the code asked for.
