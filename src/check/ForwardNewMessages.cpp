@@ -78,7 +78,7 @@ void CMailboxCheck::ForwardNewMessages(CMailboxSession& pop, int count)
         nullptr);
 }
 
-void CMailboxCheck::ForwardMessages(CMailboxSession& pop, const NextMessage& next, const MessageForwarded& forwarded)
+void CMailboxCheck::ForwardMessages(CMailboxSession& session, const NextMessage& next, const MessageForwarded& forwarded)
 {
     const MailSettings& s = m_settings;
     // Counting by unique ids, a copy counts only once the SMTP server has it whole: a
@@ -108,13 +108,13 @@ void CMailboxCheck::ForwardMessages(CMailboxSession& pop, const NextMessage& nex
     MessageBuffer buffer(m_services.messageMemory, prefix.size() + FORWARD_MAX_ROOM);
 
     // The pass stops, with a block that says so, where no retrieval can succeed any more:
-    // the POP3 connection is gone (the server closed it, a wait failed, a text was cut or
+    // the mailbox's connection is gone (the server closed it, a wait failed, a text was cut or
     // left unread), or retrievals failed kMostFailedRetrievals times in a row (a message
     // refused for its size counts as one). A single failed retrieval is reported and its
     // branch still sends.
     int failedInARow = 0;
     auto stopped = [&](int n) {
-        const bool gone = !pop.IsConnected();
+        const bool gone = !session.IsConnected();
         if (!gone && failedInARow < kMostFailedRetrievals)
             return false;
         m_bForwardFailed = true;
@@ -131,7 +131,7 @@ void CMailboxCheck::ForwardMessages(CMailboxSession& pop, const NextMessage& nex
         const int n = item.number;
         if (stopped(n))
             return;
-        const int size = pop.GetSize(n);
+        const int size = session.GetSize(n);
         if (!pager && !forward) {
             if (forwarded)
                 forwarded(item, true);  // nothing is asked for: nothing is left to send
@@ -178,7 +178,7 @@ void CMailboxCheck::ForwardMessages(CMailboxSession& pop, const NextMessage& nex
                 return buffer.Data() + offset;
             };
             std::size_t length = 0;
-            if (pop.Retrieve(n, buffer.Data() + offset, buffer.Size() - offset, &length, grow)) {
+            if (session.Retrieve(n, buffer.Data() + offset, buffer.Size() - offset, &length, grow)) {
                 failedInARow = 0;
                 // The notification's sender and subject come from the text at hand.
                 const bool wanted = std::find(m_summaryWanted.begin(), m_summaryWanted.end(), n) !=
@@ -190,7 +190,7 @@ void CMailboxCheck::ForwardMessages(CMailboxSession& pop, const NextMessage& nex
             retrieved = false;
             ++failedInARow;
             block.Line(StrFormat(Text(TXT_JOURNAL_RETR_FAILED).c_str(), n), true);
-            block.Line(pop.GetError(), false);
+            block.Line(session.GetError(), false);
             return 0;
         };
         // True when the server accepted the copy.

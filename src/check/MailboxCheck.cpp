@@ -35,11 +35,11 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
 {
     const MailSettings& s = m_settings;
     CheckResult result;
-    const std::unique_ptr<CMailboxSession> session =
+    const std::unique_ptr<CMailboxSession> made =
         m_services.session ? m_services.session(NewConnection(), m_services.secure, s) : nullptr;
-    if (!session || !session->Connect(s.m_strServer, static_cast<unsigned short>(s.m_nPortPOP))) {
-        result.failure = session ? session->GetError() : NO_CONNECTION_TEXT;
-        result.failureKind = session ? session->GetFailureKind() : FailureKind::NoConnection;
+    if (!made || !made->Connect(s.m_strServer, static_cast<unsigned short>(s.m_nPortPOP))) {
+        result.failure = made ? made->GetError() : NO_CONNECTION_TEXT;
+        result.failureKind = made ? made->GetFailureKind() : FailureKind::NoConnection;
         CJournalBlock block = Block();
         block.Line(StrFormat(Text(TXT_JOURNAL_POP_CONNECT).c_str(), s.m_strServer.c_str(), static_cast<int>(s.m_nPortPOP)),
                    true);
@@ -47,33 +47,33 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
         block.Line("", false);
         return result;
     }
-    CMailboxSession& pop = *session;
+    CMailboxSession& session = *made;
 
-    const bool loggedIn = pop.Login(s.m_strUser, s.m_strPass);
+    const bool loggedIn = session.Login(s.m_strUser, s.m_strPass);
     // Nothing is refused (a server that speaks only plain POP3 keeps working), but the
     // journal says it, once a run for each mailbox.
-    if (pop.PasswordWentInPlain() &&
-        m_runMemory->FirstPlainPassword(CSeenStore::MailboxName(s.m_strServer, s.m_nPortPOP, s.m_strUser, pop.Folder()))) {
+    if (session.PasswordWentInPlain() &&
+        m_runMemory->FirstPlainPassword(CSeenStore::MailboxName(s.m_strServer, s.m_nPortPOP, s.m_strUser, session.Folder()))) {
         CJournalBlock block = Block();
         block.Line(StrFormat(Text(TXT_JOURNAL_PLAIN_PASSWORD).c_str(), s.m_strUser.c_str(), s.m_strServer.c_str()), true);
         block.Line(Text(TXT_JOURNAL_PLAIN_PASSWORD_HINT), false);
         block.Line("", false);
     }
     if (!loggedIn) {
-        pop.Close();
+        session.Close();
         CJournalBlock block = Block();
         block.Line(StrFormat(Text(TXT_JOURNAL_POP_LOGIN).c_str(), s.m_strUser.c_str()), true);
-        block.Line(pop.GetError(), false);
+        block.Line(session.GetError(), false);
         block.Line("", false);
         result.outcome = CheckOutcome::NotLoggedIn;
-        result.failure = pop.GetError();
-        result.failureKind = pop.GetFailureKind();
+        result.failure = session.GetError();
+        result.failureKind = session.GetFailureKind();
         return result;
     }
 
-    const int count = pop.Count();
+    const int count = session.Count();
     if (s.m_bUidl != 0) {
-        if (std::optional<CheckResult> byIds = RunByIds(pop, count, newMail))
+        if (std::optional<CheckResult> byIds = RunByIds(session, count, newMail))
             return *byIds;
         result.uidlRefused = true;
     }
@@ -105,9 +105,9 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
     WantSummaries(std::move(newest));
     // Runs over messages lastCount + 1 to count: none after a fall.
     if (s.m_bForward || s.m_bPager)
-        ForwardNewMessages(pop, count);
+        ForwardNewMessages(session, count);
     result.forwardFailed = m_bForwardFailed;
-    result.summaries = Summaries(pop);
+    result.summaries = Summaries(session);
     return result;
 }
 
@@ -117,7 +117,7 @@ void CMailboxCheck::WantSummaries(std::vector<int> newestFirst)
         m_summaryWanted = std::move(newestFirst);
 }
 
-std::vector<MailSummary> CMailboxCheck::Summaries(CMailboxSession& pop)
+std::vector<MailSummary> CMailboxCheck::Summaries(CMailboxSession& session)
 {
     std::vector<MailSummary> summaries;
     for (const int n : m_summaryWanted) {
@@ -125,13 +125,13 @@ std::vector<MailSummary> CMailboxCheck::Summaries(CMailboxSession& pop)
             summaries.push_back(read->second);
             continue;
         }
-        if (!pop.IsConnected())
+        if (!session.IsConnected())
             continue;
         std::string header;
-        if (!pop.Header(n, header)) {
+        if (!session.Header(n, header)) {
             CJournalBlock block = Block();
             block.Line(StrFormat(Text(TXT_JOURNAL_TOP_FAILED).c_str(), n), true);
-            block.Line(pop.GetError(), false);
+            block.Line(session.GetError(), false);
             block.Line("", false);
             continue;
         }
@@ -182,7 +182,7 @@ bool CMailboxCheck::WriteSeen(const std::string& mailbox, const CSeenStore& stor
     return false;
 }
 
-std::optional<CheckResult> CMailboxCheck::RunByIds(CMailboxSession& pop, int count, const NewMail& newMail)
+std::optional<CheckResult> CMailboxCheck::RunByIds(CMailboxSession& session, int count, const NewMail& newMail)
 {
     const MailSettings& s = m_settings;
     CheckResult result;
@@ -191,22 +191,22 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CMailboxSession& pop, int cou
     result.outcome = CheckOutcome::NotTracked;
 
     UidListing listing;
-    if (!pop.ListUniqueIds(listing)) {
+    if (!session.ListUniqueIds(listing)) {
         // A server without unique ids is checked by the count; one whose listing failed
         // is not checked at all this time.
-        const bool refused = pop.GetFailureKind() == FailureKind::Refused;
+        const bool refused = session.GetFailureKind() == FailureKind::Refused;
         if (refused && m_state.uidlRefused)
             return std::nullopt;  // said once already
         CJournalBlock block = Block();
         block.Line(StrFormat(Text(refused ? TXT_JOURNAL_UIDL_REFUSED : TXT_JOURNAL_UIDL_FAILED).c_str(),
                              s.m_strServer.c_str()),
                    true);
-        block.Line(pop.GetError(), false);
+        block.Line(session.GetError(), false);
         block.Line("", false);
         if (refused)
             return std::nullopt;
-        result.failure = pop.GetError();
-        result.failureKind = pop.GetFailureKind();
+        result.failure = session.GetError();
+        result.failureKind = session.GetFailureKind();
         return result;
     }
     if (!listing.problems.empty()) {
@@ -225,7 +225,7 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CMailboxSession& pop, int cou
         return result;
     }
 
-    const std::string mailbox = CSeenStore::MailboxName(s.m_strServer, s.m_nPortPOP, s.m_strUser, pop.Folder());
+    const std::string mailbox = CSeenStore::MailboxName(s.m_strServer, s.m_nPortPOP, s.m_strUser, session.Folder());
     const std::optional<CSeenStore> seen = ReadSeen(mailbox);
     const bool forwarding = s.m_bForward || s.m_bPager;
     TrackedCheck tracked = TrackByUids(seen ? &*seen : nullptr, listing, forwarding);
@@ -261,7 +261,7 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CMailboxSession& pop, int cou
                                    tracked.arrived.rbegin() +
                                        std::min<std::ptrdiff_t>(NOTIFY_LISTED, tracked.arrived.size())));
     if (!forwarding || tracked.due.empty()) {
-        result.summaries = Summaries(pop);
+        result.summaries = Summaries(session);
         return result;
     }
 
@@ -271,7 +271,7 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CMailboxSession& pop, int cou
     std::size_t next = 0;
     bool keeping = true;
     ForwardMessages(
-        pop,
+        session,
         [&](ForwardItem& item) {
             if (!keeping || next == tracked.due.size())
                 return false;
@@ -288,6 +288,6 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CMailboxSession& pop, int cou
                 keeping = WriteSeen(mailbox, store);
         });
     result.forwardFailed = m_bForwardFailed || !keeping;
-    result.summaries = Summaries(pop);
+    result.summaries = Summaries(session);
     return result;
 }

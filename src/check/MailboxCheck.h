@@ -71,7 +71,7 @@ constexpr int NOTIFY_LISTED = 5;
 // What a check takes from the one before it.
 struct MailboxState {
     int lastCount = 0;          // the count the last check that logged in saw
-    bool uidlRefused = false;   // the server refused UIDL, and the journal has said so
+    bool uidlRefused = false;   // the server refused to list ids, and the journal has said so
 };
 
 // What a run of the program keeps from one check to the next: the journal says some
@@ -97,14 +97,14 @@ struct CheckResult {
     int count = 0;             // the mailbox's count once logged in
     int arrived = 0;           // the change of the count; by ids, the messages that arrived
     bool byIds = false;        // told by unique ids (arrived counts new messages)
-    bool uidlRefused = false;  // counting by ids was asked for, and the server refused UIDL
+    bool uidlRefused = false;  // counting by ids was asked for, and the server refused to list them
     // What kept the check from the mailbox (NotConnected, NotLoggedIn, NotTracked): the
     // session's text, and its kind (Storage where the seen messages could not be kept).
     std::string failure;
     FailureKind failureKind = FailureKind::None;
     bool forwardFailed = false;  // the forwarding pass could not send all it was to send
     // With "notify senders" on: of the newest NOTIFY_LISTED new messages, newest first,
-    // those whose header could be read (from the forwarded text, else with TOP n 0).
+    // those whose header could be read (from the forwarded text, else the session's Header).
     std::vector<MailSummary> summaries;
 };
 
@@ -120,8 +120,9 @@ public:
 
     // The check, start to end: connect, log in, and tell new mail, by the count or, with
     // "uidl" on, by the messages' unique ids (falling back to the count when the server
-    // refuses UIDL). On new mail newMail is told before the journal's new-mail block and
-    // the forwarding pass. The POP3 connection is closed, without QUIT, when Run returns.
+    // refuses to list them). On new mail newMail is told before the journal's new-mail
+    // block and the forwarding pass. The session is closed, without a logout, when Run
+    // returns.
     CheckResult Run(const NewMail& newMail);
 
     // The forwarding pass over messages lastCount + 1 to count, on the check's logged-in
@@ -134,7 +135,7 @@ public:
     // whether every copy asked for is.
     using NextMessage = std::function<bool(ForwardItem& item)>;
     using MessageForwarded = std::function<void(const ForwardItem& item, bool whole)>;
-    void ForwardMessages(CMailboxSession& pop, const NextMessage& next, const MessageForwarded& forwarded);
+    void ForwardMessages(CMailboxSession& session, const NextMessage& next, const MessageForwarded& forwarded);
 
     // From any thread: ends the check's waits at once and fails every later one, so Run
     // returns soon; what it then writes to the journal is whole blocks all the same.
@@ -148,7 +149,7 @@ private:
     std::unique_ptr<platform::Connection> NewConnection();
     // Counting by unique ids, after the login; nullopt when the server refuses to list
     // them and the check goes on by the count.
-    std::optional<CheckResult> RunByIds(CMailboxSession& pop, int count, const NewMail& newMail);
+    std::optional<CheckResult> RunByIds(CMailboxSession& session, int count, const NewMail& newMail);
     // The mailbox's seen messages as stored; nullopt when there are none to go by.
     std::optional<CSeenStore> ReadSeen(const std::string& mailbox);
     // Keeps store; a failure is said in the journal, and why goes to why when given.
@@ -157,7 +158,7 @@ private:
     // first) a notification names. The forwarding pass keeps the header of each it
     // retrieves; Summaries reads the others' headers.
     void WantSummaries(std::vector<int> newestFirst);
-    std::vector<MailSummary> Summaries(CMailboxSession& pop);
+    std::vector<MailSummary> Summaries(CMailboxSession& session);
 
     const MailSettings m_settings;
     const MailboxState m_state;
