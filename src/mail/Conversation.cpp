@@ -113,25 +113,26 @@ bool CConversation::ReadReply(CReplyShape& reply, const Deadline& deadline)
             return GiveUp(KindOfStream(FailureKind::ConnectionLost),
                           StrFormat("recv() is failed with WinSock error #%d", m_connection->LastError()));
         }
-        switch (reply.Take(line)) {
-        case CReplyShape::Next::Done:
+        CReplyShape::Next next = reply.Take(line);
+        while (next == CReplyShape::Next::Literal)
+            if (!ReadLiteral(reply, deadline, next))
+                return false;
+        switch (next) {
+        case CReplyShape::Next::Complete:
             m_strReply = reply.Text();
             m_kind = FailureKind::None;
             return true;
         case CReplyShape::Next::Line:
-            break;
         case CReplyShape::Next::Literal:
-            if (!ReadLiteral(reply, deadline))
-                return false;
             break;
         case CReplyShape::Next::TooLarge:
-            // Its bytes would be read as lines.
+            // The rest of it would be read as lines.
             return GiveUp(FailureKind::TooLarge, reply.Text());
         }
     }
 }
 
-bool CConversation::ReadLiteral(CReplyShape& reply, const Deadline& deadline)
+bool CConversation::ReadLiteral(CReplyShape& reply, const Deadline& deadline, CReplyShape::Next& next)
 {
     std::string bytes(reply.LiteralSize(), '\0');
     for (std::size_t got = 0; got < bytes.size();) {
@@ -143,7 +144,7 @@ bool CConversation::ReadLiteral(CReplyShape& reply, const Deadline& deadline)
                           StrFormat("recv() is failed with WinSock error #%d", m_connection->LastError()));
         got += static_cast<std::size_t>(piece);
     }
-    reply.TakeLiteral(std::move(bytes));
+    next = reply.TakeLiteral(std::move(bytes));
     return true;
 }
 

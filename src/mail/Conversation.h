@@ -42,21 +42,22 @@
 #include "platform/Tls.h"
 
 // What a protocol says a reply is. The engine hands it the reply's lines as they arrive
-// and, where a line announces one (IMAP's {n}), the literal of bytes that follows it.
+// and, where a line announces one (IMAP's {n}), the literal of bytes that follows it (as
+// imap::ResponseAssembler puts a response together).
 class CReplyShape {
 public:
     enum class Next {
-        Done,      // the reply is whole
+        Complete,  // the reply is whole
         Line,      // it goes on with another line
-        Literal,   // LiteralSize() bytes follow, for TakeLiteral, and then another line
-        TooLarge,  // it announces a literal larger than the shape takes: the engine gives up
+        Literal,   // LiteralSize() bytes follow, for TakeLiteral
+        TooLarge,  // a literal, or the reply, beyond what the shape takes: the engine gives up
     };
     virtual ~CReplyShape() = default;
     // The next line, without its line end.
     virtual Next Take(const std::string& line) = 0;
-    // The literal that the last Take announced: its size, then its bytes.
+    // The literal that the last step announced: its size, then its bytes.
     virtual std::size_t LiteralSize() const { return 0; }
-    virtual void TakeLiteral(std::string /*bytes*/) {}
+    virtual Next TakeLiteral(std::string /*bytes*/) { return Next::TooLarge; }
     // What GetError() shows of the reply taken so far (also of one cut short by a close).
     virtual std::string Text() const = 0;
 };
@@ -97,8 +98,8 @@ public:
     // Sends command and CR LF when it can go out. A failure to send names the command, or
     // verb alone when secret (a password, credentials).
     bool Send(const std::string& command, const std::string& verb, bool secret = false);
-    // Sends bytes that are no command line (the end of a mail's data) as they are; a
-    // failure names them as shown.
+    // Sends bytes as they are: what is no single command line (the end of a mail's data,
+    // a command that goes in pieces around its literals). A failure names them as shown.
     bool SendBytes(const char* data, std::size_t length, const std::string& shown);
 
     // Reads one reply, line by line (and literal by literal) into reply until it is whole,
@@ -148,8 +149,8 @@ private:
     // At most room bytes into buffer: those that came after the last line, else one
     // receive within waitMs. As Connection::Receive: 0 for a close, -1 for a failure.
     long Receive(char* buffer, std::size_t room, int waitMs);
-    // The literal that reply announced, within deadline.
-    bool ReadLiteral(CReplyShape& reply, const Deadline& deadline);
+    // The literal that reply announced, within deadline; next gets what follows it.
+    bool ReadLiteral(CReplyShape& reply, const Deadline& deadline, CReplyShape::Next& next);
     // The kind of the connection's last failure in a conversation (in a connect: Connect
     // for a refusal).
     FailureKind KindOfStream(FailureKind other) const;

@@ -33,7 +33,7 @@ public:
     Next Take(const std::string& line) override
     {
         m_line = line;
-        return Next::Done;
+        return Next::Complete;
     }
     std::string Text() const override { return ShownServerText(m_line); }
     const std::string& Line() const { return m_line; }

@@ -47,7 +47,7 @@ public:
             m_lines.push_back(line);
         m_expected = m_expected && line.compare(0, 3, m_code, 3) == 0;
         m_last = line;
-        return ContinuesReply(line) ? Next::Line : Next::Done;
+        return ContinuesReply(line) ? Next::Line : Next::Complete;
     }
     std::string Text() const override { return m_text; }
     // Each line has the code asked for.

@@ -22,7 +22,7 @@ public:
     Next Take(const std::string& line) override
     {
         m_line = line;
-        return Next::Done;
+        return Next::Complete;
     }
     std::string Text() const override { return m_line; }
 
@@ -45,10 +45,14 @@ public:
             m_literal = std::stoul(line.substr(open + 1));
             return m_literal > m_most ? Next::TooLarge : Next::Literal;
         }
-        return line.compare(0, 3, "a1 ") == 0 || line.compare(0, 1, "+") == 0 ? Next::Done : Next::Line;
+        return line.compare(0, 3, "a1 ") == 0 || line.compare(0, 1, "+") == 0 ? Next::Complete : Next::Line;
     }
     std::size_t LiteralSize() const override { return m_literal; }
-    void TakeLiteral(std::string bytes) override { m_text += "[" + bytes + "]"; }
+    Next TakeLiteral(std::string bytes) override
+    {
+        m_text += "[" + bytes + "]";
+        return Next::Line;
+    }
     std::string Text() const override { return m_text; }
 
 private:
