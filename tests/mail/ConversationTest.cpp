@@ -12,6 +12,9 @@
 
 #include "fakes/PrintFailureKind.h"
 #include "mail/Security.h"
+#include "mail/imap/Command.h"
+#include "mail/imap/Response.h"
+#include "mail/imap/ResponseAssembler.h"
 #include "servers/ScriptedServer.h"
 
 namespace {
@@ -204,6 +207,102 @@ TEST(ConversationShapes, ALiteralBeyondTheShapesBoundOrCutShortEndsTheConversati
         EXPECT_EQ(talk.Text(), c.text);
         EXPECT_FALSE(talk.IsOpen());
     }
+}
+
+// The IMAP response assembler as a shape of reply: an IMAP command's reply is its
+// untagged responses up to the one tagged with its tag, or a continuation request; the
+// greeting is one response. Each response's text is kept for imap::ParseResponse.
+class ImapReply final : public CReplyShape {
+public:
+    explicit ImapReply(std::string tag = {}) : m_tag(std::move(tag)) {}
+
+    Next Take(const std::string& line) override { return Step(m_response.AddLine(line)); }
+    std::size_t LiteralSize() const override { return m_response.LiteralLeft(); }
+    Next TakeLiteral(std::string bytes) override { return Step(m_response.AddLiteral(bytes)); }
+    std::string Text() const override { return m_texts.empty() ? std::string() : m_texts.back(); }
+
+    // The responses, each read by imap::ParseResponse.
+    std::vector<imap::Response> Parsed() const
+    {
+        std::vector<imap::Response> responses(m_texts.size());
+        std::string error;
+        for (std::size_t i = 0; i < m_texts.size(); ++i)
+            EXPECT_TRUE(imap::ParseResponse(m_texts[i], responses[i], error)) << error;
+        return responses;
+    }
+
+private:
+    Next Step(imap::ResponseAssembler::Next next)
+    {
+        switch (next) {
+        case imap::ResponseAssembler::Next::Line:
+            return Next::Line;
+        case imap::ResponseAssembler::Next::Literal:
+            return Next::Literal;
+        case imap::ResponseAssembler::Next::TooLarge:
+            return Next::TooLarge;
+        case imap::ResponseAssembler::Next::Complete:
+            break;
+        }
+        m_texts.emplace_back(m_response.Text());
+        m_response.Clear();
+        imap::Response response;
+        std::string error;
+        const bool read = imap::ParseResponse(m_texts.back(), response, error);
+        const bool last = m_tag.empty() || !read || response.kind == imap::Kind::Continuation ||
+                          (response.kind == imap::Kind::Tagged && response.tag == m_tag);
+        return last ? Next::Complete : Next::Line;
+    }
+
+    std::string m_tag;
+    imap::ResponseAssembler m_response{64 * 1024, 256 * 1024};
+    std::vector<std::string> m_texts;
+};
+
+// An IMAP conversation over the engine: a login whose UTF-8 user name and password go
+// as literals, each piece after the server's continuation request, and a FETCH whose
+// answer holds a literal; every reply read whole through the response assembler.
+TEST(ConversationShapes, AnImapConversationGoesOverTheEngine)
+{
+    const std::string user = "\xd1\x82\xd0\xb5\xd1\x81\xd1\x82";
+    const std::string pass = "\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c";
+    ScriptedServer server;
+    server.Send("* OK [CAPABILITY IMAP4rev1] ready\r\n")
+        .ReadLine().Send("+ go on\r\n").ReadLine().Send("+ go on\r\n").ReadLine().Send("a1 OK logged in\r\n")
+        .ReadLine().SendEachByte("* 1 FETCH (UID 7 BODY[HEADER] {12}\r\nSubject: x\r\n)\r\n* 2 EXISTS\r\na2 OK done\r\n");
+    server.Start();
+    CConversation talk(platform::CreateTcpConnection(), nullptr, CLineReader::LineEnd::CrLf);
+    talk.SetTimeout(3000);
+    ASSERT_TRUE(talk.Connect({"127.0.0.1", ""}, server.Port(), SECURITY_NONE, ""));
+    ImapReply greeting;
+    ASSERT_TRUE(talk.ReadReply(greeting)) << talk.Text();
+    EXPECT_EQ(greeting.Parsed().at(0).status, imap::Status::Ok);
+
+    imap::Command login("a1", "LOGIN");
+    ASSERT_TRUE(login.AddString(user) && login.AddString(pass));
+    const std::vector<std::string> pieces = login.Pieces();
+    ASSERT_EQ(pieces.size(), 3u);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        ASSERT_TRUE(talk.SendBytes(pieces[i].data(), pieces[i].size(), "LOGIN")) << talk.Text();
+        ImapReply reply("a1");
+        ASSERT_TRUE(talk.ReadReply(reply)) << talk.Text();
+        EXPECT_EQ(reply.Parsed().back().kind, i + 1 < pieces.size() ? imap::Kind::Continuation : imap::Kind::Tagged);
+    }
+
+    ASSERT_TRUE(talk.Send("a2 UID FETCH 7 (UID BODY.PEEK[HEADER])", "UID FETCH"));
+    ImapReply fetched("a2");
+    ASSERT_TRUE(talk.ReadReply(fetched)) << talk.Text();
+    const std::vector<imap::Response> responses = fetched.Parsed();
+    ASSERT_EQ(responses.size(), 3u);
+    ASSERT_EQ(responses[0].data, imap::Response::Data::Fetch);
+    EXPECT_EQ(responses[0].fetch.uid, 7u);
+    ASSERT_NE(responses[0].fetch.Body("HEADER"), nullptr);
+    EXPECT_EQ(responses[0].fetch.Body("HEADER")->content.View(), "Subject: x\r\n");
+    EXPECT_EQ(responses[1].data, imap::Response::Data::Exists);
+    EXPECT_EQ(responses[2].status, imap::Status::Ok);
+    EXPECT_EQ(talk.Text(), "a2 OK done");
+    talk.Close();
+    EXPECT_EQ(server.Received(), pieces[0] + pieces[1] + pieces[2] + "a2 UID FETCH 7 (UID BODY.PEEK[HEADER])\r\n");
 }
 
 // A stream whose connect ends as told, with the error number given.
