@@ -65,6 +65,7 @@ void CheckRetrieve(CPopSession& pop, FuzzedDataProvider& input, ReplayConnection
         if (ok || length > 0)
             Check(buffer[length] == '\0');
     }
+    Check(ok || pop.GetFailureKind() != FailureKind::None);  // every failure has its kind
     if (ok) {
         Check(pop.GetError() == before);  // a success leaves the text of the step before
         // A whole text came with its end line: it is empty or ends with its last CR LF.
@@ -88,8 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReplayConnection& server = *owned;
     CPopSession pop(std::move(owned));
 
-    if (pop.Connect("pop.fuzz.invalid", 110)) {
+    const bool connected = pop.Connect("pop.fuzz.invalid", 110);
+    Check(connected == (pop.GetFailureKind() == FailureKind::None));
+    if (connected) {
         const bool loggedIn = pop.Login(kUser, kPass);
+        Check(loggedIn == (pop.GetFailureKind() == FailureKind::None));
         if (!loggedIn)
             Check(pop.m_nCount == 0);
         if (pop.GetError().find(kPass) != std::string::npos)

@@ -85,6 +85,7 @@ public:
     }
     bool IsOpen() const override { return m_open; }
     int LastError() const override { return m_lastError; }
+    platform::FailureCause LastFailureCause() const override { return platform::FailureCauseOf(m_lastError); }
 
     std::string sent;      // every byte the client sent, in order
     std::string received;  // every byte the server sent, in order

@@ -39,13 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReplayConnection& server = *owned;
     CSmtpSession smtp(std::move(owned));
 
-    if (smtp.Connect("smtp.fuzz.invalid", 25, "Quillbox")) {
+    const bool connected = smtp.Connect("smtp.fuzz.invalid", 25, "Quillbox");
+    Check(connected == (smtp.GetFailureKind() == FailureKind::None));  // every failure has its kind
+    if (connected) {
         for (int i = 0; i < mails; ++i) {
             // A message as the forwarding pass hands it over: stuffed dots, CR LF lines,
             // or nothing at all.
             const std::string message = i == 1 ? std::string() : kMessage;
             const std::size_t before = server.sent.size();
             const bool sent = smtp.SendMail("quillbox@fuzz.invalid", "to@fuzz.invalid", message.data(), message.size());
+            Check(sent == (smtp.GetFailureKind() == FailureKind::None));
             if (sent) {
                 const std::string wire = server.sent.substr(before);
                 const std::string tail = message + "\r\n.\r\n";

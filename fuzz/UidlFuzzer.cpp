@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> lines;
     if (!pop.Connect("pop.fuzz.invalid", 110) || !pop.Login("user", "secret"))
         __builtin_trap();  // the login's replies are fixed
-    const bool listed = pop.ListUniqueIds(lines);
+    const bool listed = pop.UidlLines(lines);
     for (const std::string& line : lines)
         Check(line.size() <= UIDL_MAX_LINE);
     if (!listed)

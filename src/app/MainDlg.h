@@ -36,7 +36,7 @@
 #include "ui/Tray.h"
 #include "ui/Window.h"
 
-class CPopSession;
+class CMailboxSession;
 
 constexpr int IDD_MAIN = 102;
 constexpr unsigned ID_TRAYICON = 123;
@@ -156,7 +156,7 @@ public:
     void RunAllChecks();
     // The forwarding pass over the new messages, on a logged-in session; RunCheck's check
     // runs it itself.
-    void ForwardNewMessages(CPopSession& pop, int count);
+    void ForwardNewMessages(CMailboxSession& pop, int count);
     // No check running, and POP3 server, user name and password all non-empty (a further
     // mailbox: and it is to be checked, its password opens).
     bool IsCheckGateOpen() const { return IsCheckGateOpen(0); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/CheckFailureWording.h"
 #include "app/MainDlg.h"
 #include "base/Cp1251.h"
 #include "base/Format.h"
@@ -159,7 +160,7 @@ void CMainDlg::WatchMailboxes()
     ShowMailState();
 }
 
-void CMainDlg::ForwardNewMessages(CPopSession& pop, int count) { NewCheck().ForwardNewMessages(pop, count); }
+void CMainDlg::ForwardNewMessages(CMailboxSession& pop, int count) { NewCheck().ForwardNewMessages(pop, count); }
 
 void CMainDlg::OnNewMail(const CheckResult& soFar, std::size_t mailbox)
 {
@@ -302,19 +303,11 @@ void CMainDlg::OnCheckDone(const CheckResult& result, std::size_t mailbox)
     const MailSettings settings = SettingsOf(mailbox);
     box.uidlRefused = result.uidlRefused;
     switch (result.outcome) {
-    case CheckOutcome::NotConnected: {
-        box.busy = 0;
-        const TextId unreached = result.failure.compare(0, 10, "TLS failed") == 0 ? TXT_ERROR_TLS : TXT_ERROR_NO_SERVER;
-        SetMailboxError(mailbox, StrFormat(Text(unreached).c_str(), settings.m_strServer.c_str()));
-        return;
-    }
+    case CheckOutcome::NotConnected:
     case CheckOutcome::NotLoggedIn:
-        box.busy = 0;
-        SetMailboxError(mailbox, StrFormat(Text(TXT_ERROR_LOGIN).c_str(), settings.m_strServer.c_str()));
-        return;
     case CheckOutcome::NotTracked:
         box.busy = 0;
-        SetMailboxError(mailbox, StrFormat(Text(TXT_ERROR_CHECK).c_str(), settings.m_strServer.c_str()));
+        SetMailboxError(mailbox, StrFormat(Text(CheckFailureWording(result)).c_str(), settings.m_strServer.c_str()));
         return;
     default:
         break;

@@ -8,7 +8,6 @@
 #include "base/Format.h"
 #include "check/Forwarding.h"
 #include "check/MailboxCheck.h"
-#include "mail/PopSession.h"
 #include "mail/SmtpSession.h"
 #include "platform/MessageMemory.h"
 #include "text/Texts.h"
@@ -51,10 +50,10 @@ private:
 // RETR, or a count that a forged STAT inflated, gets no flood of empty copies.
 constexpr int kMostFailedRetrievals = 3;
 
-// The header of a text: up to its first empty line, no more than TOP would read.
+// The header of a text: up to its first empty line, no more than a session's Header reads.
 std::string HeaderOf(const char* text, std::size_t length)
 {
-    const std::size_t within = std::min(length, TOP_MAX_BYTES);
+    const std::size_t within = std::min(length, HEADER_MAX_BYTES);
     for (std::size_t i = 0; i + 1 < within; ++i)
         if (text[i] == '\n' && (text[i + 1] == '\n' || (text[i + 1] == '\r' && i + 2 < within && text[i + 2] == '\n')))
             return std::string(text, i + 1);
@@ -63,7 +62,7 @@ std::string HeaderOf(const char* text, std::size_t length)
 
 }  // namespace
 
-void CMailboxCheck::ForwardNewMessages(CPopSession& pop, int count)
+void CMailboxCheck::ForwardNewMessages(CMailboxSession& pop, int count)
 {
     // Counted wide, so that a count at the top of the int range still ends the pass.
     long long number = static_cast<long long>(m_state.lastCount) + 1;
@@ -79,7 +78,7 @@ void CMailboxCheck::ForwardNewMessages(CPopSession& pop, int count)
         nullptr);
 }
 
-void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, const MessageForwarded& forwarded)
+void CMailboxCheck::ForwardMessages(CMailboxSession& session, const NextMessage& next, const MessageForwarded& forwarded)
 {
     const MailSettings& s = m_settings;
     // Counting by unique ids, a copy counts only once the SMTP server has it whole: a
@@ -109,13 +108,13 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
     MessageBuffer buffer(m_services.messageMemory, prefix.size() + FORWARD_MAX_ROOM);
 
     // The pass stops, with a block that says so, where no retrieval can succeed any more:
-    // the POP3 connection is gone (the server closed it, a wait failed, a text was cut or
+    // the mailbox's connection is gone (the server closed it, a wait failed, a text was cut or
     // left unread), or retrievals failed kMostFailedRetrievals times in a row (a message
     // refused for its size counts as one). A single failed retrieval is reported and its
     // branch still sends.
     int failedInARow = 0;
     auto stopped = [&](int n) {
-        const bool gone = !pop.IsConnected();
+        const bool gone = !session.IsConnected();
         if (!gone && failedInARow < kMostFailedRetrievals)
             return false;
         m_bForwardFailed = true;
@@ -132,7 +131,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
         const int n = item.number;
         if (stopped(n))
             return;
-        const int size = pop.GetSize(n);
+        const int size = session.GetSize(n);
         if (!pager && !forward) {
             if (forwarded)
                 forwarded(item, true);  // nothing is asked for: nothing is left to send
@@ -179,7 +178,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
                 return buffer.Data() + offset;
             };
             std::size_t length = 0;
-            if (pop.Retrieve(n, buffer.Data() + offset, buffer.Size() - offset, &length, grow)) {
+            if (session.Retrieve(n, buffer.Data() + offset, buffer.Size() - offset, &length, grow)) {
                 failedInARow = 0;
                 // The notification's sender and subject come from the text at hand.
                 const bool wanted = std::find(m_summaryWanted.begin(), m_summaryWanted.end(), n) !=
@@ -191,7 +190,7 @@ void CMailboxCheck::ForwardMessages(CPopSession& pop, const NextMessage& next, c
             retrieved = false;
             ++failedInARow;
             block.Line(StrFormat(Text(TXT_JOURNAL_RETR_FAILED).c_str(), n), true);
-            block.Line(pop.GetError(), false);
+            block.Line(session.GetError(), false);
             return 0;
         };
         // True when the server accepted the copy.

@@ -1,12 +1,12 @@
-// One check of the POP3 mailbox: log in, read the message count, and on a change the
-// new-mail block and the forwarding pass.
+// One check of a mailbox: log in, read the message count, and on a change the new-mail
+// block and the forwarding pass.
 #include "check/MailboxCheck.h"
 
 #include <algorithm>
 
 #include "base/Format.h"
-#include "mail/PopSession.h"
 #include "check/SeenStore.h"
+#include "mail/Session.h"
 #include "text/Texts.h"
 
 CMailboxCheck::CMailboxCheck(MailSettings settings, MailboxState state, std::shared_ptr<CJournal> journal,
@@ -35,43 +35,45 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
 {
     const MailSettings& s = m_settings;
     CheckResult result;
-    CPopSession pop(NewConnection(), m_services.secure);
-    pop.SetSecurity(s.m_nSecurityPOP, s.m_strFingerprintPOP);
-
-    if (!pop.Connect(s.m_strServer, static_cast<unsigned short>(s.m_nPortPOP))) {
+    const std::unique_ptr<CMailboxSession> made =
+        m_services.session ? m_services.session(NewConnection(), m_services.secure, s) : nullptr;
+    if (!made || !made->Connect(s.m_strServer, static_cast<unsigned short>(s.m_nPortPOP))) {
+        result.failure = made ? made->GetError() : NO_CONNECTION_TEXT;
+        result.failureKind = made ? made->GetFailureKind() : FailureKind::NoConnection;
         CJournalBlock block = Block();
         block.Line(StrFormat(Text(TXT_JOURNAL_POP_CONNECT).c_str(), s.m_strServer.c_str(), static_cast<int>(s.m_nPortPOP)),
                    true);
-        block.Line(pop.GetError(), false);
+        block.Line(result.failure, false);
         block.Line("", false);
-        result.failure = pop.GetError();
         return result;
     }
+    CMailboxSession& session = *made;
 
-    const bool loggedIn = pop.Login(s.m_strUser, s.m_strPass);
+    const bool loggedIn = session.Login(s.m_strUser, s.m_strPass);
     // Nothing is refused (a server that speaks only plain POP3 keeps working), but the
     // journal says it, once a run for each mailbox.
-    if (pop.PasswordWentInPlain() &&
-        m_runMemory->FirstPlainPassword(CSeenStore::MailboxName(s.m_strServer, s.m_nPortPOP, s.m_strUser))) {
+    if (session.PasswordWentInPlain() &&
+        m_runMemory->FirstPlainPassword(CSeenStore::MailboxName(s.m_strServer, s.m_nPortPOP, s.m_strUser, session.Folder()))) {
         CJournalBlock block = Block();
         block.Line(StrFormat(Text(TXT_JOURNAL_PLAIN_PASSWORD).c_str(), s.m_strUser.c_str(), s.m_strServer.c_str()), true);
         block.Line(Text(TXT_JOURNAL_PLAIN_PASSWORD_HINT), false);
         block.Line("", false);
     }
     if (!loggedIn) {
-        pop.Close();
+        session.Close();
         CJournalBlock block = Block();
         block.Line(StrFormat(Text(TXT_JOURNAL_POP_LOGIN).c_str(), s.m_strUser.c_str()), true);
-        block.Line(pop.GetError(), false);
+        block.Line(session.GetError(), false);
         block.Line("", false);
         result.outcome = CheckOutcome::NotLoggedIn;
-        result.failure = pop.GetError();
+        result.failure = session.GetError();
+        result.failureKind = session.GetFailureKind();
         return result;
     }
 
-    const int count = pop.m_nCount;
+    const int count = session.Count();
     if (s.m_bUidl != 0) {
-        if (std::optional<CheckResult> byIds = RunByIds(pop, count, newMail))
+        if (std::optional<CheckResult> byIds = RunByIds(session, count, newMail))
             return *byIds;
         result.uidlRefused = true;
     }
@@ -103,9 +105,9 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
     WantSummaries(std::move(newest));
     // Runs over messages lastCount + 1 to count: none after a fall.
     if (s.m_bForward || s.m_bPager)
-        ForwardNewMessages(pop, count);
+        ForwardNewMessages(session, count);
     result.forwardFailed = m_bForwardFailed;
-    result.summaries = Summaries(pop);
+    result.summaries = Summaries(session);
     return result;
 }
 
@@ -115,7 +117,7 @@ void CMailboxCheck::WantSummaries(std::vector<int> newestFirst)
         m_summaryWanted = std::move(newestFirst);
 }
 
-std::vector<MailSummary> CMailboxCheck::Summaries(CPopSession& pop)
+std::vector<MailSummary> CMailboxCheck::Summaries(CMailboxSession& session)
 {
     std::vector<MailSummary> summaries;
     for (const int n : m_summaryWanted) {
@@ -123,13 +125,13 @@ std::vector<MailSummary> CMailboxCheck::Summaries(CPopSession& pop)
             summaries.push_back(read->second);
             continue;
         }
-        if (!pop.IsConnected())
+        if (!session.IsConnected())
             continue;
         std::string header;
-        if (!pop.Top(n, header)) {
+        if (!session.Header(n, header)) {
             CJournalBlock block = Block();
             block.Line(StrFormat(Text(TXT_JOURNAL_TOP_FAILED).c_str(), n), true);
-            block.Line(pop.GetError(), false);
+            block.Line(session.GetError(), false);
             block.Line("", false);
             continue;
         }
@@ -166,11 +168,13 @@ std::optional<CSeenStore> CMailboxCheck::ReadSeen(const std::string& mailbox)
     return std::nullopt;
 }
 
-bool CMailboxCheck::WriteSeen(const std::string& mailbox, const CSeenStore& store)
+bool CMailboxCheck::WriteSeen(const std::string& mailbox, const CSeenStore& store, std::string* why)
 {
     std::string failure;
     if (m_services.files->ReplaceStateFile(CSeenStore::FileName(mailbox), store.ToText(mailbox), failure))
         return true;
+    if (why != nullptr)
+        *why = failure;
     CJournalBlock block = Block();
     block.Line(StrFormat(Text(TXT_JOURNAL_SEEN_UNWRITABLE).c_str(), failure.c_str()), true);
     block.Line(Text(TXT_JOURNAL_SEEN_WAITING), false);
@@ -178,7 +182,7 @@ bool CMailboxCheck::WriteSeen(const std::string& mailbox, const CSeenStore& stor
     return false;
 }
 
-std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, const NewMail& newMail)
+std::optional<CheckResult> CMailboxCheck::RunByIds(CMailboxSession& session, int count, const NewMail& newMail)
 {
     const MailSettings& s = m_settings;
     CheckResult result;
@@ -186,22 +190,25 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
     result.byIds = true;
     result.outcome = CheckOutcome::NotTracked;
 
-    std::vector<std::string> lines;
-    if (!pop.ListUniqueIds(lines)) {
-        const bool refused = pop.GetError().compare(0, 4, "-ERR") == 0;
+    UidListing listing;
+    if (!session.ListUniqueIds(listing)) {
+        // A server without unique ids is checked by the count; one whose listing failed
+        // is not checked at all this time.
+        const bool refused = session.GetFailureKind() == FailureKind::Refused;
         if (refused && m_state.uidlRefused)
             return std::nullopt;  // said once already
         CJournalBlock block = Block();
         block.Line(StrFormat(Text(refused ? TXT_JOURNAL_UIDL_REFUSED : TXT_JOURNAL_UIDL_FAILED).c_str(),
                              s.m_strServer.c_str()),
                    true);
-        block.Line(pop.GetError(), false);
+        block.Line(session.GetError(), false);
         block.Line("", false);
         if (refused)
             return std::nullopt;
+        result.failure = session.GetError();
+        result.failureKind = session.GetFailureKind();
         return result;
     }
-    const UidListing listing = ParseUidListing(lines, count);
     if (!listing.problems.empty()) {
         CJournalBlock block = Block();
         block.Line(StrFormat(Text(TXT_JOURNAL_UIDL_FAULTY).c_str(), s.m_strServer.c_str()), true);
@@ -213,10 +220,12 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
         CJournalBlock block = Block();
         block.Line(Text(TXT_JOURNAL_SEEN_NO_PLACE), true);
         block.Line("", false);
+        result.failure = Text(TXT_JOURNAL_SEEN_NO_PLACE);
+        result.failureKind = FailureKind::Storage;
         return result;
     }
 
-    const std::string mailbox = CSeenStore::MailboxName(s.m_strServer, s.m_nPortPOP, s.m_strUser);
+    const std::string mailbox = CSeenStore::MailboxName(s.m_strServer, s.m_nPortPOP, s.m_strUser, session.Folder());
     const std::optional<CSeenStore> seen = ReadSeen(mailbox);
     const bool forwarding = s.m_bForward || s.m_bPager;
     TrackedCheck tracked = TrackByUids(seen ? &*seen : nullptr, listing, forwarding);
@@ -232,8 +241,10 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
     // cannot keep it would find the same messages new again next time.
     CSeenStore store = std::move(tracked.next);
     const bool changed = !seen || seen->messages != store.messages;
-    if (changed && !WriteSeen(mailbox, store))
+    if (changed && !WriteSeen(mailbox, store, &result.failure)) {
+        result.failureKind = FailureKind::Storage;
         return result;
+    }
 
     result.arrived = static_cast<int>(tracked.arrived.size());
     result.outcome = count == 0 ? CheckOutcome::Empty
@@ -250,7 +261,7 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
                                    tracked.arrived.rbegin() +
                                        std::min<std::ptrdiff_t>(NOTIFY_LISTED, tracked.arrived.size())));
     if (!forwarding || tracked.due.empty()) {
-        result.summaries = Summaries(pop);
+        result.summaries = Summaries(session);
         return result;
     }
 
@@ -260,7 +271,7 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
     std::size_t next = 0;
     bool keeping = true;
     ForwardMessages(
-        pop,
+        session,
         [&](ForwardItem& item) {
             if (!keeping || next == tracked.due.size())
                 return false;
@@ -277,6 +288,6 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CPopSession& pop, int count, 
                 keeping = WriteSeen(mailbox, store);
         });
     result.forwardFailed = m_bForwardFailed || !keeping;
-    result.summaries = Summaries(pop);
+    result.summaries = Summaries(session);
     return result;
 }

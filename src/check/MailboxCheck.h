@@ -1,9 +1,11 @@
 #pragma once
 // One check of one mailbox, with everything it needs handed in: the mailbox's settings
-// (a copy the check owns), the count the last check saw, the journal, and the makers of
-// its connections. It logs in (USER, PASS, STAT), writes the journal blocks of what it
-// finds and, when the count changed and forwarding is on, runs the forwarding pass over
-// the new messages; what it found comes back as a CheckResult. Once a run and mailbox
+// (a copy the check owns), the count the last check saw, the journal, the makers of its
+// connections and the maker of the session of the mailbox's protocol. It logs in, writes
+// the journal blocks of what it finds and, when the count changed and forwarding is on,
+// runs the forwarding pass over the new messages; what it found comes back as a
+// CheckResult, a failure with its kind. It reaches the mailbox only through the session
+// interface (mail/MailboxSession.h). Once a run and mailbox
 // (see CheckRunMemory) the journal says when the password went to the server
 // unencrypted. It touches no window: it runs on a thread of its own, and the main window
 // applies the result.
@@ -19,16 +21,17 @@
 #include <vector>
 
 #include "check/CancelSet.h"
+#include "check/SessionMakers.h"
 #include "check/UidTracking.h"
 #include "journal/Journal.h"
+#include "mail/FailureKind.h"
+#include "mail/MailboxSession.h"
 #include "mail/MessageHeader.h"
 #include "platform/Connection.h"
 #include "platform/Files.h"
 #include "platform/MessageMemory.h"
 #include "platform/Tls.h"
 #include "settings/MailSettings.h"
-
-class CPopSession;
 
 struct CheckServices {
     platform::ConnectionFactory connect;  // one unconnected stream for each session
@@ -42,6 +45,9 @@ struct CheckServices {
     // Reads the charsets of message headers, for the senders and subjects of new mail;
     // without it a notification names none.
     const platform::TextConverter* text = nullptr;
+    // The session of the mailbox's protocol over each connection; a test may hand in
+    // another.
+    SessionMaker session = MakeMailboxSession;
 };
 
 enum class CheckOutcome {
@@ -65,7 +71,7 @@ constexpr int NOTIFY_LISTED = 5;
 // What a check takes from the one before it.
 struct MailboxState {
     int lastCount = 0;          // the count the last check that logged in saw
-    bool uidlRefused = false;   // the server refused UIDL, and the journal has said so
+    bool uidlRefused = false;   // the server refused to list ids, and the journal has said so
 };
 
 // What a run of the program keeps from one check to the next: the journal says some
@@ -91,11 +97,14 @@ struct CheckResult {
     int count = 0;             // the mailbox's count once logged in
     int arrived = 0;           // the change of the count; by ids, the messages that arrived
     bool byIds = false;        // told by unique ids (arrived counts new messages)
-    bool uidlRefused = false;  // counting by ids was asked for, and the server refused UIDL
-    std::string failure;       // the session's text when it could not connect or log in
+    bool uidlRefused = false;  // counting by ids was asked for, and the server refused to list them
+    // What kept the check from the mailbox (NotConnected, NotLoggedIn, NotTracked): the
+    // session's text, and its kind (Storage where the seen messages could not be kept).
+    std::string failure;
+    FailureKind failureKind = FailureKind::None;
     bool forwardFailed = false;  // the forwarding pass could not send all it was to send
     // With "notify senders" on: of the newest NOTIFY_LISTED new messages, newest first,
-    // those whose header could be read (from the forwarded text, else with TOP n 0).
+    // those whose header could be read (from the forwarded text, else the session's Header).
     std::vector<MailSummary> summaries;
 };
 
@@ -111,13 +120,14 @@ public:
 
     // The check, start to end: connect, log in, and tell new mail, by the count or, with
     // "uidl" on, by the messages' unique ids (falling back to the count when the server
-    // refuses UIDL). On new mail newMail is told before the journal's new-mail block and
-    // the forwarding pass. The POP3 connection is closed, without QUIT, when Run returns.
+    // refuses to list them). On new mail newMail is told before the journal's new-mail
+    // block and the forwarding pass. The session is closed, without a logout, when Run
+    // returns.
     CheckResult Run(const NewMail& newMail);
 
     // The forwarding pass over messages lastCount + 1 to count, on the check's logged-in
-    // POP3 session: one SMTP connection, a journal block for each message and branch.
-    void ForwardNewMessages(CPopSession& pop, int count);
+    // mailbox session: one SMTP connection, a journal block for each message and branch.
+    void ForwardNewMessages(CMailboxSession& pop, int count);
 
     // The pass over the messages next gives, one at a time (false when there is none
     // more); a copy already accepted (item.pagerSent, item.forwardSent) is not sent again.
@@ -125,7 +135,7 @@ public:
     // whether every copy asked for is.
     using NextMessage = std::function<bool(ForwardItem& item)>;
     using MessageForwarded = std::function<void(const ForwardItem& item, bool whole)>;
-    void ForwardMessages(CPopSession& pop, const NextMessage& next, const MessageForwarded& forwarded);
+    void ForwardMessages(CMailboxSession& session, const NextMessage& next, const MessageForwarded& forwarded);
 
     // From any thread: ends the check's waits at once and fails every later one, so Run
     // returns soon; what it then writes to the journal is whole blocks all the same.
@@ -137,17 +147,18 @@ public:
 private:
     CJournalBlock Block() const { return CJournalBlock(*m_journal, m_strJournalPrefix); }
     std::unique_ptr<platform::Connection> NewConnection();
-    // Counting by unique ids, after the login; nullopt when the server refuses UIDL and
-    // the check goes on by the count.
-    std::optional<CheckResult> RunByIds(CPopSession& pop, int count, const NewMail& newMail);
+    // Counting by unique ids, after the login; nullopt when the server refuses to list
+    // them and the check goes on by the count.
+    std::optional<CheckResult> RunByIds(CMailboxSession& session, int count, const NewMail& newMail);
     // The mailbox's seen messages as stored; nullopt when there are none to go by.
     std::optional<CSeenStore> ReadSeen(const std::string& mailbox);
-    bool WriteSeen(const std::string& mailbox, const CSeenStore& store);
+    // Keeps store; a failure is said in the journal, and why goes to why when given.
+    bool WriteSeen(const std::string& mailbox, const CSeenStore& store, std::string* why = nullptr);
     // With "notify senders" on and a converter: which new messages (numbers, newest
     // first) a notification names. The forwarding pass keeps the header of each it
-    // retrieves; Summaries reads the others with TOP.
+    // retrieves; Summaries reads the others' headers.
     void WantSummaries(std::vector<int> newestFirst);
-    std::vector<MailSummary> Summaries(CPopSession& pop);
+    std::vector<MailSummary> Summaries(CMailboxSession& session);
 
     const MailSettings m_settings;
     const MailboxState m_state;

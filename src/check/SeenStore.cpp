@@ -89,9 +89,13 @@ std::vector<std::string> Lines(const std::string& text, bool& endsWithLineFeed)
 
 }  // namespace
 
-std::string CSeenStore::MailboxName(const std::string& server, std::uint32_t port, const std::string& user)
+std::string CSeenStore::MailboxName(const std::string& server, std::uint32_t port, const std::string& user,
+                                    const std::string& folder)
 {
-    return Escaped(server) + ":" + std::to_string(port) + ":" + Escaped(user);
+    // Without a folder, the name that the mailbox has always had; with one, a space (which
+    // no escaped text holds) sets it apart from the user.
+    const std::string name = Escaped(server) + ":" + std::to_string(port) + ":" + Escaped(user);
+    return folder.empty() ? name : name + " " + Escaped(folder);
 }
 
 std::string CSeenStore::FileName(const std::string& mailbox)

@@ -29,8 +29,10 @@ public:
     static constexpr std::size_t MAX_FILE_SIZE = std::size_t{128} * 1024 * 1024;
 
     // The mailbox's name inside its file, and the file's name: a plain file name from a
-    // hash of server, port and user, so no setting ever becomes part of a path.
-    static std::string MailboxName(const std::string& server, std::uint32_t port, const std::string& user);
+    // hash of server, port, user and the folder inside the account (none for POP3), so no
+    // setting ever becomes part of a path.
+    static std::string MailboxName(const std::string& server, std::uint32_t port, const std::string& user,
+                                   const std::string& folder = {});
     static std::string FileName(const std::string& mailbox);
 
     std::string ToText(const std::string& mailbox) const;

@@ -1,23 +1,13 @@
 #pragma once
-// New mail told by the messages' unique ids: a check's UIDL listing set against what the
-// seen store holds from the check before. A message whose id is new has arrived; ids no
-// longer listed were deleted elsewhere and are forgotten.
+// New mail told by the messages' unique ids: a check's listing of them set against what
+// the seen store holds from the check before. A message whose id is new has arrived; ids
+// no longer listed were deleted elsewhere and are forgotten.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "check/SeenStore.h"
-
-// The messages of a UIDL listing, by number, and what was wrong with it.
-struct UidListing {
-    std::map<int, std::string> ids;     // message number -> unique id
-    std::vector<std::string> problems;  // one line each, for the journal
-};
-
-// The listing's lines for a mailbox of count messages ("<number> <id>"). A line that is
-// not a number of 1..count, one space and an id, a number listed again and an id given to
-// another message as well are each left out; each kind of fault is said once.
-UidListing ParseUidListing(const std::vector<std::string>& lines, int count);
+#include "mail/UidListing.h"
 
 // The most messages one check takes for new. More at once look like a mailbox whose ids
 // the server has made anew (a rebuilt index): they are recorded as seen, not forwarded.

@@ -104,6 +104,7 @@ void CLineReader::Consume(std::size_t count)
 void CLineReader::Keep(const char* data, std::size_t count)
 {
     const std::size_t kept = std::min(count, m_size - m_nPending);
-    std::memmove(m_buffer + m_nPending, data, kept);
+    std::memmove(m_buffer + kept, m_buffer, m_nPending);
+    std::memmove(m_buffer, data, kept);
     m_nPending += kept;
 }

@@ -38,8 +38,9 @@ public:
     std::size_t PendingSize() const { return m_nPending; }
     // Takes the first count pending bytes.
     void Consume(std::size_t count);
-    // Keeps bytes that a caller received past the end of its text for the next line: as
-    // many as the buffer holds (nothing the server had been asked for follows them).
+    // Puts bytes that a caller took past the end of its text back for the next line, in
+    // front of those still pending: as many as the buffer holds (a caller gives back no
+    // more than it took, or than it received with nothing pending).
     void Keep(const char* data, std::size_t count);
 
     // Forgets bytes kept from an earlier connection.

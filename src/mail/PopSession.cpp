@@ -1,6 +1,7 @@
 #include "mail/PopSession.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 
@@ -11,6 +12,35 @@
 namespace {
 
 bool BeginsWithOk(const std::string& text) { return text.compare(0, 3, "+OK") == 0; }
+bool BeginsWithErr(const std::string& text) { return text.compare(0, 4, "-ERR") == 0; }
+
+// A refused USER or PASS is about the credentials, unless its response code (RFC 2449,
+// RFC 3206) names another cause: the mailbox in use, logins too soon, the server's trouble.
+bool NamesAnotherCause(const std::string& line)
+{
+    std::string code = line.substr(4, 16);
+    for (char& c : code)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* other : {" [IN-USE]", " [LOGIN-DELAY]", " [SYS/"})
+        if (code.compare(0, std::strlen(other), other) == 0)
+            return true;
+    return false;
+}
+
+// A POP3 reply: one line, "+OK" or "-ERR" and a text.
+class PopReply final : public CReplyShape {
+public:
+    Next Take(const std::string& line) override
+    {
+        m_line = line;
+        return Next::Complete;
+    }
+    std::string Text() const override { return ShownServerText(m_line); }
+    const std::string& Line() const { return m_line; }
+
+private:
+    std::string m_line;
+};
 
 // Field index of text split at each space (two spaces in a row enclose an empty
 // field), numbered from 0. False when the text has fewer fields.
@@ -59,7 +89,7 @@ std::string NoRoomText(int n, std::size_t room)
 }  // namespace
 
 CPopSession::CPopSession(std::unique_ptr<platform::Connection> connection, platform::TlsFactory secure)
-    : m_buffer{}, m_socket(std::move(connection)), m_tlsFactory(std::move(secure))
+    : m_talk(std::move(connection), std::move(secure), CLineReader::LineEnd::CrLf)
 {
 }
 
@@ -67,44 +97,33 @@ CPopSession::~CPopSession() { Close(); }
 
 bool CPopSession::Connect(const std::string& host, unsigned short port)
 {
-    m_reader.Reset();
-    if (!m_socket) {
-        m_strReply = NO_CONNECTION_TEXT;
-        return false;
-    }
-    if (!ConnectSecured(m_socket, m_nSecurity, m_tlsFactory, {host, m_strFingerprint}, port, m_nTimeoutMs, "",
-                        m_strReply))
-        return false;
-    if (!ReadReply())
+    const platform::TlsPeer peer{host, m_strFingerprint};
+    if (!m_talk.Connect(peer, port, m_nSecurity, "") || !ReadReply(nullptr, FailureKind::Refused))
         return false;
     if (m_nSecurity != SECURITY_STARTTLS)
         return true;
     // RFC 2595: STLS right after the greeting; its refusal ends the check.
-    if (!SendCommand("STLS") || !ReadReply())
-        return false;
-    return StartTls(host);
-}
-
-bool CPopSession::StartTls(const std::string& host)
-{
-    // Bytes that came after the "+OK" in plain text are nobody's word: dropped.
-    m_reader.Reset();
-    return StartTlsInPlace(m_socket, m_tlsFactory, {host, m_strFingerprint}, m_nTimeoutMs, m_strReply);
+    return m_talk.Send("STLS", "STLS") && ReadReply(nullptr, FailureKind::Refused) && m_talk.StartTls(peer);
 }
 
 bool CPopSession::Login(const std::string& user, const std::string& pass)
 {
-    if (!SendCommand("USER " + user) || !ReadReply())
+    const std::string userCommand = "USER " + user;
+    const std::string passCommand = "PASS " + pass;
+    // A login that cannot go out whole sends nothing.
+    if (!m_talk.CanSend(userCommand, "USER") || !m_talk.CanSend(passCommand, "PASS"))
         return false;
-    if (!SendCommand("PASS " + pass))
+    if (!m_talk.Send(userCommand, "USER") || !ReadReply(nullptr, FailureKind::LoginRefused))
+        return false;
+    if (!m_talk.Send(passCommand, "PASS", true))
         return false;
     // Sent, whatever the reply: unencrypted, only the loopback keeps it off the network.
     // A peer the connection cannot name counts as elsewhere.
-    m_bPassInPlain = m_nSecurity == SECURITY_NONE && !IsLoopbackAddress(m_socket->PeerAddress());
-    if (!ReadReply())
+    m_bPassInPlain = !m_talk.IsSecured() && !IsLoopbackAddress(m_talk.PeerAddress());
+    if (!ReadReply(nullptr, FailureKind::LoginRefused))
         return false;
     std::string reply;
-    if (!SendCommand("STAT") || !ReadReply(&reply))
+    if (!m_talk.Send("STAT", "STAT") || !ReadReply(&reply, FailureKind::Refused))
         return false;
     std::string count;
     m_nCount = Field(reply, 1, count) ? NumberOf(count) : 0;
@@ -114,58 +133,62 @@ bool CPopSession::Login(const std::string& user, const std::string& pass)
 int CPopSession::GetSize(int n)
 {
     std::string reply;
-    if (!SendCommand(StrFormat("LIST %d", n)) || !ReadReply(&reply))
+    if (!m_talk.Send(StrFormat("LIST %d", n), "LIST") || !ReadReply(&reply, FailureKind::Refused))
         return 0;
     std::string size;
-    return Field(reply, 2, size) ? NumberOf(size) : 0;
+    if (Field(reply, 2, size))
+        return NumberOf(size);
+    m_talk.Refuse(FailureKind::Protocol);
+    return 0;
 }
 
-bool CPopSession::ListUniqueIds(std::vector<std::string>& lines)
+bool CPopSession::UidlLines(std::vector<std::string>& lines)
 {
     lines.clear();
     // The whole listing within the time-out and the least rate, each line within both.
-    TransferDeadline transfer(m_nTimeoutMs, m_nLeastRate);
-    if (!SendCommand("UIDL") || !ReadReply())
+    TransferDeadline transfer(m_talk.Timeout(), m_talk.LeastRate());
+    if (!m_talk.Send("UIDL", "UIDL") || !ReadReply(nullptr, FailureKind::Refused))
         return false;
     const std::size_t maxLines = static_cast<std::size_t>(std::max(m_nCount, 0)) + UIDL_SPARE_LINES;
     std::size_t bytes = 0;
     std::string line;
     for (;;) {
         bool overlong = false;
-        const int left = transfer.Left();
-        const int wait = std::min(m_nTimeoutMs - 1, left) + 1;  // a wait that runs out has passed the end
-        const CLineReader::Result result =
-            left > 0 ? m_reader.ReadLongLine(*m_socket, line, UIDL_MAX_LINE, overlong, Deadline(wait))
-                     : CLineReader::Result::Failed;
-        if (result == CLineReader::Result::Failed) {
-            m_strReply = wait < m_nTimeoutMs && transfer.Left() == 0
-                             ? SlowTransferText("The UIDL listing is not received", transfer.MovedBytes(),
-                                                transfer.ElapsedMs(), m_nTimeoutMs, m_nLeastRate)
-                             : StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
-            Close();
+        switch (m_talk.ReadTextLine(line, UIDL_MAX_LINE, overlong, transfer, "The UIDL listing is not received")) {
+        case CLineReader::Result::Failed:
             return false;
-        }
-        if (result == CLineReader::Result::Closed) {
-            m_strReply = "The UIDL listing was cut short: the server closed the connection before its end";
-            Close();
-            return false;
+        case CLineReader::Result::Closed:
+            return m_talk.GiveUp(FailureKind::ConnectionLost,
+                                 "The UIDL listing was cut short: the server closed the connection before its end");
+        case CLineReader::Result::Line:
+            break;
         }
         transfer.Moved(line.size() + 2);
         if (line == ".")
             return true;
         bytes += line.size();
-        if (overlong || lines.size() == maxLines || bytes > UIDL_MAX_BYTES) {
-            m_strReply = overlong ? StrFormat("The UIDL listing has a line longer than %s bytes",
-                                              std::to_string(UIDL_MAX_LINE).c_str())
-                                  : StrFormat("The UIDL listing goes on past %s lines and %s bytes",
-                                              std::to_string(lines.size()).c_str(), std::to_string(bytes).c_str());
-            Close();  // the rest of the listing would be read as later replies
-            return false;
-        }
+        // The rest of a listing left unread would be read as later replies.
+        if (overlong)
+            return m_talk.GiveUp(FailureKind::TooLarge, StrFormat("The UIDL listing has a line longer than %s bytes",
+                                                                  std::to_string(UIDL_MAX_LINE).c_str()));
+        if (lines.size() == maxLines || bytes > UIDL_MAX_BYTES)
+            return m_talk.GiveUp(FailureKind::TooLarge,
+                                 StrFormat("The UIDL listing goes on past %s lines and %s bytes",
+                                           std::to_string(lines.size()).c_str(), std::to_string(bytes).c_str()));
         if (!line.empty() && line[0] == '.')
             line.erase(0, 1);  // RFC 1939 byte-stuffing
         lines.push_back(line);
     }
+}
+
+bool CPopSession::ListUniqueIds(UidListing& listing)
+{
+    std::vector<std::string> lines;
+    listing = UidListing{};
+    if (!UidlLines(lines))
+        return false;
+    listing = ParseUidListing(lines, m_nCount);
+    return true;
 }
 
 bool CPopSession::Retrieve(int n, char* buffer, std::size_t room, std::size_t* length, const RoomGrower& grow)
@@ -203,38 +226,28 @@ bool CPopSession::ReceiveText(const std::string& command, int n, char* buffer, s
 {
     if (length)
         *length = 0;
-    if (n < 0 || n > m_nCount) {
-        m_strReply = StrFormat("Not exist message %d", n);
-        return false;
-    }
-    if (room == 0) {
-        m_strReply = NoRoomText(n, room);
-        return false;
-    }
+    if (n < 0 || n > m_nCount)
+        return m_talk.Fail(FailureKind::NoSuchMessage, StrFormat("Not exist message %d", n));
+    if (room == 0)
+        return m_talk.Fail(FailureKind::TooLarge, NoRoomText(n, room));
     // The whole command, status line and text, within the time-out and the least rate.
-    TransferDeadline transfer(m_nTimeoutMs, m_nLeastRate);
-    if (!SendCommand(command))
+    TransferDeadline transfer(m_talk.Timeout(), m_talk.LeastRate());
+    if (!m_talk.Send(command, command.substr(0, command.find(' '))))
         return false;
     std::string status;
-    if (!ReadLine(status, Deadline(transfer.Left())))
+    if (!m_talk.ReadLine(status, Deadline(transfer.Left())))
         return false;
-    if (!BeginsWithOk(status)) {
-        m_strReply = ShownServerText(status);
-        return false;
-    }
+    if (!BeginsWithOk(status))
+        return m_talk.Fail(BeginsWithErr(status) ? FailureKind::Refused : FailureKind::Protocol, ShownServerText(status));
 
     // The text goes straight into the caller's buffer: first the bytes that came with
     // the status line, then receives of as much as the room takes, up to kRetrievePiece.
     // One byte of room stays free for the NUL. Every way of failing closes the connection:
     // the rest of the text may still come, and nothing later may take it for a reply.
+    const std::string what = StrFormat("Message %d is not received", n);
     EndLineScanner endLine;
     std::size_t filled = 0;
     bool ok = true;
-    auto fail = [&](std::string text) {
-        m_strReply = std::move(text);
-        Close();
-        ok = false;
-    };
     for (;;) {
         std::size_t space = room - 1 - filled;
         if (space == 0 && grow) {
@@ -246,48 +259,28 @@ bool CPopSession::ReceiveText(const std::string& command, int n, char* buffer, s
             }
         }
         if (space == 0) {
-            fail(NoRoomText(n, room));
+            ok = m_talk.GiveUp(FailureKind::TooLarge, NoRoomText(n, room));
             break;
         }
-        std::size_t piece;
-        std::size_t used;
-        if (m_reader.PendingSize() > 0) {
-            piece = std::min(m_reader.PendingSize(), space);
-            used = endLine.Feed(m_reader.Pending(), piece);
-            if (used != EndLineScanner::npos)
-                piece = used;
-            std::memcpy(buffer + filled, m_reader.Pending(), piece);
-            m_reader.Consume(piece);
-        } else {
-            // Each wait is the time-out, or less where the least rate ends the transfer sooner
-            // (and a millisecond more, so that a wait that runs out has passed that end).
-            const int left = transfer.Left();
-            const int wait = std::min(m_nTimeoutMs - 1, left) + 1;
-            const std::size_t ask = std::min(space, kRetrievePiece);
-            const long got = left > 0 ? m_socket->Receive(buffer + filled, ask, wait) : -1;
-            if (got < 0 && wait < m_nTimeoutMs && transfer.Left() == 0) {
-                fail(SlowTransferText(StrFormat("Message %d is not received", n), transfer.MovedBytes(),
-                                      transfer.ElapsedMs(), m_nTimeoutMs, m_nLeastRate));
-                break;
-            }
-            if (got < 0) {
-                fail(StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError()));
-                break;
-            }
-            if (got == 0) {
-                // A text cut short is no text: what came is kept in the buffer, but the
-                // retrieval fails.
-                fail(StrFormat("The connection closed before the end of message %d: %s bytes arrived", n,
-                               std::to_string(filled).c_str()));
-                break;
-            }
-            piece = static_cast<std::size_t>(got);
-            used = endLine.Feed(buffer + filled, piece);
-            if (used != EndLineScanner::npos) {
-                // Whatever followed the end line belongs to the next reply.
-                m_reader.Keep(buffer + filled + used, piece - used);
-                piece = used;
-            }
+        const long got = m_talk.ReceiveText(buffer + filled, std::min(space, kRetrievePiece), transfer, what);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0) {
+            // A text cut short is no text: what came is kept in the buffer, but the
+            // retrieval fails.
+            ok = m_talk.GiveUp(FailureKind::ConnectionLost,
+                               StrFormat("The connection closed before the end of message %d: %s bytes arrived", n,
+                                         std::to_string(filled).c_str()));
+            break;
+        }
+        std::size_t piece = static_cast<std::size_t>(got);
+        const std::size_t used = endLine.Feed(buffer + filled, piece);
+        if (used != EndLineScanner::npos) {
+            // Whatever followed the end line belongs to the next reply.
+            m_talk.Keep(buffer + filled + used, piece - used);
+            piece = used;
         }
         filled += piece;
         transfer.Moved(piece);
@@ -302,66 +295,18 @@ bool CPopSession::ReceiveText(const std::string& command, int n, char* buffer, s
     return ok;
 }
 
-void CPopSession::Close()
+bool CPopSession::ReadReply(std::string* reply, FailureKind refusal)
 {
-    if (m_socket)
-        m_socket->Close();
-    m_reader.Reset();
-}
-
-bool CPopSession::IsConnected() const { return m_socket && m_socket->IsOpen(); }
-
-bool CPopSession::SendCommand(const std::string& command)
-{
-    const bool isPass = command.compare(0, 5, "PASS ") == 0;
-    if (command.size() > static_cast<std::size_t>(SESSION_MAX_COMMAND)) {
-        const std::string verb = command.substr(0, command.find(' '));
-        m_strReply = StrFormat("sending command %s is failed: longer than %d bytes", verb.c_str(), SESSION_MAX_COMMAND);
+    PopReply line;
+    if (!m_talk.ReadReply(line))
         return false;
-    }
-    if (!m_socket) {
-        m_strReply = NO_CONNECTION_TEXT;
-        return false;
-    }
-    const std::string line = command + "\r\n";
-    if (!m_socket->SendAll(line.data(), line.size(), m_nTimeoutMs)) {
-        const std::string shown = isPass ? std::string("PASS") : command;
-        m_strReply = StrFormat("sending command %s is failed with WinSock error #%d", shown.c_str(), m_socket->LastError());
-        Close();  // a part of the command may have gone out
-        return false;
-    }
-    return true;
-}
-
-bool CPopSession::ReadReply(std::string* reply)
-{
-    std::string line;
-    if (!ReadLine(line))
-        return false;
-    m_strReply = ShownServerText(line);
-    const bool ok = BeginsWithOk(line);
     if (reply)
-        *reply = std::move(line);
-    return ok;
-}
-
-bool CPopSession::ReadLine(std::string& line) { return ReadLine(line, Deadline(m_nTimeoutMs)); }
-
-bool CPopSession::ReadLine(std::string& line, const Deadline& deadline)
-{
-    // The whole line must arrive within the time-out, so a server that trickles an
-    // endless line cannot hold the session either.
-    switch (m_reader.ReadLine(*m_socket, line, deadline)) {
-    case CLineReader::Result::Line:
+        *reply = line.Line();
+    if (BeginsWithOk(line.Line()))
         return true;
-    case CLineReader::Result::Closed:
-        m_strReply = ShownServerText(line);  // what arrived of the line
-        Close();  // the server has gone: nothing more is asked of it
-        return false;
-    case CLineReader::Result::Failed:
-        break;
-    }
-    m_strReply = StrFormat("recv() is failed with WinSock error #%d", m_socket->LastError());
-    Close();  // a reply that comes late would answer the next command
-    return false;
+    if (!BeginsWithErr(line.Line()))
+        return m_talk.Refuse(FailureKind::Protocol);
+    if (refusal == FailureKind::LoginRefused && NamesAnotherCause(line.Line()))
+        refusal = FailureKind::Refused;
+    return m_talk.Refuse(refusal);
 }

@@ -13,6 +13,16 @@ namespace platform {
 // The OS error number that a time-out leaves (WSAETIMEDOUT on Windows, ETIMEDOUT elsewhere).
 int TimedOutErrorNumber();
 
+// What ended a failed call, as far as a caller decides on it; LastError() has its number.
+enum class FailureCause {
+    Other,     // refused, reset, not connected, ...
+    TimedOut,  // its wait ran out
+    Aborted,   // Abort ended it
+};
+
+// The cause that one of the platform's error numbers tells.
+FailureCause FailureCauseOf(int error);
+
 enum class ConnectResult {
     Connected,
     NotResolved,   // the host name did not resolve; LastError() has the resolver's number
@@ -64,6 +74,9 @@ public:
 
     // The OS error number of the last failed call.
     virtual int LastError() const = 0;
+
+    // What ended the last failed call; a stream that cannot tell says Other.
+    virtual FailureCause LastFailureCause() const { return FailureCause::Other; }
 
     // The connected peer's numeric address ("127.0.0.1", "::1"); empty when unknown.
     virtual std::string PeerAddress() const { return {}; }

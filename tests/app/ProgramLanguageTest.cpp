@@ -160,19 +160,25 @@ TEST_F(ProgramLanguageTest, TheTraySaysTheMailAndEveryErrorInTheLanguage)
 
     const struct {
         CheckOutcome outcome;
+        FailureKind kind;
         const char* failure;
         bool forwardFailed;
         const char* shown;
     } errors[] = {
-        {CheckOutcome::NotConnected, "connect() failed with error 111", false, "Cannot reach server pop.example.org"},
-        {CheckOutcome::NotConnected, "TLS failed: no handshake", false, "No secure connection to pop.example.org"},
-        {CheckOutcome::NotLoggedIn, "-ERR no", false, "Server pop.example.org refused the user name or password"},
-        {CheckOutcome::NotTracked, "", false, "Could not check mail on pop.example.org (see the log)"},
-        {CheckOutcome::Unchanged, "", true, "Could not forward mail through smtp.example.org"},
+        {CheckOutcome::NotConnected, FailureKind::Connect, "connect() failed with error 111", false,
+         "Cannot reach server pop.example.org"},
+        {CheckOutcome::NotConnected, FailureKind::Tls, "TLS failed: no handshake", false,
+         "No secure connection to pop.example.org"},
+        {CheckOutcome::NotLoggedIn, FailureKind::LoginRefused, "-ERR no", false,
+         "Server pop.example.org refused the user name or password"},
+        {CheckOutcome::NotTracked, FailureKind::ConnectionLost, "", false,
+         "Could not check mail on pop.example.org (see the log)"},
+        {CheckOutcome::Unchanged, FailureKind::None, "", true, "Could not forward mail through smtp.example.org"},
     };
     for (const auto& e : errors) {
         CheckResult result;
         result.outcome = e.outcome;
+        result.failureKind = e.kind;
         result.failure = e.failure;
         result.forwardFailed = e.forwardFailed;
         result.count = 7;

@@ -14,6 +14,7 @@
 #include "fakes/FakeSmtpServer.h"
 #include "fakes/FakeTls.h"
 #include "fakes/PeerElsewhere.h"
+#include "fakes/PrintFailureKind.h"
 #include "fakes/TempDir.h"
 #include "mail/Security.h"
 #include "mail/Session.h"
@@ -149,6 +150,7 @@ public:
     void Close() override { m_inner->Close(); }
     bool IsOpen() const override { return m_inner->IsOpen(); }
     int LastError() const override { return m_inner->LastError(); }
+    platform::FailureCause LastFailureCause() const override { return m_inner->LastFailureCause(); }
     std::string PeerAddress() const override { return m_inner->PeerAddress(); }
 
 private:
@@ -300,8 +302,11 @@ TEST(MailboxCheckCancel, ACancelledCheckReturnsAtOnceFromASilentServer)
     canceller.join();
 
     EXPECT_EQ(result.outcome, CheckOutcome::NotConnected);
+    EXPECT_EQ(result.failureKind, FailureKind::Cancelled);
     EXPECT_LT(took, std::chrono::seconds(10)) << "the session's own time-out is a minute";
 
     // Once cancelled, a check makes no further connection.
-    EXPECT_EQ(check.Run(nullptr).outcome, CheckOutcome::NotConnected);
+    const CheckResult again = check.Run(nullptr);
+    EXPECT_EQ(again.outcome, CheckOutcome::NotConnected);
+    EXPECT_EQ(again.failureKind, FailureKind::Cancelled);
 }

@@ -61,6 +61,10 @@ public:
 
     bool IsOpen() const override { return m_peer && m_peer->IsOpen(); }
     int LastError() const override { return m_peer ? m_peer->LastError() : m_lastError; }
+    platform::FailureCause LastFailureCause() const override
+    {
+        return m_peer ? m_peer->LastFailureCause() : platform::FailureCauseOf(m_lastError);
+    }
 
 private:
     FakeNetwork& m_network;

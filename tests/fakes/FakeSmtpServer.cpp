@@ -59,6 +59,7 @@ public:
     void Close() override { m_open = false; }
     bool IsOpen() const override { return m_open; }
     int LastError() const override { return m_lastError; }
+    platform::FailureCause LastFailureCause() const override { return platform::FailureCauseOf(m_lastError); }
 
 private:
     void Answer(const std::string& line)

@@ -38,6 +38,7 @@ public:
     void Close() override { m_inner->Close(); }
     bool IsOpen() const override { return m_inner->IsOpen(); }
     int LastError() const override { return m_inner->LastError(); }
+    platform::FailureCause LastFailureCause() const override { return m_inner->LastFailureCause(); }
     std::string PeerAddress() const override { return m_inner->PeerAddress(); }
     std::string FailureText() const override { return m_failure; }
 

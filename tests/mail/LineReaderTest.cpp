@@ -85,6 +85,21 @@ TEST(LineReader, KeepsBytesReceivedPastATextForTheNextLine)
     EXPECT_EQ(std::string(reader.Pending(), reader.PendingSize()), "");
 }
 
+// What a caller took of the pending bytes and gives back comes before the rest of them.
+TEST(LineReader, BytesGivenBackGoBeforeThoseStillPending)
+{
+    PiecesConnection connection({"one\r\ntext.\r\nnext\r\n"});
+    char buffer[32];
+    CLineReader reader(buffer, sizeof buffer, CLineReader::LineEnd::CrLf);
+    std::string line;
+    ASSERT_EQ(reader.ReadLine(connection, line, Deadline(1000)), CLineReader::Result::Line);
+    const std::string taken(reader.Pending(), 9);  // "text.\r\nne"
+    reader.Consume(taken.size());
+    reader.Keep(taken.data() + 7, 2);  // "ne": past the text's end
+    ASSERT_EQ(reader.ReadLine(connection, line, Deadline(1000)), CLineReader::Result::Line);
+    EXPECT_EQ(line, "next");
+}
+
 TEST(LineReader, LineLongerThanTheBuffer)
 {
     // 8-byte buffer: a long line keeps its first 6 bytes, the rest up to its end is dropped.

@@ -69,6 +69,10 @@ public:
     }
     bool IsOpen() const override { return m_real->IsOpen(); }
     int LastError() const override { return m_error == -1 ? m_real->LastError() : m_error; }
+    platform::FailureCause LastFailureCause() const override
+    {
+        return m_error == -1 ? m_real->LastFailureCause() : platform::FailureCauseOf(m_error);
+    }
 
 private:
     Faults& m_faults;
@@ -375,49 +379,50 @@ const SendFailureCase kSendFailureCases[] = {
 INSTANTIATE_TEST_SUITE_P(PopSession, PopSendFailure, ::testing::ValuesIn(kSendFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The command, CR LF and a NUL fill the 4096-byte buffer at most: 4093 bytes of command.
-struct CommandLengthCase {
+// A login goes out whole or not at all: a command longer than the buffer takes (the
+// command, CR LF and a NUL fill the 4096-byte buffer at most: 4093 bytes of command), or
+// one whose user name or password holds a line break (which would end the command early
+// and send the rest as a command of its own), is refused before USER is sent.
+struct UnsendableLoginCase {
     const char* name;
-    std::size_t userLength;
-    std::size_t passLength;
-    bool userSent;
-    bool passSent;
+    std::string user;
+    std::string pass;
+    bool sent;
     std::string text;
 };
 
-void PrintTo(const CommandLengthCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const UnsendableLoginCase& c, std::ostream* out) { *out << c.name; }
 
-class PopCommandLength : public PopSessionTest, public ::testing::WithParamInterface<CommandLengthCase> {};
+class PopUnsendableLogin : public PopSessionTest, public ::testing::WithParamInterface<UnsendableLoginCase> {};
 
-TEST_P(PopCommandLength, LongerThanTheBufferIsRefusedUnsent)
+TEST_P(PopUnsendableLogin, IsRefusedWithNothingSent)
 {
-    const CommandLengthCase& c = GetParam();
-    const std::string user(c.userLength, 'u');
-    const std::string pass(c.passLength, 'p');
+    const UnsendableLoginCase& c = GetParam();
     server.Send("+OK ready\r\n");
-    if (c.userSent)
-        server.ReadLine().Send("+OK\r\n");
-    if (c.passSent)
-        server.ReadLine().Send("-ERR no\r\n");
+    if (c.sent)
+        server.ReadLine().Send("+OK\r\n").ReadLine().Send("-ERR no\r\n");
     ASSERT_TRUE(Connect());
-    EXPECT_FALSE(session.Login(user, pass));
+    EXPECT_FALSE(session.Login(c.user, c.pass));
     EXPECT_EQ(session.GetError(), c.text);
-    std::string expected;
-    if (c.userSent)
-        expected += "USER " + user + "\r\n";
-    if (c.passSent)
-        expected += "PASS " + pass + "\r\n";
-    EXPECT_EQ(Sent(), expected);
+    EXPECT_EQ(session.GetFailureKind(), c.sent ? FailureKind::LoginRefused : FailureKind::BadArgument);
+    EXPECT_EQ(session.GetError().find(c.pass), std::string::npos);
+    EXPECT_TRUE(session.IsConnected()) << "the session is still in step";
+    EXPECT_EQ(Sent(), c.sent ? "USER " + c.user + "\r\nPASS " + c.pass + "\r\n" : "");
 }
 
-const CommandLengthCase kCommandLengthCases[] = {
-    {"LongestUser", 4088, 1, true, true, "-ERR no"},
-    {"UserOneTooLong", 4089, 1, false, false, "sending command USER is failed: longer than 4093 bytes"},
-    {"LongestPass", 1, 4088, true, true, "-ERR no"},
-    {"PassOneTooLong", 1, 4089, true, false, "sending command PASS is failed: longer than 4093 bytes"},
+const UnsendableLoginCase kUnsendableLoginCases[] = {
+    {"LongestUser", std::string(4088, 'u'), "p", true, "-ERR no"},
+    {"UserOneTooLong", std::string(4089, 'u'), "p", false, "sending command USER is failed: longer than 4093 bytes"},
+    {"LongestPass", "u", std::string(4088, 'p'), true, "-ERR no"},
+    {"PassOneTooLong", "u", std::string(4089, 'p'), false, "sending command PASS is failed: longer than 4093 bytes"},
+    {"UserWithCrLf", "test\r\nDELE 1", "s3cr3t-pw", false, "sending command USER is failed: it holds a line break"},
+    {"UserWithLoneLf", "test\nDELE 1", "s3cr3t-pw", false, "sending command USER is failed: it holds a line break"},
+    {"PassWithCrLf", "test", "s3cr3t\r\nDELE 1", false, "sending command PASS is failed: it holds a line break"},
+    {"PassWithLoneCr", "test", "s3cr3t\rDELE 1", false, "sending command PASS is failed: it holds a line break"},
+    {"PassEndingInLf", "test", "s3cr3t-pw\n", false, "sending command PASS is failed: it holds a line break"},
 };
 
-INSTANTIATE_TEST_SUITE_P(PopSession, PopCommandLength, ::testing::ValuesIn(kCommandLengthCases),
+INSTANTIATE_TEST_SUITE_P(PopSession, PopUnsendableLogin, ::testing::ValuesIn(kUnsendableLoginCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- GetSize -------------------------------------------------------------------------

@@ -314,6 +314,10 @@ public:
     void Close() override { m_inner->Close(); }
     bool IsOpen() const override { return m_inner->IsOpen(); }
     int LastError() const override { return m_timedOut ? platform::TimedOutErrorNumber() : m_inner->LastError(); }
+    platform::FailureCause LastFailureCause() const override
+    {
+        return m_timedOut ? platform::FailureCause::TimedOut : m_inner->LastFailureCause();
+    }
 
 private:
     static constexpr std::size_t kPiece = 4096;
@@ -380,16 +384,36 @@ TEST_F(SmtpLateReplyTest, ToMailFrom)
     ExpectTheNextMailSendsNothing("MAIL FROM:<from@mail.test>\r\n");
 }
 
-TEST_F(SmtpSessionTest, CommandTooLongSendsNothing)
+// A transaction whose addresses cannot go out in their commands is not begun: no MAIL
+// FROM is left open for the next mail to meet.
+TEST_F(SmtpSessionTest, AddressesThatCannotGoOutSendNothing)
 {
-    Greet().ReadLine().Send("250 2.1.0 Ok\r\n").Stall();
-    ASSERT_TRUE(Connect());
     const std::string longAddress = std::string(SESSION_MAX_COMMAND, 'a') + "@mail.test";
-    EXPECT_FALSE(session->SendMail("from@mail.test", longAddress, "x", 1));
-    EXPECT_EQ(session->GetError(), "sending command RCPT TO: is failed: longer than 4093 bytes");
-    EXPECT_FALSE(session->SendMail(longAddress, "to@mail.test", "x", 1));
-    EXPECT_EQ(session->GetError(), "sending command MAIL FROM: is failed: longer than 4093 bytes");
-    EXPECT_EQ(Transcript(), "HELO Quillbox\r\nMAIL FROM:<from@mail.test>\r\n");
+    const struct {
+        const char* what;
+        std::string from, to;
+        std::string text;
+    } cases[] = {
+        {"a recipient too long", "from@mail.test", longAddress, "sending command RCPT TO: is failed: longer than 4093 bytes"},
+        {"a sender too long", longAddress, "to@mail.test", "sending command MAIL FROM: is failed: longer than 4093 bytes"},
+        {"a recipient that smuggles a command", "from@mail.test", "to@mail.test>\r\nRCPT TO:<other@mail.test",
+         "sending command RCPT TO: is failed: it holds a line break"},
+        {"a sender with a lone LF", "from@mail.test>\nDATA", "to@mail.test",
+         "sending command MAIL FROM: is failed: it holds a line break"},
+        {"a recipient with a lone CR", "from@mail.test", "to@mail.test\r", "sending command RCPT TO: is failed: it holds a line break"},
+    };
+    Greet();
+    Accept().ReadLine();
+    ASSERT_TRUE(Connect());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(session->SendMail(c.from, c.to, "x", 1));
+        EXPECT_EQ(session->GetError(), c.text);
+        EXPECT_EQ(session->GetFailureKind(), FailureKind::BadArgument);
+    }
+    // The conversation is still in step: the next mail goes through.
+    ASSERT_TRUE(Send("ok\r\n")) << session->GetError();
+    EXPECT_EQ(Transcript(), "HELO Quillbox\r\n" + Transaction("ok\r\n"));
 }
 
 TEST_F(SmtpSessionTest, LongestCommandFits)
@@ -401,15 +425,6 @@ TEST_F(SmtpSessionTest, LongestCommandFits)
     ASSERT_TRUE(Connect());
     EXPECT_FALSE(session->SendMail("from@mail.test", address, "x", 1));
     EXPECT_EQ(session->GetError(), "550 no");
-}
-
-TEST_F(SmtpSessionTest, AddressWithALineBreakSendsNothing)
-{
-    Greet().ReadLine().Send("250 2.1.0 Ok\r\n").Stall();
-    ASSERT_TRUE(Connect());
-    EXPECT_FALSE(session->SendMail("from@mail.test", "to@mail.test>\r\nRCPT TO:<other@mail.test", "x", 1));
-    EXPECT_EQ(session->GetError(), "sending command RCPT TO: is failed: it holds a line break");
-    EXPECT_EQ(Transcript(), "HELO Quillbox\r\nMAIL FROM:<from@mail.test>\r\n");
 }
 
 TEST(SmtpSessionConnect, ReportsRefusedAndUnresolvedHosts)

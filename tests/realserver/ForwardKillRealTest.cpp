@@ -125,14 +125,13 @@ TEST(ForwardKillReal, EveryMessageArrivesAtLeastOnceAndAtMostTwice)
     // The ids the server gives the messages, to name the ones that were due.
     CPopSession pop{platform::CreateTcpConnection(), platform::CreateTlsConnection};
     ASSERT_TRUE(pop.Connect(servers.popHost, servers.popPort) && pop.Login(mailbox->user, "secret")) << pop.GetError();
-    std::vector<std::string> lines;
-    ASSERT_TRUE(pop.ListUniqueIds(lines)) << pop.GetError();
+    UidListing listing;
+    ASSERT_TRUE(pop.ListUniqueIds(listing)) << pop.GetError();
     std::map<int, std::string> idOfNumber;  // by the number in the subject
-    for (const std::string& line : lines) {
-        const int n = std::atoi(line.c_str());
+    for (const auto& [n, id] : listing.ids) {
         std::vector<char> text(64 * 1024);
         ASSERT_TRUE(pop.Retrieve(n, text.data(), text.size())) << pop.GetError();
-        idOfNumber[NumberOf(text.data(), mailbox->tag)] = line.substr(line.find(' ') + 1);
+        idOfNumber[NumberOf(text.data(), mailbox->tag)] = id;
     }
     pop.Close();
 

@@ -32,6 +32,7 @@ public:
     void Abort() override { m_inner->Abort(); }
     bool IsOpen() const override { return m_inner->IsOpen(); }
     int LastError() const override { return m_inner->LastError(); }
+    platform::FailureCause LastFailureCause() const override { return m_inner->LastFailureCause(); }
     std::string PeerAddress() const override { return m_inner->PeerAddress(); }
     std::string FailureText() const override { return m_inner->FailureText(); }
 

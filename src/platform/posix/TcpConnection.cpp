@@ -20,6 +20,11 @@ namespace platform {
 
 int TimedOutErrorNumber() { return ETIMEDOUT; }
 
+FailureCause FailureCauseOf(int error)
+{
+    return error == ETIMEDOUT ? FailureCause::TimedOut : error == ECANCELED ? FailureCause::Aborted : FailureCause::Other;
+}
+
 namespace {
 
 // getaddrinfo reports its own codes; give the numbers that the resolver's
@@ -185,6 +190,7 @@ public:
 
     bool IsOpen() const override { return m_fd >= 0; }
     int LastError() const override { return m_lastError; }
+    FailureCause LastFailureCause() const override { return FailureCauseOf(m_lastError); }
     std::string PeerAddress() const override { return m_fd >= 0 ? m_peer : std::string(); }
 
 private:

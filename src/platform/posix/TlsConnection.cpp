@@ -195,6 +195,7 @@ public:
 
     bool IsOpen() const override { return m_inner->IsOpen(); }
     int LastError() const override { return m_lastError; }
+    FailureCause LastFailureCause() const override { return FailureCauseOf(m_lastError); }
     std::string PeerAddress() const override { return m_inner->PeerAddress(); }
     std::string FailureText() const override { return m_failure; }
 

@@ -12,6 +12,11 @@ namespace platform {
 
 int TimedOutErrorNumber() { return WSAETIMEDOUT; }
 
+FailureCause FailureCauseOf(int error)
+{
+    return error == WSAETIMEDOUT ? FailureCause::TimedOut : error == WSAECANCELLED ? FailureCause::Aborted : FailureCause::Other;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -156,6 +161,7 @@ public:
 
     bool IsOpen() const override { return m_socket != INVALID_SOCKET; }
     int LastError() const override { return m_lastError; }
+    FailureCause LastFailureCause() const override { return FailureCauseOf(m_lastError); }
     std::string PeerAddress() const override { return m_socket != INVALID_SOCKET ? m_peer : std::string(); }
 
 private:
