@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/Cp1251.h"
 #include "base/Format.h"
 #include "text/Texts.h"
 
@@ -69,6 +70,14 @@ bool Unescaped(const std::string& text, std::string& out)
     return !out.empty();
 }
 
+// Earlier versions held texts in Windows-1251: a name that code page can spell is named
+// by its bytes there, so that a store such a version kept is found again.
+std::string AsEarlierVersionsHeldIt(const std::string& text)
+{
+    const std::string cp1251 = Utf8ToCp1251(text);
+    return Cp1251ToUtf8(cp1251) == text ? cp1251 : text;
+}
+
 std::vector<std::string> Lines(const std::string& text, bool& endsWithLineFeed)
 {
     std::vector<std::string> lines;
@@ -91,7 +100,8 @@ std::vector<std::string> Lines(const std::string& text, bool& endsWithLineFeed)
 
 std::string CSeenStore::MailboxName(const std::string& server, std::uint32_t port, const std::string& user)
 {
-    return Escaped(server) + ":" + std::to_string(port) + ":" + Escaped(user);
+    return Escaped(AsEarlierVersionsHeldIt(server)) + ":" + std::to_string(port) + ":" +
+           Escaped(AsEarlierVersionsHeldIt(user));
 }
 
 std::string CSeenStore::FileName(const std::string& mailbox)

@@ -10,6 +10,7 @@ icon over D-Bus or docked in an XEmbed tray, and through its windows with xdotoo
     record-sound            records what the null sink plays from now on
     profile {NAME: VALUE} [{SECTION: {NAME: VALUE}}]  the program's profile,
                             {WORK}/config/Ferrowind/quillbox.conf: section Setting, and more
+    earlier-profile ...     the same in Windows-1251, as an earlier version wrote it
     language VALUE          LANGUAGE for the next starts: the user's language, which the
                             program speaks ("ru" unless a scenario says otherwise; "" unsets)
     start [without-bus]     starts quillbox (without the session bus: no tray host to find)
@@ -49,7 +50,8 @@ Queries besides wait-tooltip:
     windows TITLE           how many windows titled TITLE show
     file PATH               "present" or "absent"
     text PATH               the file's text (UTF-8, line ends as they are)
-    profile-value NAME [SECTION]  NAME's value in the profile's section (Setting)
+    profile-value NAME [SECTION]  NAME's value in the profile's section (Setting), the
+                            profile read as UTF-8
     profile-sections        the profile's sections, one per line
     mode PATH               the file's mode bits, in octal
     sound-peak              ends the recording: its largest amplitude, 0 to 1
@@ -180,14 +182,17 @@ class QtDriver:
         self.helpers.append(self.recorder)
         return True, ""
 
-    def drive_profile(self, values, sections=None):
+    def drive_profile(self, values, sections=None, encoding="utf-8"):
         self.profile.parent.mkdir(parents=True, exist_ok=True)
         text = ""
         for section, keys in {"Setting": values, **(sections or {})}.items():
             text += f"[{section}]\n" + "".join(f"{k}={v}\n" for k, v in keys.items())
-        self.profile.write_bytes(text.encode("cp1251"))  # the program's texts, byte for byte
+        self.profile.write_bytes(text.encode(encoding))
         self.profile.chmod(0o600)
         return True, ""
+
+    def drive_earlier_profile(self, values, sections=None):
+        return self.drive_profile(values, sections, "cp1251")
 
     def session(self):
         """The environment of the session's programs: its bus is the scenario's own once it
@@ -467,8 +472,8 @@ class QtDriver:
 
     def profile_lines(self):
         try:
-            return self.profile.read_bytes().decode("cp1251").splitlines()
-        except OSError:
+            return self.profile.read_bytes().decode("utf-8").splitlines()
+        except (OSError, UnicodeDecodeError):
             return []
 
     def profile_section(self, section):
