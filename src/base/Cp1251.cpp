@@ -67,6 +67,12 @@ std::string Utf8ToCp1251(const std::string& text)
     return out;
 }
 
+std::string Cp1251OrUtf8(const std::string& text)
+{
+    const std::string cp1251 = Utf8ToCp1251(text);
+    return Cp1251ToUtf8(cp1251) == text ? cp1251 : text;
+}
+
 std::string ToValidUtf8(const std::string& text)
 {
     std::string out;

@@ -17,6 +17,11 @@ std::string Cp1251ToUtf8(const std::string& text);
 // already, as the bytes of a server's reply may be).
 std::string Utf8ToCp1251(const std::string& text);
 
+// The text in Windows-1251 when the code page has every character of it, as earlier
+// versions held every text, else as it is: for a name that must stay what such a version
+// made of it (a file of its own, a key derived from it).
+std::string Cp1251OrUtf8(const std::string& text);
+
 // The text in valid UTF-8: its UTF-8 characters as they are, and each byte that begins
 // none as the Windows-1251 character it stands for (text of an earlier version, or a
 // server's reply in that code page).

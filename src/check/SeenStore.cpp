@@ -70,14 +70,6 @@ bool Unescaped(const std::string& text, std::string& out)
     return !out.empty();
 }
 
-// Earlier versions held texts in Windows-1251: a name that code page can spell is named
-// by its bytes there, so that a store such a version kept is found again.
-std::string AsEarlierVersionsHeldIt(const std::string& text)
-{
-    const std::string cp1251 = Utf8ToCp1251(text);
-    return Cp1251ToUtf8(cp1251) == text ? cp1251 : text;
-}
-
 std::vector<std::string> Lines(const std::string& text, bool& endsWithLineFeed)
 {
     std::vector<std::string> lines;
@@ -100,8 +92,8 @@ std::vector<std::string> Lines(const std::string& text, bool& endsWithLineFeed)
 
 std::string CSeenStore::MailboxName(const std::string& server, std::uint32_t port, const std::string& user)
 {
-    return Escaped(AsEarlierVersionsHeldIt(server)) + ":" + std::to_string(port) + ":" +
-           Escaped(AsEarlierVersionsHeldIt(user));
+    // As earlier versions named it, so that a store such a version kept is found again.
+    return Escaped(Cp1251OrUtf8(server)) + ":" + std::to_string(port) + ":" + Escaped(Cp1251OrUtf8(user));
 }
 
 std::string CSeenStore::FileName(const std::string& mailbox)

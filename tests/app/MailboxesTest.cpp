@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/Utf8.h"
 #include "fakes/TestMainDlg.h"
 
 namespace {
@@ -72,11 +73,34 @@ TEST_F(MailboxesTest, TheTooltipGivesTheTotalAndEachMailboxByNameWhileItFits)
     app.dlg.RunAllChecks();
     EXPECT_EQ(Tip(), "Получена новая почта (3): Дом 3");
 
-    // Names too long for the tooltip's 128 bytes: the total alone, as with one mailbox.
+    // Names too long for the tooltip's 127 characters (UTF-16 units, as the Windows shell
+    // counts them; one beyond its first plane takes two): the total alone, as with one
+    // mailbox.
     app.pop.SetMessageCount(1);
-    app.dlg.m_boxes[0].m_strName = std::string(120, 'n');
-    app.dlg.RunAllChecks();
-    EXPECT_EQ(Tip(), "Получена новая почта (4)  ");
+    const std::string before = "Получена новая почта (4): user@pop.example.org 1, ";  // 50, and " 3" after the name
+    std::string letters, emoji = "x";
+    for (int i = 0; i < 75; ++i)
+        letters += "я";
+    for (int i = 0; i < 37; ++i)
+        emoji += "📬";
+    const struct {
+        std::string name;
+        std::string tip;
+    } cases[] = {
+        {letters, before + letters + " 3"},  // 127 units in 202 bytes
+        {letters + "я", "Получена новая почта (4)  "},
+        {emoji, before + emoji + " 3"},      // 127 units
+        {emoji + "x", "Получена новая почта (4)  "},
+        {std::string(120, 'n'), "Получена новая почта (4)  "},
+    };
+    for (const auto& c : cases) {
+        app.dlg.m_boxes[0].m_strName = c.name;
+        home.SetMessageCount(0);  // a change of the count makes the tip anew
+        app.dlg.RunAllChecks();
+        home.SetMessageCount(3);
+        app.dlg.RunAllChecks();
+        EXPECT_EQ(Tip(), c.tip) << c.name;
+    }
 
     app.pop.SetMessageCount(0);
     home.SetMessageCount(0);
@@ -137,6 +161,22 @@ TEST_F(MailboxesTest, AFailingMailboxIsNamedAndTheOthersMailStillShows)
     home.reachable = true;
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
     EXPECT_EQ(ShownTip(), "Получена новая почта (2): user@pop.example.org 2");
+}
+
+TEST_F(MailboxesTest, AnErrorTooLongForTheTooltipIsCutBetweenCharacters)
+{
+    std::string name;
+    for (int i = 0; i < 100; ++i)
+        name += "✉📬";  // three units each
+    app.dlg.m_boxes[0].m_strName = name;
+    home.reachable = false;
+    app.dlg.RunAllChecks();
+    // 42 pairs and the envelope of the 43rd fill the 127 units; its mailbox, two more, is left out.
+    EXPECT_EQ(ShownTip(), name.substr(0, 42 * 7) + "✉");
+    // The notification's text has room for the whole line.
+    const auto& told = app.window.trayCalls.back().record;
+    ASSERT_TRUE(told.uFlags & ui::TRAY_INFO_VALID);
+    EXPECT_EQ(told.info, FitUtf16Units(name + ": Нет связи с сервером pop.home.example", ui::TRAY_INFO_TEXT_UNITS));
 }
 
 TEST_F(MailboxesTest, NewMailInAFurtherMailboxIsToldUnderItsName)

@@ -37,6 +37,14 @@ TEST(Cp1251, MarksACharacterItLacksAndKeepsBytesThatAreNoUtf8)
         EXPECT_EQ(Utf8ToCp1251(c.utf8), c.cp1251) << c.utf8;
 }
 
+TEST(Cp1251, AnEarlierVersionsFormIsTheCodePagesWhereItHasEveryCharacter)
+{
+    EXPECT_EQ(Cp1251OrUtf8("quillbox"), "quillbox");
+    EXPECT_EQ(Cp1251OrUtf8("почта №2"), "\xEF\xEE\xF7\xF2\xE0 \xB9\x32");
+    EXPECT_EQ(Cp1251OrUtf8("почта 邮件"), "почта 邮件");
+    EXPECT_EQ(Cp1251OrUtf8("Zoë"), "Zoë");
+}
+
 TEST(Cp1251, ValidUtf8KeepsUtf8AndReadsOtherBytesInTheCodePage)
 {
     const struct {

@@ -72,7 +72,7 @@ from pathlib import Path
 
 import dbus
 
-from scenario import above, below, containing, main, other_than
+from scenario import above, all_of, below, containing, main, other_than
 
 HERE = Path(__file__).resolve().parent
 _spec = importlib.util.spec_from_file_location("sni_host", HERE.parent.parent / "scripts" / "qt-gui" / "sni-host.py")
@@ -537,6 +537,16 @@ FURTHER = {
                  "pass": "none", "timeout": 1000},
 }
 SEVERAL = "Получена новая почта (8): {POP3_USER}@{POP3_HOST} 4, Дом 4"
+
+
+# Mailboxes named in four scripts behind a first one with the Cyrillic password.
+def _box(name, user="{POP3_USER}", password="{POP3_PASS}"):
+    return {"name": name, "server": "{POP3_HOST}", "portPOP": "{POP3_PORT}", "user": user, "pass": password,
+            "timeout": 1000}
+
+
+SCRIPTS = {"Mailbox2": _box("Zoë Čapek"), "Mailbox3": _box("Почта"), "Mailbox4": _box("邮件 ✉📬")}
+IN_EVERY_SCRIPT = "Получена новая почта (16): {POP3_CYRILLIC_USER}@{POP3_HOST} 4, Zoë Čapek 4, Почта 4, 邮件 ✉📬 4"
 RUSSIAN_MENU = "Настройки\nПроверить почту (gray)\nСмотреть журнал (gray)\n-\nО программе\n-\nВыход"
 NO_TRAY = ("На рабочем столе нет области уведомлений (трея), и значку Quillbox негде показаться. Quillbox работает "
            "и покажет значок, как только она появится; его настройки открывает повторный запуск Quillbox. В GNOME "
@@ -565,11 +575,65 @@ SCENARIOS = {
         ("drive", "keys", "Return"),  # "Выход"
         ("drive", "wait-exit", 3),
     ],
+    # Passwords and names beyond ASCII. Through the profile: the Cyrillic password logs in,
+    # and the names of four scripts show in the tooltip and the notifications. Through the
+    # sheet, by the keyboard: a mailbox added under a name of emoji and CJK with the Latin
+    # password, stored as typed, which logs in too.
+    "PasswordsAndNamesInEveryScript": [
+        ("drive", "fake-programs"),
+        ("drive", "notification-server"),
+        ("drive", "profile", {**PROFILE, "user": "{POP3_CYRILLIC_USER}", "pass": "{POP3_CYRILLIC_PASS}"}, SCRIPTS),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("expect", "the tooltip names each mailbox in its script", ("wait-tooltip", IN_EVERY_SCRIPT, 15),
+         IN_EVERY_SCRIPT),
+        ("drive", "sleep", 0.5),
+        ("expect", "the notifications name them", ("notifications", 0),
+         all_of(*(containing(f"Quillbox: {name} | Получена новая почта (4)")
+                  for name in ("Zoë Čapek", "Почта", "邮件 ✉📬")))),
+        ("drive", "menu-click", "Настройки"),
+        ("drive", "wait-window", "Настройки", 5),
+        ("drive", "keys", "ctrl+Tab ctrl+Tab ctrl+Tab"),
+        ("drive", "sleep", 0.4),
+        ("shot", "settings-4-every-script"),
+        ("drive", "keys", "Tab space"),  # "Добавить…"
+        ("drive", "wait-window", "Почтовый ящик", 5),
+        ("drive", "type", "✉📬 邮件"),
+        ("drive", "keys", "Tab"),
+        ("drive", "type", "{POP3_HOST}"),
+        ("drive", "keys", "Tab ctrl+a"),
+        ("drive", "type", "{POP3_PORT}"),
+        ("drive", "keys", "Tab"),
+        ("drive", "type", "{POP3_LATIN_USER}"),
+        ("drive", "keys", "Tab"),
+        ("drive", "type", "{POP3_LATIN_PASS}"),
+        ("drive", "keys", "Tab ctrl+a"),
+        ("drive", "type", "1"),
+        ("drive", "sleep", 0.3),
+        ("shot", "mailbox-dialog-every-script"),
+        ("drive", "keys", "Return"),  # OK
+        ("drive", "wait-no-window", "Почтовый ящик", 5),
+        ("drive", "keys", "shift+Tab Return"),  # from Добавить… to the list, and "Сохранить"
+        ("drive", "wait-no-window", "Настройки", 5),
+        ("drive", "wait-line", "{WORK}/config/Ferrowind/quillbox.conf", "[Mailbox5]", 5),  # saved
+        ("expect", "the typed name saved", ("profile-value", "name", "Mailbox5"), "✉📬 邮件"),
+        ("expect", "the names the profile had kept", tuple(("profile-value", "name", f"Mailbox{n}") for n in (2, 3, 4)),
+         "Zoë Čapek Почта 邮件 ✉📬"),
+        ("expect", "the typed password logs in", ("wait-tooltip", ", ✉📬 邮件 4", 15),
+         IN_EVERY_SCRIPT.replace("(16)", "(20)") + ", ✉📬 邮件 4"),
+        ("drive", "sleep", 0.5),
+        ("expect", "and the new mailbox is told by its name", ("notifications", 0),
+         containing("Quillbox: ✉📬 邮件 | Получена новая почта (4)")),
+        ("drive", "menu-click", "Выход"),
+        ("drive", "wait-exit", 10),
+    ],
     # The page "Ящики" of the settings sheet, by the keyboard: a mailbox added in its
     # dialog, then changed, the one the profile had removed, and Save: the new mailbox in
-    # the section the removed one left, its password protected.
+    # the section the removed one left, its password protected. The profile is one an
+    # earlier version wrote in Windows-1251: read as it was, and UTF-8 once saved.
     "MailboxesInTheSettingsSheet": [
-        ("drive", "profile", QUIET, {"Mailbox2": {"name": "Дом", "server": "pop.home.example", "user": "ivan.h"}}),
+        ("drive", "earlier-profile", {**QUIET, "command": "{WORK}/клиент почты"},
+         {"Mailbox2": {"name": "Дом", "server": "pop.home.example", "user": "ivan.h"}}),
         ("drive", "start"),
         ("drive", "wait-item", 10),
         ("drive", "menu-click", "Настройки"),
@@ -622,6 +686,8 @@ SCENARIOS = {
         ("expect", "checked and forwarded", (("profile-value", "checked", "Mailbox2"),
                                              ("profile-value", "forwarded", "Mailbox2")), "1 1"),
         ("expect", "the first mailbox kept", ("profile-value", "server"), "{POP3_HOST}"),
+        ("expect", "the earlier version's text kept, in UTF-8 now", ("profile-value", "command"),
+         "{WORK}/клиент почты"),
         ("drive", "menu-click", "Выход"),
         ("drive", "wait-exit", 10),
     ],
