@@ -8,7 +8,7 @@ icon over D-Bus or docked in an XEmbed tray, and through its windows with xdotoo
                             {WORK}/new-mail.ran
     sound                   a new-mail sound, {WORK}/new-mail.wav
     record-sound            records what the null sink plays from now on
-    profile {NAME: VALUE} [{SECTION: {NAME: VALUE}}]  the program's profile,
+    profile {NAME: VALUE} [{SECTION: {NAME: VALUE}}]  the program's profile in UTF-8,
                             {WORK}/config/Ferrowind/quillbox.conf: section Setting, and more
     earlier-profile ...     the same in Windows-1251, as an earlier version wrote it
     language VALUE          LANGUAGE for the next starts: the user's language, which the
