@@ -1,7 +1,8 @@
 #pragma once
 // The Windows-1251 code page, for the edges where its bytes are fixed: the Windows
-// journal file, and texts an earlier version stored in it (the Linux profile file). Inside,
-// text is UTF-8.
+// journal file, and texts an earlier version stored in it (the Linux profile file, a
+// password it protected). Inside, text is UTF-8; a byte in it that begins no UTF-8
+// character (a server's reply may hold any) is taken as this code page's.
 #include <cstdint>
 #include <string>
 
