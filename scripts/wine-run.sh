@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs a Windows program under Wine the way Quillbox expects Windows to be: code page 1251
-# (Wine takes it from the locale's name) with UTF-8 Unix file names, and no debug output.
+# Runs a Windows program under Wine as a Russian Windows runs it: code page 1251 (Wine takes
+# it from the locale's name; the ANSI calls of earlier versions stored the profile in it)
+# with UTF-8 Unix file names, and no debug output.
 #   scripts/wine-run.sh program.exe [arguments]     also: wine-run.sh wineboot, reg, ...
 # The user interface language is Russian too, unless QUILLBOX_WINE_UI_LOCALE names another
 # locale (en_US.UTF-8): Wine takes that language from LC_MESSAGES, the code page stays.

@@ -37,7 +37,8 @@ start_desktop_session() {
   session_wait_for 10 test -s "$root/display" || { echo "desktop-session: Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$(cat "$root/display")"
 
-  dbus-daemon --session --fork --nopidfile --address="unix:path=$root/bus" --print-pid=1 >"$root/dbus.pid"
+  dbus-daemon --config-file="$here_session/session-bus.conf" --fork --nopidfile --address="unix:path=$root/bus" \
+    --print-pid=1 >"$root/dbus.pid"
   session_pids+=("$(cat "$root/dbus.pid")")
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$root/bus"
   "$here_session/sni-host.py" serve >"$root/sni.out" 2>&1 &

@@ -26,7 +26,8 @@ class Dovecot:
     ssl: str = "no"              # no, yes or required
     cert: Path = None            # CERT.crt and CERT.key
     auth_for_postfix: bool = False
-    users: dict = field(default_factory=lambda: {"test": "secret"})
+    users: dict = field(default_factory=lambda: {"test": "secret"})  # passwords in UTF-8, as clients send them
+    filled: tuple = ("test",)    # the users whose mailboxes hold the messages
     imap_port: int = 0           # IMAP, plain text (STARTTLS unless ssl is "no"); 0 for none
     imaps_port: int = 0          # IMAP, implicit TLS; 0 for none
     lmtp_port: int = 0           # LMTP on 127.0.0.1, delivering to USER or USER+FOLDER; 0 for none
@@ -158,9 +159,9 @@ doveadm_api_key = {self.admin_key}
         return text
 
     def start(self, messages, folders=None):
-        """A fresh instance whose user "test" holds messages (texts with LF line ends) in
-        its inbox and those of folders (a name and its messages each), written straight
-        into cur/ as the server would have filed them."""
+        """A fresh instance whose filled users each hold messages (texts with LF line ends)
+        in their inbox and those of folders (a name and its messages each), written
+        straight into cur/ as the server would have filed them."""
         self.stop()
         shutil.rmtree(self.folder, ignore_errors=True)
         for sub in ("run", "state", "log", "index"):
@@ -168,12 +169,13 @@ doveadm_api_key = {self.admin_key}
         for user in self.users:
             for sub in ("cur", "new", "tmp"):
                 (self.maildir(user) / sub).mkdir(parents=True)
-        for folder, texts in [("", messages), *(folders or {}).items()]:
-            box = self.maildir() / (f".{folder}" if folder else "")
-            for sub in ("cur", "new", "tmp"):
-                (box / sub).mkdir(parents=True, exist_ok=True)
-            for n, text in enumerate(texts, 1):
-                process.write_message(box / "cur" / f"{1000000000 + n}.M{n}P1.quillbox:2,", text)
+        for user in self.filled:
+            for folder, texts in [("", messages), *(folders or {}).items()]:
+                box = self.maildir(user) / (f".{folder}" if folder else "")
+                for sub in ("cur", "new", "tmp"):
+                    (box / sub).mkdir(parents=True, exist_ok=True)
+                for n, text in enumerate(texts, 1):
+                    process.write_message(box / "cur" / f"{1000000000 + n}.M{n}P1.quillbox:2,", text)
         process.give_to_mail_user(self.folder / "mail")
         process.give_to_mail_user(self.folder / "index")
         users = self.folder / "users"

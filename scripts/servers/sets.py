@@ -4,12 +4,14 @@ QUILLBOX_TEST_<SET>_...:
 
 pop3  Dovecot on 127.0.0.1 (ROOT/dovecot); user "test", password "secret", whose
       mailbox holds a short message, one whose lines begin with dots, one of about 1 MB
-      and a header-only one. Tests may add users of their own to its users file.
+      and a header-only one; users "zoe", password "pässwörd", and "pavel", password
+      "пароль", each holding the same (..._LATIN_USER, _CYRILLIC_USER and their _PASS).
+      Tests may add users of their own to its users file.
 smtp  Postfix on 127.0.0.1 (ROOT/postfix), delivering mail for @mail.test into
       QUILLBOX_TEST_SMTP_MAILDIR/catchall/Maildir.
 tls   under ROOT/tls, with the certificates of certs.py:
       Dovecot POP3, user "test", password "secret", two short messages, each instance on
-      ports of its own:
+      ports of its own (the good one has the pop3 set's "zoe" and "pavel" too):
         good       ssl = yes on 127.0.0.1 and ::1: a plain port that offers STLS and an
                    implicit-TLS port; its auth socket checks Postfix's SMTP logins
         required   ssl = required on 127.0.0.2 (a client from 127.0.0.1 is not "local"
@@ -60,6 +62,20 @@ PLAIN_MESSAGES = [
     "From: Sender <sender@mail.test>\nTo: test@mail.test\nSubject: headers only\n",
 ]
 
+# Users whose passwords are not ASCII, as (variable part, user, password): the client
+# sends them in UTF-8.
+UNICODE_USERS = [("LATIN", "zoe", "pässwörd"), ("CYRILLIC", "pavel", "пароль")]
+
+
+def unicode_user_variables(prefix):
+    return {f"{prefix}{part}_{what}": value for part, user, password in UNICODE_USERS
+            for what, value in (("USER", user), ("PASS", password))}
+
+
+def users_with_unicode_passwords():
+    return {"test": "secret", **{user: password for _, user, password in UNICODE_USERS}}
+
+
 TLS_MESSAGES = [
     "From: Sender <sender@mail.test>\nTo: test@mail.test\nSubject: over TLS\n\nThe first message.\n",
     "From: Sender <sender@mail.test>\nTo: test@mail.test\nSubject: dots\n\n.leading dot\nThe second message.\n",
@@ -104,7 +120,8 @@ class Pop3(ServerSet):
     programs = ("dovecot",)
 
     def server(self, port=0):
-        return dovecot.Dovecot(self.root / "dovecot", pop3_port=port)
+        users = users_with_unicode_passwords()
+        return dovecot.Dovecot(self.root / "dovecot", pop3_port=port, users=users, filled=tuple(users))
 
     def start(self):
         (port,) = self.take_ports(1)
@@ -117,6 +134,7 @@ class Pop3(ServerSet):
             "QUILLBOX_TEST_POP3_USER": "test",
             "QUILLBOX_TEST_POP3_PASS": "secret",
             "QUILLBOX_TEST_POP3_MAILDIR": server.maildir(),
+            **unicode_user_variables("QUILLBOX_TEST_POP3_"),
         }
 
     def stop(self):
@@ -168,7 +186,7 @@ class Tls(ServerSet):
         good = dict(ssl="yes", cert=cert["good"])
         variants = {
             "good": dict(good, listen="127.0.0.1, ::1", pop3_port=port("good"), pop3s_port=port("goods"),
-                         auth_for_postfix=True),
+                         auth_for_postfix=True, users=users_with_unicode_passwords()),
             "required": dict(good, ssl="required", listen="127.0.0.2", pop3_port=port("required")),
             "plain": dict(good, ssl="no", pop3_port=port("plain")),
             **{name: dict(ssl="yes", cert=cert[name], pop3s_port=port(name))
@@ -234,6 +252,7 @@ class Tls(ServerSet):
             "SMTPS_SELFSIGNED_PORT": ports["smtp-selfsigned"],
             "OLD_PORT": ports["oldtls"],
             "SMTP_MAILDIR": smtp.mail / "catchall" / "Maildir",
+            **unicode_user_variables(""),
         }
         return {f"QUILLBOX_TEST_TLS_{name}": value for name, value in v.items()}
 

@@ -1,7 +1,7 @@
 #pragma once
 // Constants of the build, set as CMake cache settings (QUILLBOX_HOME_PAGE_URL,
 // QUILLBOX_SOURCE_ARCHIVE_URL, QUILLBOX_NOTICE); the values below stand when a build
-// sets none. The notice is UTF-8 here and turned into Windows-1251 where it is used.
+// sets none.
 
 #ifndef QUILLBOX_HOME_PAGE_URL
 #define QUILLBOX_HOME_PAGE_URL "https://quillbox.example"
@@ -15,4 +15,4 @@
 
 constexpr const char* HOME_PAGE_URL = QUILLBOX_HOME_PAGE_URL;
 constexpr const char* SOURCE_ARCHIVE_URL = QUILLBOX_SOURCE_ARCHIVE_URL;
-constexpr const char* NOTICE_LINE_UTF8 = QUILLBOX_NOTICE;
+constexpr const char* NOTICE_LINE = QUILLBOX_NOTICE;

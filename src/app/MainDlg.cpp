@@ -1,9 +1,6 @@
 // The main window's start-up, timers, tray notifications and shut-down.
 #include "app/MainDlg.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "base/Format.h"
 #include "text/Texts.h"
 #include "ui/DataExchange.h"
@@ -73,8 +70,7 @@ bool CMainDlg::OnInitDialog()
     m_nid.uFlags = ui::TRAY_MESSAGE_VALID | ui::TRAY_ICON_VALID | ui::TRAY_TIP_VALID;
     m_nid.uCallbackMessage = WM_TRAYNOTIFY;
     m_nid.hIcon = m_hMailIcon;
-    const std::string& tip = Text(TXT_TIP_IDLE);
-    std::memcpy(m_nid.szTip, tip.c_str(), std::min(tip.size() + 1, sizeof m_nid.szTip));
+    m_nid.szTip = Text(TXT_TIP_IDLE);
     m_pWnd->NotifyIcon(ui::TrayMessage::Add, m_nid);
     m_bTrayAdded = true;
 

@@ -235,7 +235,7 @@ public:
     int m_nNewMail = 0;
     int m_nShownMail = 0;  // the count the tooltip shows for this mailbox
     bool m_bUidlRefused = false;  // the server refused UIDL and the journal has said so
-    std::string m_strTrayError;     // the error state's line (Windows-1251), empty when none
+    std::string m_strTrayError;     // the error state's line, empty when none
     bool m_bPasswordLocked = false;  // the stored password is protected and does not open now
     ui::IconHandle m_hMailIcon = 0;
     ui::NotifyIconData m_nid;

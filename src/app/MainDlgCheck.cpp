@@ -1,25 +1,19 @@
 // The main window's side of a check: starting it, and carrying what it found into the
 // tray record, the last count, the sound and the new-mail program.
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 #include "app/CheckFailureWording.h"
 #include "app/MainDlg.h"
-#include "base/Cp1251.h"
 #include "base/Format.h"
 #include "base/Utf8.h"
 #include "text/Texts.h"
 
 namespace {
 
-// Puts text into the record's tip field, the rest of the field cleared; a text longer
-// than the field keeps what fits.
-void SetTip(ui::NotifyIconData& record, const char* text)
+// Puts text into the record's tip; a text longer than the tip keeps what fits.
+void SetTip(ui::NotifyIconData& record, const std::string& text)
 {
-    const std::size_t length = std::min(std::strlen(text), sizeof record.szTip - 1);
-    std::memset(record.szTip, 0, sizeof record.szTip);
-    std::memcpy(record.szTip, text, length);
+    record.szTip = CutToUtf16Units(text, ui::TRAY_TIP_UNITS);
 }
 
 }  // namespace
@@ -187,13 +181,13 @@ void CMainDlg::ShowMailState()
     }
     if (total == 0) {
         m_nid.hIcon = m_pWnd->LoadIconResource(IDR_NORMAL_ICON);
-        SetTip(m_nid, Text(TXT_TIP_IDLE).c_str());
+        SetTip(m_nid, Text(TXT_TIP_IDLE));
     } else {
         // One mailbox: the total alone, as the tooltip always had it.
         const std::string tip = StrFormat(CountedText(TXT_NEW_MAIL, total).c_str(), total) + each;
         const std::string alone = StrFormat(CountedText(TXT_TIP_NEW_MAIL, total).c_str(), total);
         m_nid.hIcon = m_hMailIcon;
-        SetTip(m_nid, Mailboxes() > 1 && tip.size() < sizeof m_nid.szTip ? tip.c_str() : alone.c_str());
+        SetTip(m_nid, Mailboxes() > 1 && Utf16Units(tip) <= ui::TRAY_TIP_UNITS ? tip : alone);
     }
     ShowTrayRecord();
 }
@@ -217,7 +211,7 @@ void CMainDlg::ShowTrayRecord()
     }
     ui::NotifyIconData shown = m_nid;
     shown.hIcon = m_pWnd->LoadIconResource(IDR_ERROR_ICON);
-    SetTip(shown, error.c_str());
+    SetTip(shown, error);
     m_pWnd->NotifyIcon(ui::TrayMessage::Modify, shown);
 }
 
@@ -227,15 +221,14 @@ void CMainDlg::SetMailboxError(std::size_t mailbox, const std::string& line)
     const bool turning = error.empty() && !line.empty();
     if (line == error)
         return;
-    error = line.substr(0, ui::TRAY_TIP_SIZE - 1);
+    error = CutToUtf16Units(line, ui::TRAY_TIP_UNITS);
     ShowTrayRecord();
     if (!turning || m_bNotify == 0)
         return;
     ui::NotifyIconData note = m_nid;
     note.uFlags = ui::TRAY_INFO_VALID;
     note.infoTitle = "Quillbox";
-    note.info = FitUtf16Units(Cp1251ToUtf8(mailbox == 0 ? error : NameOf(mailbox) + ": " + error),
-                              ui::TRAY_INFO_TEXT_UNITS);
+    note.info = FitUtf16Units(mailbox == 0 ? error : NameOf(mailbox) + ": " + error, ui::TRAY_INFO_TEXT_UNITS);
     note.dwInfoFlags = ui::TRAY_INFO_ICON_ERROR;
     m_pWnd->NotifyIcon(ui::TrayMessage::Modify, note);
 }
@@ -246,17 +239,17 @@ void CMainDlg::NotifyNewMail(const CheckResult& result, std::size_t mailbox)
     const int shown = result.byIds ? box.newMail : result.count;
     ui::NotifyIconData note = m_nid;
     note.uFlags = ui::TRAY_INFO_VALID;
-    note.infoTitle = mailbox == 0 ? "Quillbox" : "Quillbox: " + Cp1251ToUtf8(NameOf(mailbox));
+    note.infoTitle = mailbox == 0 ? "Quillbox" : "Quillbox: " + NameOf(mailbox);
     // The tooltip's line, then the sender and subject of each message named, a line each;
     // what is not named is counted.
-    std::string lines = Cp1251ToUtf8(StrFormat(CountedText(TXT_NEW_MAIL, shown).c_str(), shown));
+    std::string lines = StrFormat(CountedText(TXT_NEW_MAIL, shown).c_str(), shown);
     for (const MailSummary& summary : result.summaries) {
         const std::string sender = summary.sender.empty() ? "?" : summary.sender;
         lines += "\n" + sender + (summary.subject.empty() ? "" : ": " + summary.subject);
     }
     const int unnamed = result.arrived - static_cast<int>(result.summaries.size());
     if (!result.summaries.empty() && unnamed > 0)
-        lines += "\n" + Cp1251ToUtf8(StrFormat(CountedText(TXT_NOTIFY_MORE, unnamed).c_str(), unnamed));
+        lines += "\n" + StrFormat(CountedText(TXT_NOTIFY_MORE, unnamed).c_str(), unnamed);
     note.infoTitle = FitUtf16Units(note.infoTitle, ui::TRAY_INFO_TITLE_UNITS);
     note.info = FitUtf16Units(lines, ui::TRAY_INFO_TEXT_UNITS);
     note.dwInfoFlags = ui::TRAY_INFO_ICON_INFO;

@@ -2,7 +2,6 @@
 // "MS Sans Serif" 8 points.
 #include "app/BuildConstants.h"
 #include "app/MainDlg.h"
-#include "base/Cp1251.h"
 #include "text/Texts.h"
 
 namespace {
@@ -31,7 +30,7 @@ ui::DialogTemplate MakeMainDlgTemplate()
     t.controls.push_back({IDC_CLOSE, ControlKind::Static, Text(TXT_ABOUT_CLOSE), 172, 98, 55, 19, 0x50020301,
                           ui::EXSTYLE_DLGMODALFRAME, 0});
     // SS_LEFT | SS_CENTERIMAGE | WS_GROUP.
-    t.controls.push_back({IDC_NOTICE, ControlKind::Static, W1251(NOTICE_LINE_UTF8), 7, 98, 155, 19, 0x50020200, 0, 0});
+    t.controls.push_back({IDC_NOTICE, ControlKind::Static, NOTICE_LINE, 7, 98, 155, 19, 0x50020200, 0, 0});
     return t;
 }
 

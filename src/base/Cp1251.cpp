@@ -1,7 +1,5 @@
 #include "base/Cp1251.h"
 
-#include <cstdint>
-
 #include "base/Utf8.h"
 
 namespace {
@@ -26,20 +24,33 @@ const std::uint16_t kHighHalf[128] = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
+// The byte of code in Windows-1251, '?' when the code page has none.
+char Cp1251ByteOf(std::uint32_t code)
+{
+    if (code < 0x80)
+        return static_cast<char>(code);
+    for (int b = 0; b < 128; ++b)
+        if (kHighHalf[b] == code)
+            return static_cast<char>(0x80 + b);
+    return '?';
+}
+
 }  // namespace
+
+std::uint32_t Cp1251CodePoint(unsigned char byte)
+{
+    if (byte < 0x80)
+        return byte;
+    const std::uint16_t code = kHighHalf[byte - 0x80];
+    return code != 0 ? code : 0xFFFD;
+}
 
 std::string Cp1251ToUtf8(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() * 2);
-    for (unsigned char byte : text) {
-        if (byte < 0x80) {
-            out += static_cast<char>(byte);
-        } else {
-            const std::uint16_t code = kHighHalf[byte - 0x80];
-            AppendUtf8(out, code != 0 ? code : 0xFFFD);
-        }
-    }
+    for (unsigned char byte : text)
+        AppendUtf8(out, Cp1251CodePoint(byte));
     return out;
 }
 
@@ -47,36 +58,35 @@ std::string Utf8ToCp1251(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        std::uint32_t code = lead;
-        if (lead >= 0xF0) { code = lead & 0x07; extra = 3; }
-        else if (lead >= 0xE0) { code = lead & 0x0F; extra = 2; }
-        else if (lead >= 0xC0) { code = lead & 0x1F; extra = 1; }
-        else if (lead >= 0x80) { code = 0xFFFD; }  // a stray continuation byte
-        std::size_t used = 1;
-        for (; used <= extra; ++used) {
-            if (i + used >= text.size()) break;
-            const unsigned char next = static_cast<unsigned char>(text[i + used]);
-            if ((next & 0xC0) != 0x80) break;
-            code = (code << 6) | (next & 0x3F);
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint32_t code = 0;
+        const std::size_t length = Utf8SequenceAt(text, at, code);
+        out += length > 0 ? Cp1251ByteOf(code) : text[at];
+        at += length > 0 ? length : 1;
+    }
+    return out;
+}
+
+std::string Cp1251OrUtf8(const std::string& text)
+{
+    const std::string cp1251 = Utf8ToCp1251(text);
+    return Cp1251ToUtf8(cp1251) == text ? cp1251 : text;
+}
+
+std::string ToValidUtf8(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint32_t code = 0;
+        const std::size_t length = Utf8SequenceAt(text, at, code);
+        if (length > 0) {
+            out.append(text, at, length);
+            at += length;
+        } else {
+            AppendUtf8(out, Cp1251CodePoint(static_cast<unsigned char>(text[at])));
+            ++at;
         }
-        if (used <= extra) code = 0xFFFD;  // truncated or malformed sequence
-        i += used;
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-            continue;
-        }
-        char mapped = '?';
-        for (int b = 0; b < 128; ++b) {
-            if (kHighHalf[b] == code) {
-                mapped = static_cast<char>(0x80 + b);
-                break;
-            }
-        }
-        out += mapped;
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/Cp1251.h"
 #include "base/Format.h"
 #include "text/Texts.h"
 
@@ -92,9 +93,11 @@ std::vector<std::string> Lines(const std::string& text, bool& endsWithLineFeed)
 std::string CSeenStore::MailboxName(const std::string& server, std::uint32_t port, const std::string& user,
                                     const std::string& folder)
 {
+    // As earlier versions named it, so that a store such a version kept is found again.
     // Without a folder, the name that the mailbox has always had; with one, a space (which
     // no escaped text holds) sets it apart from the user.
-    const std::string name = Escaped(server) + ":" + std::to_string(port) + ":" + Escaped(user);
+    const std::string name = Escaped(Cp1251OrUtf8(server)) + ":" + std::to_string(port) + ":" +
+                             Escaped(Cp1251OrUtf8(user));
     return folder.empty() ? name : name + " " + Escaped(folder);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The message shown when a journal file cannot be opened: it names the file and the
-// cause, in the program's language (Windows-1251).
+// cause, in the program's language.
 #include <string>
 
 #include "platform/JournalStream.h"  // FileError

@@ -68,15 +68,6 @@ std::optional<std::string> FirstField(const std::string& header, const std::stri
 
 // ---- Text --------------------------------------------------------------------------------
 
-bool IsValidUtf8(const std::string& text)
-{
-    std::uint32_t code = 0;
-    for (std::size_t at = 0, length = 0; at < text.size(); at += length)
-        if ((length = Utf8SequenceAt(text, at, code)) == 0)
-            return false;
-    return true;
-}
-
 // Bytes no charset labels: UTF-8 when they are that, else Windows-1251.
 std::string UnlabelledText(const std::string& bytes)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The files the program keeps: the journal, read back by the viewer, and where the
-// journal lives by default. Paths are the program's Windows-1251 bytes.
+// journal lives by default. Paths are UTF-8 and may hold any character.
 #include <cstddef>
 #include <memory>
 #include <string>

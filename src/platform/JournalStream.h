@@ -1,12 +1,12 @@
 #pragma once
 // The journal's buffered text stream.
 //
-// Texts and paths handed in are the program's Windows-1251 bytes. Each '\n' written is
-// stored as "\r\n"; a '\r' is stored as it is. Where the platform's files are UTF-8
-// (Linux) the stream converts text and path at the file's edge; on Windows the bytes
-// are stored as they are. The stream keeps its own buffer, which reaches the file when
-// it fills, when Flush is called (the journal does after each block) and when the
-// stream is closed.
+// Texts and paths handed in are UTF-8. Each '\n' written is stored as "\r\n"; a '\r' is
+// stored as it is. On Windows the file is Windows-1251, as the journal has always been
+// there: the stream converts each text at the file's edge, a character the code page
+// lacks becoming '?' (Utf8ToCp1251 in base/Cp1251.h). On Linux it is UTF-8. The stream
+// keeps its own buffer, which reaches the file when it fills, when Flush is called (the
+// journal does after each block) and when the stream is closed.
 //
 // A file the stream creates is readable and writable by its owner alone where the
 // platform has such a notion (0600 on POSIX).
@@ -25,7 +25,7 @@ enum class JournalMode {
 };
 
 // Why a file could not be opened: the OS error number (errno, or GetLastError on
-// Windows) and its cause in plain words, as a Windows-1251 text for a message box.
+// Windows) and its cause in plain words, for a message box.
 struct FileError {
     int number = 0;
     std::string cause;

@@ -57,7 +57,7 @@ void RemoveFile(const std::string& path);
 // the missing folders (0700 on Linux) so that the default opens on a fresh account.
 std::string DefaultJournalPath();
 
-// The state files of Files (texts of failures in Windows-1251).
+// The state files of Files.
 StateFile ReadStateFile(const std::string& name, std::size_t maxBytes);
 bool ReplaceStateFile(const std::string& name, const std::string& bytes, std::string& failure);
 

@@ -12,8 +12,8 @@ public:
     virtual ~StartAtLogin() = default;
     // The desktop starts the program at login as things stand now.
     virtual bool IsEnabled() = 0;
-    // Makes the desktop start the running program at login, or no longer; false with
-    // the cause (Windows-1251) when that could not be done.
+    // Makes the desktop start the running program at login, or no longer; false with the
+    // cause when that could not be done.
     virtual bool SetEnabled(bool enable, std::string& failure) = 0;
 };
 

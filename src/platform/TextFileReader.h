@@ -4,9 +4,9 @@
 // where the platform can refuse that (Windows: share-write only; POSIX has no such
 // refusal: the open takes a shared lock, so only an exclusive holder refuses it).
 //
-// Lines come back as the program's Windows-1251 bytes: where the platform's files are
-// UTF-8 (Linux), each line is converted at this edge. A line ends at "\n" or "\r\n";
-// a lone "\r" stays in the text.
+// Lines come back in UTF-8, the file read in the journal's code page: Windows-1251 on
+// Windows, where each line is converted at this edge; UTF-8 on Linux, where the bytes are
+// the file's. A line ends at "\n" or "\r\n"; a lone "\r" stays in the text.
 #include <string>
 
 #include "platform/JournalStream.h"

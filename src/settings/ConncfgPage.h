@@ -21,7 +21,7 @@ constexpr int IDC_POP_UIDL = 1019;
 constexpr int IDC_POP_PLAIN_WARNING = 1020;  // beside the encryption choice
 
 // The warning beside "Шифрование:" while "Нет" is chosen for a server that is not this
-// machine's loopback: the password would cross the network as it is typed. Windows-1251.
+// machine's loopback: the password would cross the network as it is typed.
 std::string PlainPasswordWarning();
 
 // The longest interval the page takes: its milliseconds must fit the 32-bit check

@@ -1,7 +1,7 @@
 #pragma once
-// The user's settings as the program holds them. Texts are Windows-1251 bytes and may
-// be empty; flags are integers, 0 off and any other value on. Each member's key, default
-// and storage are in SettingsTable.h; a record made here is all zeros and empty texts,
+// The user's settings as the program holds them. Texts are UTF-8 and may be empty; flags
+// are integers, 0 off and any other value on. Each member's key, default and storage are
+// in SettingsTable.h; a record made here is all zeros and empty texts,
 // DefaultMailSettings() gives the defaults.
 #include <cstdint>
 #include <string>

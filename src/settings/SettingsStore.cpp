@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Cp1251.h"
+
 namespace {
 
 // Runs one of the callables on the member of settings that setting names, by its type.
@@ -58,7 +60,8 @@ std::string CSettingsStore::ReadSecret(const char* key, const std::string& secti
     const std::string stored = m_profile.ReadStringOr(section, key, "");
     if (!m_secrets.IsProtected(stored))
         return stored;
-    return m_secrets.Unprotect(stored).value_or("");
+    // What an earlier version protected is in Windows-1251: the same password in UTF-8.
+    return ToValidUtf8(m_secrets.Unprotect(stored).value_or(""));
 }
 
 bool CSettingsStore::SecretOpens(const char* key, const std::string& section)

@@ -1,12 +1,10 @@
-// The program's texts. Russian: the texts the program was made with, byte for byte (the
-// journal's and the file filters' among them are English), in UTF-8 here and Windows-1251
-// where they are used. English: ASCII, short enough for the controls they sit in.
+// The program's texts, in UTF-8. Russian: the texts the program was made with, character
+// for character (the journal's and the file filters' among them are English). English:
+// ASCII, short enough for the controls they sit in.
 #include "text/Texts.h"
 
 #include <array>
 #include <vector>
-
-#include "base/Cp1251.h"
 
 namespace {
 
@@ -212,9 +210,9 @@ const TextRow kRows[] = {
     {TXT_SEEN_LINE_REPEATS, {"line %s repeats an id"}, {"line %s repeats an id"}},
 };
 
-// Every form of every text in Windows-1251, made once; an id without a row, or a form
-// the row lacks, takes the first form of the row (and of Russian, the texts the program
-// was made with, where a language lacks one). The table's tests keep that from happening.
+// Every form of every text, made once; an id without a row, or a form the row lacks,
+// takes the first form of the row (and of Russian, the texts the program was made with,
+// where a language lacks one). The table's tests keep that from happening.
 struct Forms {
     std::array<std::string, 3> russian;  // one, few, many
     std::array<std::string, 2> english;  // one, other
@@ -231,9 +229,9 @@ const std::vector<Forms>& AllForms()
             const char* const russianOne = row.russian[0] != nullptr ? row.russian[0] : "";
             const char* const englishOne = row.english[0] != nullptr ? row.english[0] : russianOne;
             for (std::size_t i = 0; i < f.russian.size(); ++i)
-                f.russian[i] = W1251(row.russian[i] != nullptr ? row.russian[i] : russianOne);
+                f.russian[i] = row.russian[i] != nullptr ? row.russian[i] : russianOne;
             for (std::size_t i = 0; i < f.english.size(); ++i)
-                f.english[i] = W1251(row.english[i] != nullptr ? row.english[i] : englishOne);
+                f.english[i] = row.english[i] != nullptr ? row.english[i] : englishOne;
         }
         return made;
     }();

@@ -1,8 +1,8 @@
 #pragma once
 // Every text the program shows or writes for the user, by id, in Russian and in English
-// (the table is Texts.cpp). A text comes as the Windows-1251 bytes the program works in:
-// the Russian ones are the program's own texts byte for byte, the English ones are ASCII
-// (only a language's own name is written in its script). Texts with a number in them
+// (the table is Texts.cpp). A text comes in UTF-8, as every text inside the program: the
+// Russian ones are the program's own texts character for character, the English ones are
+// ASCII (only a language's own name is written in its script). Texts with a number in them
 // hold its printf conversion (or Qt's %1, where the shell fills them in); a counted text
 // has a form for each plural form of its language.
 #include <cstddef>

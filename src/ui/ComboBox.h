@@ -10,7 +10,7 @@ namespace ui {
 constexpr int COMBO_SELCHANGE = 1;  // CBN_SELCHANGE
 constexpr int COMBO_NONE = -1;      // CB_ERR: no item, or no selection
 
-// The backend's combo box. Texts are Windows-1251; items keep the order they are added in.
+// The backend's combo box. Items keep the order they are added in.
 class ComboBoxHost {
 public:
     virtual ~ComboBoxHost() = default;

@@ -30,7 +30,7 @@ public:
         m_idLastControl = id;
         m_bEditLastControl = edit;
     }
-    // Refuses the last control's value with the message (Windows-1251).
+    // Refuses the last control's value with the message.
     void Fail(const std::string& message);
 
 private:
@@ -40,7 +40,7 @@ private:
     bool m_bFailed = false;
 };
 
-// The standard refusals (Windows-1251).
+// The standard refusals.
 std::string IntegerExpectedMessage();          // a signed integer was not readable
 std::string PositiveIntegerExpectedMessage();  // an unsigned integer was not readable
 std::string IntegerRangeMessage(std::uint32_t min, std::uint32_t max);

@@ -19,8 +19,6 @@ constexpr int EDIT_CHANGE = 0x300;  // EN_CHANGE
 class DialogItems {
 public:
     virtual ~DialogItems() = default;
-
-    // Texts are Windows-1251.
     virtual std::string GetItemText(int id) = 0;
     virtual void SetItemText(int id, const std::string& text) = 0;
     virtual int GetCheck(int id) = 0;

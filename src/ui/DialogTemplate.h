@@ -62,7 +62,7 @@ enum class ControlKind { Static, Edit, Button, ListView, ComboBox };
 struct ControlTemplate {
     int id = ID_STATIC;
     ControlKind kind = ControlKind::Static;
-    std::string text;        // Windows-1251; unused when image is set
+    std::string text;        // unused when image is set
     int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     std::uint32_t style = 0;   // complete, STYLE_CHILD and STYLE_VISIBLE included
     std::uint32_t exStyle = 0;
@@ -71,7 +71,7 @@ struct ControlTemplate {
 
 struct DialogTemplate {
     int id = 0;
-    std::string caption;     // Windows-1251
+    std::string caption;
     int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     std::uint32_t style = 0;
     std::uint32_t exStyle = 0;

@@ -35,8 +35,7 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter);
 
 class CFileDialog {
 public:
-    // The texts are Windows-1251; null pointers stand for empty texts. parent owns the
-    // dialog while it shows.
+    // Null pointers stand for empty texts. parent owns the dialog while it shows.
     CFileDialog(bool openFileDialog, const char* defaultExt, const char* fileName, std::uint32_t flags,
                 const char* filter, WindowHost* parent);
 

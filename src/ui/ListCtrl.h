@@ -15,7 +15,7 @@ constexpr int LIST_AUTOSIZE_USEHEADER = -2;       // LVSCW_AUTOSIZE_USEHEADER
 constexpr int LIST_ITEMCHANGED = -101;            // LVN_ITEMCHANGED: the selection among others
 constexpr int NOTIFY_DBLCLK = -3;                 // NM_DBLCLK
 
-// The backend's list-view control. Texts are Windows-1251.
+// The backend's list-view control.
 class ListViewHost {
 public:
     virtual ~ListViewHost() = default;

@@ -20,7 +20,7 @@ constexpr unsigned TRACK_RETURN_COMMAND = 0x100;  // TPM_RETURNCMD
 struct MenuItem {
     unsigned flags = MENU_STRING;
     unsigned id = 0;
-    std::string text;  // Windows-1251
+    std::string text;
 };
 
 class PopupMenu {

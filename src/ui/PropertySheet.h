@@ -54,7 +54,7 @@ class SheetHost {
 public:
     virtual ~SheetHost() = default;
     virtual WindowHandle Handle() const = 0;
-    // The text of one of the sheet's own buttons (ID_OK, ID_CANCEL), Windows-1251.
+    // The text of one of the sheet's own buttons (ID_OK, ID_CANCEL).
     virtual void SetButtonText(int id, const std::string& text) = 0;
     // Shows page index, leaving the showing page first (which may refuse: false).
     virtual bool SetActivePage(int index) = 0;
@@ -63,8 +63,7 @@ public:
 
 class CPropertySheet {
 public:
-    // caption: Windows-1251; parent: the owner window, none for a top-level sheet;
-    // startPage: the page shown first.
+    // parent: the owner window, none for a top-level sheet; startPage: the page shown first.
     CPropertySheet(std::string caption, WindowHost* parent, int startPage);
     virtual ~CPropertySheet() = default;
     CPropertySheet(const CPropertySheet&) = delete;

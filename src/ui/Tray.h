@@ -1,7 +1,7 @@
 #pragma once
 // The tray icon record and the operations on it, in the form the Windows shell takes
-// (the record with a 128-byte tooltip, and the balloon that a notification is); other
-// backends read the same fields.
+// (the record with a 128-character tooltip, and the balloon that a notification is);
+// other backends read the same fields.
 #include <cstdint>
 #include <string>
 
@@ -24,7 +24,9 @@ constexpr int TRAY_INFO_TEXT_UNITS = 255;
 
 enum class TrayMessage { Add = 0, Modify = 1, Delete = 2 };  // NIM_ADD, NIM_MODIFY, NIM_DELETE
 
-constexpr int TRAY_TIP_SIZE = 128;
+// The longest tooltip, in UTF-16 units, as the wide record holds it (128 less its
+// terminating zero).
+constexpr int TRAY_TIP_UNITS = 127;
 
 // Mouse messages that a tray icon reports through its callback message.
 constexpr unsigned TRAY_LEFT_BUTTON_DOWN = 513;    // WM_LBUTTONDOWN
@@ -39,10 +41,9 @@ struct NotifyIconData {
     std::uint32_t uFlags = 0;
     std::uint32_t uCallbackMessage = 0;
     IconHandle hIcon = 0;
-    char szTip[TRAY_TIP_SIZE] = {};
+    std::string szTip;  // UTF-8, within TRAY_TIP_UNITS
     // The balloon, shown (or, with an empty text, taken away) by a call whose uFlags hold
-    // TRAY_INFO_VALID. Its texts are UTF-8, unlike the tip: a message's sender and subject
-    // may be in any script. Each fits its number of UTF-16 units.
+    // TRAY_INFO_VALID. Each of its texts fits its number of UTF-16 units.
     std::string infoTitle;
     std::string info;
     std::uint32_t dwInfoFlags = 0;

@@ -59,8 +59,8 @@ public:
     virtual std::unique_ptr<PaintContext> BeginPaint() = 0;
 
     // The file dialog of the request, owned by this window. True with the chosen file's
-    // full path (Windows-1251) when the user confirmed one; false when cancelled or when
-    // the backend has no file dialog.
+    // full path when the user confirmed one; false when cancelled or when the backend has
+    // no file dialog.
     virtual bool RunFileDialog(const FileDialogRequest& /*request*/, std::string& /*path*/) { return false; }
 
     // Runs dialog modally (as Toolkit::DoModal does), owned by this window's top-level

@@ -2,7 +2,6 @@
 // the minimised picture and the clickable controls.
 #include "app/BuildConstants.h"
 #include "app/ShellFixture.h"
-#include "base/Cp1251.h"
 
 namespace {
 
@@ -209,9 +208,9 @@ TEST(MainDlgTemplate, DescribesTheCaptionlessWindowAndItsFiveControls)
     const Row rows[] = {
         {1004, 7, 7, 58, 58, 0x5000030E, 1, ""},
         {1009, 68, 7, 159, 29, 0x50020201, 0, "Quillbox 2.3"},
-        {1010, 68, 41, 159, 12, 0x50020301, 0, W1251("Получить исходный код")},
-        {1011, 172, 98, 55, 19, 0x50020301, 1, W1251("Закрыть")},
-        {1012, 7, 98, 155, 19, 0x50020200, 0, W1251(NOTICE_LINE_UTF8)},
+        {1010, 68, 41, 159, 12, 0x50020301, 0, "Получить исходный код"},
+        {1011, 172, 98, 55, 19, 0x50020301, 1, "Закрыть"},
+        {1012, 7, 98, 155, 19, 0x50020200, 0, NOTICE_LINE},
     };
     ASSERT_EQ(t.controls.size(), 5u);
     for (std::size_t i = 0; i < 5; ++i) {

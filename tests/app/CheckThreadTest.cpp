@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "app/MainDlg.h"
-#include "base/Cp1251.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
 #include "fakes/FakeNetwork.h"
@@ -114,7 +113,7 @@ TEST_F(CheckThreadTest, WhatACheckFindsReachesTheWindowThroughItsLoop)
     ASSERT_TRUE(RunUntilDone(10000));
     EXPECT_EQ(dlg->m_nLastCount, 2);
     ASSERT_EQ(window.trayCalls.size(), 1u);
-    EXPECT_EQ(window.trayCalls[0].Tip(), W1251("Получена новая почта (2)  "));
+    EXPECT_EQ(window.trayCalls[0].Tip(), "Получена новая почта (2)  ");
     EXPECT_EQ(desktop.calls.size(), 1u);  // the sound; no program is set
     EXPECT_EQ(dlg->RunningChecks(), 0);
 }

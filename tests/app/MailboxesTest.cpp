@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "base/Cp1251.h"
+#include "base/Utf8.h"
 #include "fakes/TestMainDlg.h"
 
 namespace {
@@ -29,7 +29,7 @@ protected:
     {
         MailboxSettings box = app.dlg.Store().MailboxDefaults();
         box.m_strSection = "Mailbox2";
-        box.m_strName = W1251("Дом");
+        box.m_strName = "Дом";
         box.m_strServer = kHomeHost;
         box.m_strUser = home.user;
         box.m_strPass = home.pass;
@@ -66,24 +66,47 @@ TEST_F(MailboxesTest, TheTooltipGivesTheTotalAndEachMailboxByNameWhileItFits)
     home.SetMessageCount(3);
     app.dlg.RunAllChecks();
     EXPECT_EQ(app.dlg.m_nid.hIcon, static_cast<ui::IconHandle>(IDR_MAIL_ICON));
-    EXPECT_EQ(Tip(), W1251("Получена новая почта (5): user@pop.example.org 2, Дом 3"));
+    EXPECT_EQ(Tip(), "Получена новая почта (5): user@pop.example.org 2, Дом 3");
 
     // Only the mailboxes with mail are named.
     app.pop.SetMessageCount(0);
     app.dlg.RunAllChecks();
-    EXPECT_EQ(Tip(), W1251("Получена новая почта (3): Дом 3"));
+    EXPECT_EQ(Tip(), "Получена новая почта (3): Дом 3");
 
-    // Names too long for the tooltip's 128 bytes: the total alone, as with one mailbox.
+    // Names too long for the tooltip's 127 characters (UTF-16 units, as the Windows shell
+    // counts them; one beyond its first plane takes two): the total alone, as with one
+    // mailbox.
     app.pop.SetMessageCount(1);
-    app.dlg.m_boxes[0].m_strName = std::string(120, 'n');
-    app.dlg.RunAllChecks();
-    EXPECT_EQ(Tip(), W1251("Получена новая почта (4)  "));
+    const std::string before = "Получена новая почта (4): user@pop.example.org 1, ";  // 50, and " 3" after the name
+    std::string letters, emoji = "x";
+    for (int i = 0; i < 75; ++i)
+        letters += "я";
+    for (int i = 0; i < 37; ++i)
+        emoji += "📬";
+    const struct {
+        std::string name;
+        std::string tip;
+    } cases[] = {
+        {letters, before + letters + " 3"},  // 127 units in 202 bytes
+        {letters + "я", "Получена новая почта (4)  "},
+        {emoji, before + emoji + " 3"},      // 127 units
+        {emoji + "x", "Получена новая почта (4)  "},
+        {std::string(120, 'n'), "Получена новая почта (4)  "},
+    };
+    for (const auto& c : cases) {
+        app.dlg.m_boxes[0].m_strName = c.name;
+        home.SetMessageCount(0);  // a change of the count makes the tip anew
+        app.dlg.RunAllChecks();
+        home.SetMessageCount(3);
+        app.dlg.RunAllChecks();
+        EXPECT_EQ(Tip(), c.tip) << c.name;
+    }
 
     app.pop.SetMessageCount(0);
     home.SetMessageCount(0);
     app.dlg.RunAllChecks();
     EXPECT_EQ(app.dlg.m_nid.hIcon, static_cast<ui::IconHandle>(IDR_NORMAL_ICON));
-    EXPECT_EQ(Tip(), W1251("Проверка почты (Писем нет) "));
+    EXPECT_EQ(Tip(), "Проверка почты (Писем нет) ");
 }
 
 TEST_F(MailboxesTest, EachMailboxHasItsOwnTimerAndItsOwnCheck)
@@ -120,7 +143,7 @@ TEST_F(MailboxesTest, AFailingMailboxIsNamedAndTheOthersMailStillShows)
     app.pop.SetMessageCount(2);
     app.dlg.RunAllChecks();
     EXPECT_EQ(app.dlg.m_nid.hIcon, static_cast<ui::IconHandle>(IDR_MAIL_ICON)) << "the state beneath";
-    EXPECT_EQ(ShownTip(), W1251("Дом: Нет связи с сервером pop.home.example"));
+    EXPECT_EQ(ShownTip(), "Дом: Нет связи с сервером pop.home.example");
     std::vector<std::string> told;
     for (const auto& call : app.window.trayCalls)
         if (call.record.uFlags & ui::TRAY_INFO_VALID)
@@ -131,13 +154,29 @@ TEST_F(MailboxesTest, AFailingMailboxIsNamedAndTheOthersMailStillShows)
     // The first mailbox's own error comes first; once it is over the other shows again.
     app.pop.reachable = false;
     app.dlg.RunCheck();
-    EXPECT_EQ(ShownTip(), W1251("Нет связи с сервером pop.example.org"));
+    EXPECT_EQ(ShownTip(), "Нет связи с сервером pop.example.org");
     app.pop.reachable = true;
     app.dlg.RunCheck();
-    EXPECT_EQ(ShownTip(), W1251("Дом: Нет связи с сервером pop.home.example"));
+    EXPECT_EQ(ShownTip(), "Дом: Нет связи с сервером pop.home.example");
     home.reachable = true;
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
-    EXPECT_EQ(ShownTip(), W1251("Получена новая почта (2): user@pop.example.org 2"));
+    EXPECT_EQ(ShownTip(), "Получена новая почта (2): user@pop.example.org 2");
+}
+
+TEST_F(MailboxesTest, AnErrorTooLongForTheTooltipIsCutBetweenCharacters)
+{
+    std::string name;
+    for (int i = 0; i < 100; ++i)
+        name += "✉📬";  // three units each
+    app.dlg.m_boxes[0].m_strName = name;
+    home.reachable = false;
+    app.dlg.RunAllChecks();
+    // 42 pairs and the envelope of the 43rd fill the 127 units; its mailbox, two more, is left out.
+    EXPECT_EQ(ShownTip(), name.substr(0, 42 * 7) + "✉");
+    // The notification's text has room for the whole line.
+    const auto& told = app.window.trayCalls.back().record;
+    ASSERT_TRUE(told.uFlags & ui::TRAY_INFO_VALID);
+    EXPECT_EQ(told.info, FitUtf16Units(name + ": Нет связи с сервером pop.home.example", ui::TRAY_INFO_TEXT_UNITS));
 }
 
 TEST_F(MailboxesTest, NewMailInAFurtherMailboxIsToldUnderItsName)
@@ -161,9 +200,9 @@ TEST_F(MailboxesTest, ALeftPressSeesTheNewMailOfEveryMailboxCountingByIds)
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
     app.pop.SetMessageCount(2);
     app.dlg.RunCheck();  // counted: its count shows until it changes
-    EXPECT_EQ(Tip(), W1251("Получена новая почта (3): user@pop.example.org 2, Дом 1"));
+    EXPECT_EQ(Tip(), "Получена новая почта (3): user@pop.example.org 2, Дом 1");
     app.dlg.OnTrayNotify(ID_TRAYICON, ui::TRAY_LEFT_BUTTON_DOWN);
-    EXPECT_EQ(Tip(), W1251("Получена новая почта (2): user@pop.example.org 2"));
+    EXPECT_EQ(Tip(), "Получена новая почта (2): user@pop.example.org 2");
 }
 
 TEST_F(MailboxesTest, AReportOfAMailboxRemovedMeanwhileIsDropped)
@@ -180,15 +219,15 @@ TEST_F(MailboxesTest, AReportOfAMailboxRemovedMeanwhileIsDropped)
     app.toolkit.RunPosted();
     EXPECT_EQ(app.dlg.m_watches[0].lastCount, 0);
     EXPECT_EQ(app.dlg.m_watches[0].busy, 0);
-    EXPECT_EQ(Tip(), W1251("Проверка почты (Писем нет) "));
+    EXPECT_EQ(Tip(), "Проверка почты (Писем нет) ");
 
     // A save that leaves the mailbox as it was keeps its check's report.
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
-    app.dlg.m_boxes[0].m_strName = W1251("Дача");
+    app.dlg.m_boxes[0].m_strName = "Дача";
     app.dlg.WatchMailboxes();
     app.toolkit.RunPosted();
     EXPECT_EQ(app.dlg.m_watches[0].lastCount, 5);
-    EXPECT_EQ(Tip(), W1251("Получена новая почта (5): Дача 5"));
+    EXPECT_EQ(Tip(), "Получена новая почта (5): Дача 5");
 }
 
 TEST_F(MailboxesTest, APasswordThatDoesNotOpenKeepsItsMailboxFromCheckingAndSaysSo)
@@ -198,12 +237,12 @@ TEST_F(MailboxesTest, APasswordThatDoesNotOpenKeepsItsMailboxFromCheckingAndSays
     app.dlg.WatchMailboxes();
     EXPECT_TRUE(app.dlg.m_watches[0].passwordLocked);
     EXPECT_EQ(ShownTip(),
-              W1251("Дом: Пароль не удаётся прочитать: хранилище ключей закрыто или ключ утерян").substr(0, 127));
+              "Дом: Пароль не удаётся прочитать: хранилище ключей закрыто или ключ утерян");
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
     EXPECT_EQ(home.conversations, 0);
 
     app.profile.values[{"Mailbox2", "pass"}] = *app.secrets.Protect(home.pass);
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
     EXPECT_EQ(home.conversations, 1);
-    EXPECT_EQ(ShownTip(), W1251("Проверка почты (Писем нет) "));
+    EXPECT_EQ(ShownTip(), "Проверка почты (Писем нет) ");
 }

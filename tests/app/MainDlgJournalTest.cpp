@@ -1,7 +1,6 @@
 // The main window's journal points: what it shows when an open fails.
 #include <gtest/gtest.h>
 
-#include "base/Cp1251.h"
 #include "fakes/TempDir.h"
 #include "fakes/TestMainDlg.h"
 
@@ -20,8 +19,8 @@ TEST(MainDlgJournal, AFailedOpenShowsOneMessageNamingTheFileAndTheCause)
     EXPECT_EQ(box.caption, "Quillbox");
     EXPECT_EQ(box.type, ui::MSGBOX_OK | ui::MSGBOX_ICONWARNING);
 #ifndef _WIN32
-    EXPECT_EQ(box.text, W1251("Не удалось открыть файл журнала \"") + app.dlg.m_strLogFile +
-                            W1251("\": файл или папка не найдены (ошибка 2)."));
+    EXPECT_EQ(box.text, "Не удалось открыть файл журнала \"" + app.dlg.m_strLogFile +
+                            "\": файл или папка не найдены (ошибка 2).");
 #endif
     app.dlg.WriteLog("lost", true);  // silent while closed
     EXPECT_EQ(app.window.messageBoxes.size(), 1u);

@@ -1,9 +1,7 @@
 // Start-up, the two timers, shut-down and the tray icon's return after a shell restart.
 #include <algorithm>
-#include <cstring>
 
 #include "app/ShellFixture.h"
-#include "base/Cp1251.h"
 #include "fakes/TempDir.h"
 
 namespace {
@@ -68,11 +66,7 @@ TEST_F(MainDlgStart, AddsTheTrayIconWithTheIdleRecord)
     EXPECT_EQ(record.uFlags, 7u);
     EXPECT_EQ(record.uCallbackMessage, 1067u);
     EXPECT_EQ(record.hIcon, static_cast<ui::IconHandle>(IDR_NORMAL_ICON));
-    char tip[ui::TRAY_TIP_SIZE] = {};
-    const std::string idle = W1251("Проверка почты (Писем нет) ");
-    ASSERT_EQ(idle.size(), 27u);
-    std::memcpy(tip, idle.data(), idle.size());
-    EXPECT_EQ(std::memcmp(record.szTip, tip, sizeof tip), 0);  // the rest of the field is zeros
+    EXPECT_EQ(record.szTip, "Проверка почты (Писем нет) ");
     EXPECT_EQ(dlg.m_nLastCount, 0);
     EXPECT_EQ(dlg.m_bBusy, 0);
 }
@@ -194,7 +188,7 @@ TEST_F(MainDlgStart, TheShellsRestartBringsTheIconBackWithTheCurrentRecord)
 {
     Start();
     dlg.m_nid.hIcon = dlg.m_hMailIcon;
-    std::strcpy(dlg.m_nid.szTip, "new mail");
+    dlg.m_nid.szTip = "new mail";
     window.events.clear();
     dlg.OnTaskbarCreated();
     EXPECT_EQ(window.events, Events{"NotifyIcon Add"});

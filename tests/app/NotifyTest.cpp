@@ -3,7 +3,6 @@
 // notification as a press on the icon.
 #include <gtest/gtest.h>
 
-#include "base/Cp1251.h"
 #include "fakes/TestMainDlg.h"
 
 namespace {
@@ -114,7 +113,7 @@ TEST_F(NotifyTest, AFailureShowsTheErrorStateAndTellsItOnceUntilACheckSucceeds)
     const auto calls = app.window.trayCalls;
     ASSERT_EQ(calls.size(), 2u) << "the error shown, and told once";
     EXPECT_EQ(calls[0].record.hIcon, static_cast<ui::IconHandle>(IDR_ERROR_ICON));
-    EXPECT_EQ(calls[0].Tip(), W1251("Нет связи с сервером pop.example.org"));
+    EXPECT_EQ(calls[0].Tip(), "Нет связи с сервером pop.example.org");
     EXPECT_EQ(calls[1].record.dwInfoFlags, ui::TRAY_INFO_ICON_ERROR);
     EXPECT_EQ(calls[1].record.info, "Нет связи с сервером pop.example.org");
     EXPECT_EQ(std::string(app.dlg.m_nid.szTip), std::string(mailState.szTip)) << "the state beneath is kept";
@@ -124,7 +123,7 @@ TEST_F(NotifyTest, AFailureShowsTheErrorStateAndTellsItOnceUntilACheckSucceeds)
     app.dlg.RunCheck();  // the same count: the mail state as it was
     ASSERT_EQ(app.window.trayCalls.size(), 1u);
     EXPECT_EQ(app.window.trayCalls[0].record.hIcon, static_cast<ui::IconHandle>(IDR_MAIL_ICON));
-    EXPECT_EQ(app.window.trayCalls[0].Tip(), W1251("Получена новая почта (2)  "));
+    EXPECT_EQ(app.window.trayCalls[0].Tip(), "Получена новая почта (2)  ");
 
     // A pass that could not forward is an error too, though the mail was counted.
     app.dlg.OnCheckDone([] {
@@ -134,7 +133,7 @@ TEST_F(NotifyTest, AFailureShowsTheErrorStateAndTellsItOnceUntilACheckSucceeds)
         result.forwardFailed = true;
         return result;
     }());
-    EXPECT_EQ(std::string(Shown(app.window.trayCalls).szTip), W1251("Не удалось переслать почту через "));
+    EXPECT_EQ(std::string(Shown(app.window.trayCalls).szTip), "Не удалось переслать почту через ");
 }
 
 TEST_F(NotifyTest, AClickOnTheNotificationIsAPressOnTheIcon)
@@ -173,7 +172,7 @@ TEST_F(NotifyTest, APasswordThatDoesNotOpenIsAnErrorUntilItOpens)
     EXPECT_EQ(app.dlg.m_strPass, "");
     EXPECT_FALSE(app.dlg.IsCheckGateOpen());
     EXPECT_EQ(Shown(app.window.trayCalls).hIcon, static_cast<ui::IconHandle>(IDR_ERROR_ICON));
-    EXPECT_EQ(std::string(Shown(app.window.trayCalls).szTip).rfind(W1251("Пароль не удаётся прочитать"), 0), 0u);
+    EXPECT_EQ(std::string(Shown(app.window.trayCalls).szTip).rfind("Пароль не удаётся прочитать", 0), 0u);
 
     app.dlg.OnTimer(TIMER_CHECK);  // still locked
     EXPECT_EQ(app.pop.conversations, 0);

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "app/TrayApp.h"
-#include "base/Cp1251.h"
 #include "fakes/TestMainDlg.h"
 #include "fakes/FakeSheetHost.h"
 #include "journal/LogviewDlg.h"
@@ -66,10 +65,10 @@ std::vector<std::string> NotEnglish(const ui::DialogTemplate& t)
         return true;
     };
     if (!english(t.caption))
-        found.push_back(Cp1251ToUtf8(t.caption));
+        found.push_back(t.caption);
     for (const ui::ControlTemplate& control : t.controls)
         if (!english(control.text))
-            found.push_back(Cp1251ToUtf8(control.text));
+            found.push_back(control.text);
     return found;
 }
 
@@ -115,12 +114,12 @@ TEST_F(ProgramLanguageTest, TheWindowsTakeTheTextsOfTheLanguage)
     EXPECT_EQ(page.Template().Find(IDC_START_AT_LOGIN)->text, "Start at login");
 
     SetProgramLanguage(Language::Russian);
-    EXPECT_EQ(MenuTexts(app.dlg), (std::vector<std::string>{W1251("Настройки"), W1251("Проверить почту"),
-                                                             W1251("Смотреть журнал"), "", W1251("О программе"), "",
-                                                             W1251("Выход")}));
-    EXPECT_EQ(aboutText(IDC_SOURCE_LINK), W1251("Получить исходный код"));
-    EXPECT_EQ(viewer.Template().caption, W1251("Журнал"));
-    EXPECT_EQ(page.Template().caption, W1251("Дополнительно"));
+    EXPECT_EQ(MenuTexts(app.dlg), (std::vector<std::string>{"Настройки", "Проверить почту",
+                                                             "Смотреть журнал", "", "О программе", "",
+                                                             "Выход"}));
+    EXPECT_EQ(aboutText(IDC_SOURCE_LINK), "Получить исходный код");
+    EXPECT_EQ(viewer.Template().caption, "Журнал");
+    EXPECT_EQ(page.Template().caption, "Дополнительно");
 }
 
 TEST_F(ProgramLanguageTest, StartUpSaysItInTheLanguage)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Cp1251.h"
+#include "base/Utf8.h"
 #include "fakes/TempDir.h"
 #include "fakes/TestMainDlg.h"
 #include "servers/ScriptedServer.h"
@@ -17,11 +17,11 @@ namespace {
 
 const std::string kStamp = "01.03.2003 09:05:03 ";
 
-std::string IdleTip() { return W1251("Проверка почты (Писем нет) "); }
-std::string MailTip(int count) { return W1251("Получена новая почта (") + std::to_string(count) + ")  "; }
+std::string IdleTip() { return "Проверка почты (Писем нет) "; }
+std::string MailTip(int count) { return "Получена новая почта (" + std::to_string(count) + ")  "; }
 std::string NewMailBlock(int rise)
 {
-    return StoredText(kStamp + W1251("Получена новая почта (") + std::to_string(rise) + ")\r\n\r\n");
+    return StoredText(kStamp + "Получена новая почта (" + std::to_string(rise) + ")\r\n\r\n");
 }
 
 // Once a run: the password went to the fake mailbox's server unencrypted.
@@ -30,16 +30,6 @@ std::string PlainPasswordBlock()
     return kStamp + "The password for user went to POP-server " + TestMainDlg::kPopHost +
            " unencrypted\r\nEncryption is set to none; STARTTLS or SSL/TLS would protect it\r\n\r\n";
 }
-
-// The 128-byte tip field holding text and zeros after it.
-std::string TipField(const std::string& text)
-{
-    std::string field(ui::TRAY_TIP_SIZE, '\0');
-    field.replace(0, text.size(), text);
-    return field;
-}
-
-std::string TipFieldOf(const ui::NotifyIconData& record) { return std::string(record.szTip, ui::TRAY_TIP_SIZE); }
 
 // The tray after a check that failed: the error icon with its line over the record of
 // the notification state, which the check left as it was.
@@ -145,7 +135,7 @@ TEST_F(RunCheckTest, FollowsTheMailboxCountThroughARunOfChecks)
             const auto& call = app.window.trayCalls[0];
             EXPECT_EQ(call.message, ui::TrayMessage::Modify);
             EXPECT_EQ(call.record.hIcon, static_cast<ui::IconHandle>(step.icon));
-            EXPECT_EQ(TipFieldOf(call.record), TipField(step.tip));
+            EXPECT_EQ(call.record.szTip, step.tip);
             ExpectSameRecordApartFromIconAndTip(call.record);
         } else {
             EXPECT_TRUE(app.window.trayCalls.empty());
@@ -168,9 +158,9 @@ TEST_F(RunCheckTest, TheNewMailTipIsTheLastOneSentAndTheRecordKeepsIt)
     app.pop.SetMessageCount(7);
     app.dlg.RunCheck();
     EXPECT_EQ(app.dlg.m_nid.hIcon, static_cast<ui::IconHandle>(IDR_MAIL_ICON));
-    EXPECT_EQ(TipFieldOf(app.dlg.m_nid), TipField(MailTip(7)));
-    EXPECT_EQ(std::strlen(app.dlg.m_nid.szTip), 26u);  // 22 + one digit + ")  "
-    EXPECT_EQ(std::strlen(IdleTip().c_str()), 27u);
+    EXPECT_EQ(app.dlg.m_nid.szTip, MailTip(7));
+    EXPECT_EQ(Utf16Units(app.dlg.m_nid.szTip), 26u);  // 22 + one digit + ")  "
+    EXPECT_EQ(Utf16Units(IdleTip()), 27u);
 }
 
 TEST_F(RunCheckTest, AnEmptySoundIsPlayedAllTheSameAndAnEmptyProgramIsNotStarted)
@@ -200,8 +190,8 @@ TEST_F(RunCheckTest, AnUnreachableServerWritesExactlyThreeLinesAndShowsTheErrorO
                              "connect() failed with error " + std::to_string(app.pop.refusedError) + "\r\n\r\n");
     EXPECT_EQ(app.dlg.m_nLastCount, 3);
     EXPECT_EQ(app.dlg.m_bBusy, 0);
-    ExpectErrorShown(app.window.trayCalls, W1251("Нет связи с сервером pop.example.org"));
-    EXPECT_EQ(TipFieldOf(app.dlg.m_nid), TipFieldOf(record));
+    ExpectErrorShown(app.window.trayCalls, "Нет связи с сервером pop.example.org");
+    EXPECT_EQ(app.dlg.m_nid.szTip, record.szTip);
     EXPECT_EQ(app.dlg.m_nid.hIcon, record.hIcon);
     EXPECT_TRUE(app.desktop.calls.empty());
 
@@ -214,7 +204,7 @@ TEST_F(RunCheckTest, AnUnreachableServerWritesExactlyThreeLinesAndShowsTheErrorO
     app.dlg.RunCheck();
     ASSERT_EQ(app.window.trayCalls.size(), 1u);
     EXPECT_EQ(app.window.trayCalls[0].record.hIcon, record.hIcon);
-    EXPECT_EQ(TipFieldOf(app.window.trayCalls[0].record), TipFieldOf(record));
+    EXPECT_EQ(app.window.trayCalls[0].record.szTip, record.szTip);
 }
 
 TEST_F(RunCheckTest, ARejectedPasswordIsReportedWithTheUserAndNeverShowsThePassword)
@@ -230,7 +220,7 @@ TEST_F(RunCheckTest, ARejectedPasswordIsReportedWithTheUserAndNeverShowsThePassw
     EXPECT_EQ(journal.find("Wrong-Pa55"), std::string::npos);
     EXPECT_EQ(app.dlg.m_nLastCount, 4);
     EXPECT_EQ(app.dlg.m_bBusy, 0);
-    ExpectErrorShown(app.window.trayCalls, W1251("Сервер pop.example.org не принял имя или пароль"));
+    ExpectErrorShown(app.window.trayCalls, "Сервер pop.example.org не принял имя или пароль");
     EXPECT_TRUE(app.desktop.calls.empty());
     EXPECT_EQ(app.pop.transcript.find("STAT"), std::string::npos) << "no count read after a refused password";
 }
@@ -351,7 +341,7 @@ TEST_F(RunCheckOverTcp, AClosedPortIsReportedWithTheSystemsErrorNumber)
     EXPECT_EQ(Journal(), kStamp + "Unable connect to POP-server 127.0.0.1 on port " + std::to_string(closedPort) +
                              "\r\nconnect() failed with error " + std::to_string(refused) + "\r\n\r\n");
     EXPECT_EQ(dlg.m_bBusy, 0);
-    ExpectErrorShown(window.trayCalls, W1251("Нет связи с сервером 127.0.0.1"));
+    ExpectErrorShown(window.trayCalls, "Нет связи с сервером 127.0.0.1");
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "fakes/FakeSecretProtector.h"
 #include "fakes/FakeSockets.h"
 #include "fakes/FakeToolkit.h"
-#include "base/Cp1251.h"
 
 TEST(TrayApp, RunsTheMainDialogUnderTheCompanysProfileAndReturnsFalse)
 {
@@ -88,7 +87,7 @@ TEST(TrayApp, ASecondInstanceSaysSoAsksForTheSettingsAndRunsNothing)
     EXPECT_EQ(claimed, std::vector<std::string>{"quillbox"});
     EXPECT_TRUE(toolkit.modalTemplates.empty()) << "no window, no tray icon";
     ASSERT_EQ(toolkit.messageBoxes.size(), 1u);
-    EXPECT_EQ(toolkit.messageBoxes[0].text, W1251("Quillbox уже запущен."));
+    EXPECT_EQ(toolkit.messageBoxes[0].text, "Quillbox уже запущен.");
     EXPECT_EQ(toolkit.messageBoxes[0].caption, "Quillbox");
     EXPECT_EQ(asked, std::vector<std::string>{"quillbox after 1 message"}) << "said first, then asked";
 
@@ -139,7 +138,7 @@ TEST(TrayApp, ALaterStartsRequestOpensTheSettingsOrBringsThemToTheFront)
     };
     CTrayApp app(services);
     app.InitInstance();
-    EXPECT_EQ(toolkit.modalSheets, std::vector<std::string>{W1251("Настройки")}) << "one sheet, brought up once";
+    EXPECT_EQ(toolkit.modalSheets, std::vector<std::string>{"Настройки"}) << "one sheet, brought up once";
     EXPECT_EQ(toolkit.sheetsBroughtToFront, 1);
     EXPECT_FALSE(request) << "no longer listening";
 }

@@ -1,6 +1,5 @@
 // The tray icon's notifications: the menu of a right press and the left press.
 #include "app/ShellFixture.h"
-#include "base/Cp1251.h"
 
 namespace {
 
@@ -24,19 +23,19 @@ bool operator==(const Item& a, const Item& b) { return a.flags == b.flags && a.i
 
 std::ostream& operator<<(std::ostream& out, const Item& item)
 {
-    return out << "{" << item.flags << ", " << item.id << ", " << Cp1251ToUtf8(item.text) << "}";
+    return out << "{" << item.flags << ", " << item.id << ", " << item.text << "}";
 }
 
 std::vector<Item> MenuWith(unsigned checkFlags, unsigned journalFlags)
 {
     return {
-        {0, 3, W1251("Настройки")},
-        {checkFlags, 4, W1251("Проверить почту")},
-        {journalFlags, 5, W1251("Смотреть журнал")},
+        {0, 3, "Настройки"},
+        {checkFlags, 4, "Проверить почту"},
+        {journalFlags, 5, "Смотреть журнал"},
         {0x800, 0, ""},
-        {0, 2, W1251("О программе")},
+        {0, 2, "О программе"},
         {0x800, 0, ""},
-        {0, 1, W1251("Выход")},
+        {0, 1, "Выход"},
     };
 }
 

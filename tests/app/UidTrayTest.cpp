@@ -3,13 +3,12 @@
 // deleted elsewhere are no news.
 #include <gtest/gtest.h>
 
-#include "base/Cp1251.h"
 #include "fakes/TestMainDlg.h"
 
 namespace {
 
-std::string MailTip(int count) { return W1251("Получена новая почта (") + std::to_string(count) + ")  "; }
-std::string IdleTip() { return W1251("Проверка почты (Писем нет) "); }
+std::string MailTip(int count) { return "Получена новая почта (" + std::to_string(count) + ")  "; }
+std::string IdleTip() { return "Проверка почты (Писем нет) "; }
 
 class UidTrayTest : public ::testing::Test {
 protected:

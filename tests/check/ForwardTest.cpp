@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/Cp1251.h"
 #include "check/Forwarding.h"
 #include "check/MailboxCheck.h"
 #include "fakes/FakeClock.h"
@@ -670,7 +669,7 @@ TEST(ForwardFromACheck, RunsAfterTheNewMailLinesOverTheChecksSession)
     EXPECT_EQ(ReadFileBytes(dir.File("quillbox.log")),
               Stamped("The password for user went to POP-server pop.example.org unencrypted") +
                   Plain("Encryption is set to none; STARTTLS or SSL/TLS would protect it") + Plain("") + Plain("told") +
-                  Stamped(W1251("Получена новая почта (2)")) + Plain("") +
+                  Stamped("Получена новая почта (2)") + Plain("") +
                   Stamped("Message 2 is forwarded to forward@mail.test") + Plain("") +
                   Stamped("Message 3 is forwarded to forward@mail.test") + Plain(""));
 }

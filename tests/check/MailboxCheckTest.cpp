@@ -7,7 +7,6 @@
 #include <chrono>
 #include <thread>
 
-#include "base/Cp1251.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeNetwork.h"
 #include "fakes/FakePopServer.h"
@@ -103,7 +102,7 @@ TEST_F(MailboxCheckTest, TheOutcomeFollowsTheCountAndTheLastOne)
         EXPECT_EQ(result.failure, "");
         EXPECT_EQ(told, c.told ? std::vector<int>{c.count} : std::vector<int>{});
         const std::string block =
-            c.journal.empty() ? "" : StoredText(kStamp + W1251("Получена новая почта (") + c.journal + ")\r\n\r\n");
+            c.journal.empty() ? "" : StoredText(kStamp + "Получена новая почта (" + c.journal + ")\r\n\r\n");
         // The first check of the run says that the password went unencrypted; no later one.
         EXPECT_EQ(Journal(), before + (before.empty() ? PlainPasswordBlock() : "") + block);
         // It only reads: log in and count, never QUIT, DELE or RSET.

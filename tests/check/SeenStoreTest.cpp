@@ -95,3 +95,13 @@ TEST(SeenStore, AMailboxsFileHasAPlainNameOfItsOwn)
     EXPECT_NE(CSeenStore::FileName(CSeenStore::MailboxName("../../etc", 995, "/passwd")), name);
     EXPECT_EQ(CSeenStore::MailboxName("a b", 1, "c:d"), "a%20b:1:c:d");
 }
+
+TEST(SeenStore, AMailboxIsNamedAsEarlierVersionsNamedIt)
+{
+    // They held texts in Windows-1251: a user that code page spells keeps its store.
+    EXPECT_EQ(CSeenStore::MailboxName("pop.example.org", 110, "иван"), "pop.example.org:110:%E8%E2%E0%ED");
+    // One it cannot spell is named in UTF-8, and differs from its look-alike with '?'.
+    EXPECT_EQ(CSeenStore::MailboxName("pop.example.org", 110, "zoë"), "pop.example.org:110:zo%C3%AB");
+    EXPECT_NE(CSeenStore::MailboxName("pop.example.org", 110, "zoë"),
+              CSeenStore::MailboxName("pop.example.org", 110, "zo?"));
+}

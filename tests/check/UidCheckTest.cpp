@@ -3,7 +3,6 @@
 // listing or the seen messages' file is not to be trusted.
 #include <gtest/gtest.h>
 
-#include "base/Cp1251.h"
 #include "check/FakeServersCheck.h"
 #include "check/SeenStore.h"
 #include "mail/PopSession.h"
@@ -81,7 +80,7 @@ const std::string kStamp = "01.03.2003 09:05:03 ";
 
 std::string NewMailBlock(int arrived)
 {
-    return StoredText(kStamp + W1251("Получена новая почта (") + std::to_string(arrived) + ")\r\n\r\n");
+    return StoredText(kStamp + "Получена новая почта (" + std::to_string(arrived) + ")\r\n\r\n");
 }
 
 }  // namespace

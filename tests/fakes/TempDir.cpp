@@ -20,38 +20,38 @@ TempDir::TempDir()
                           ("quillbox-test-" + std::to_string(stamp) + "-" + std::to_string(std::random_device{}()) +
                            "-" + std::to_string(sequence++));
     fs::create_directories(path);
-    m_path = path.generic_string();
+    m_path = path.generic_u8string();
 }
 
 TempDir::~TempDir()
 {
     std::error_code ignored;
-    fs::remove_all(m_path, ignored);
+    fs::remove_all(fs::u8path(m_path), ignored);
 }
 
 std::string ReadFileBytes(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(fs::u8path(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(fs::u8path(path), std::ios::binary | std::ios::trunc);
     file << bytes;
 }
 
 bool FileExists(const std::string& path)
 {
     std::error_code ignored;
-    return fs::exists(path, ignored);
+    return fs::exists(fs::u8path(path), ignored);
 }
 
-std::string StoredText(const std::string& cp1251)
+std::string StoredText(const std::string& utf8)
 {
 #ifdef _WIN32
-    return cp1251;
+    return Utf8ToCp1251(utf8);
 #else
-    return Cp1251ToUtf8(cp1251);
+    return utf8;
 #endif
 }

@@ -17,11 +17,12 @@ private:
     std::string m_path;
 };
 
+// Paths are UTF-8, as the program's.
 // The whole content of a file as bytes; "" when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
-// How a Windows-1251 text of the program is stored in a text file on this platform:
-// UTF-8 on Linux, the bytes themselves on Windows.
-std::string StoredText(const std::string& cp1251);
+// How a text of the program is stored in the journal on this platform: UTF-8 on Linux,
+// Windows-1251 on Windows.
+std::string StoredText(const std::string& utf8);

@@ -1,9 +1,5 @@
 #include "fakes/TestMainDlg.h"
 
-#include <cstring>
-
-#include "base/Cp1251.h"
-
 namespace {
 
 MainDlgServices WithStartAtLogin(MainDlgServices services, platform::StartAtLogin& startAtLogin)
@@ -34,8 +30,7 @@ void TestMainDlg::StartIdle()
     dlg.m_nid.uFlags = ui::TRAY_MESSAGE_VALID | ui::TRAY_ICON_VALID | ui::TRAY_TIP_VALID;
     dlg.m_nid.uCallbackMessage = WM_TRAYNOTIFY;
     dlg.m_nid.hIcon = IDR_NORMAL_ICON;
-    const std::string tip = W1251("Проверка почты (Писем нет) ");
-    std::memcpy(dlg.m_nid.szTip, tip.c_str(), tip.size() + 1);
+    dlg.m_nid.szTip = "Проверка почты (Писем нет) ";
     dlg.m_hMailIcon = IDR_MAIL_ICON;
 }
 

@@ -8,8 +8,9 @@ icon over D-Bus or docked in an XEmbed tray, and through its windows with xdotoo
                             {WORK}/new-mail.ran
     sound                   a new-mail sound, {WORK}/new-mail.wav
     record-sound            records what the null sink plays from now on
-    profile {NAME: VALUE} [{SECTION: {NAME: VALUE}}]  the program's profile,
+    profile {NAME: VALUE} [{SECTION: {NAME: VALUE}}]  the program's profile in UTF-8,
                             {WORK}/config/Ferrowind/quillbox.conf: section Setting, and more
+    earlier-profile ...     the same in Windows-1251, as an earlier version wrote it
     language VALUE          LANGUAGE for the next starts: the user's language, which the
                             program speaks ("ru" unless a scenario says otherwise; "" unsets)
     start [without-bus]     starts quillbox (without the session bus: no tray host to find)
@@ -49,7 +50,8 @@ Queries besides wait-tooltip:
     windows TITLE           how many windows titled TITLE show
     file PATH               "present" or "absent"
     text PATH               the file's text (UTF-8, line ends as they are)
-    profile-value NAME [SECTION]  NAME's value in the profile's section (Setting)
+    profile-value NAME [SECTION]  NAME's value in the profile's section (Setting), the
+                            profile read as UTF-8
     profile-sections        the profile's sections, one per line
     mode PATH               the file's mode bits, in octal
     sound-peak              ends the recording: its largest amplitude, 0 to 1
@@ -70,7 +72,7 @@ from pathlib import Path
 
 import dbus
 
-from scenario import above, below, containing, main, other_than
+from scenario import above, all_of, below, containing, main, other_than
 
 HERE = Path(__file__).resolve().parent
 _spec = importlib.util.spec_from_file_location("sni_host", HERE.parent.parent / "scripts" / "qt-gui" / "sni-host.py")
@@ -180,14 +182,17 @@ class QtDriver:
         self.helpers.append(self.recorder)
         return True, ""
 
-    def drive_profile(self, values, sections=None):
+    def drive_profile(self, values, sections=None, encoding="utf-8"):
         self.profile.parent.mkdir(parents=True, exist_ok=True)
         text = ""
         for section, keys in {"Setting": values, **(sections or {})}.items():
             text += f"[{section}]\n" + "".join(f"{k}={v}\n" for k, v in keys.items())
-        self.profile.write_bytes(text.encode("cp1251"))  # the program's texts, byte for byte
+        self.profile.write_bytes(text.encode(encoding))
         self.profile.chmod(0o600)
         return True, ""
+
+    def drive_earlier_profile(self, values, sections=None):
+        return self.drive_profile(values, sections, "cp1251")
 
     def session(self):
         """The environment of the session's programs: its bus is the scenario's own once it
@@ -262,7 +267,8 @@ class QtDriver:
 
     def drive_private_bus(self):
         address = f"unix:path={self.work / 'bus'}"
-        ok, pid = run("dbus-daemon", "--session", "--fork", "--nopidfile", f"--address={address}", "--print-pid=1")
+        ok, pid = run("dbus-daemon", f"--config-file={HERE.parent.parent / 'scripts' / 'qt-gui' / 'session-bus.conf'}",
+                      "--fork", "--nopidfile", f"--address={address}", "--print-pid=1")
         if not ok:
             return False, pid
         self.daemons.append(int(pid))
@@ -467,8 +473,8 @@ class QtDriver:
 
     def profile_lines(self):
         try:
-            return self.profile.read_bytes().decode("cp1251").splitlines()
-        except OSError:
+            return self.profile.read_bytes().decode("utf-8").splitlines()
+        except (OSError, UnicodeDecodeError):
             return []
 
     def profile_section(self, section):
@@ -532,6 +538,16 @@ FURTHER = {
                  "pass": "none", "timeout": 1000},
 }
 SEVERAL = "Получена новая почта (8): {POP3_USER}@{POP3_HOST} 4, Дом 4"
+
+
+# Mailboxes named in four scripts behind a first one with the Cyrillic password.
+def _box(name, user="{POP3_USER}", password="{POP3_PASS}"):
+    return {"name": name, "server": "{POP3_HOST}", "portPOP": "{POP3_PORT}", "user": user, "pass": password,
+            "timeout": 1000}
+
+
+SCRIPTS = {"Mailbox2": _box("Zoë Čapek"), "Mailbox3": _box("Почта"), "Mailbox4": _box("邮件 ✉📬")}
+IN_EVERY_SCRIPT = "Получена новая почта (16): {POP3_CYRILLIC_USER}@{POP3_HOST} 4, Zoë Čapek 4, Почта 4, 邮件 ✉📬 4"
 RUSSIAN_MENU = "Настройки\nПроверить почту (gray)\nСмотреть журнал (gray)\n-\nО программе\n-\nВыход"
 NO_TRAY = ("На рабочем столе нет области уведомлений (трея), и значку Quillbox негде показаться. Quillbox работает "
            "и покажет значок, как только она появится; его настройки открывает повторный запуск Quillbox. В GNOME "
@@ -560,11 +576,65 @@ SCENARIOS = {
         ("drive", "keys", "Return"),  # "Выход"
         ("drive", "wait-exit", 3),
     ],
+    # Passwords and names beyond ASCII. Through the profile: the Cyrillic password logs in,
+    # and the names of four scripts show in the tooltip and the notifications. Through the
+    # sheet, by the keyboard: a mailbox added under a name of emoji and CJK with the Latin
+    # password, stored as typed, which logs in too.
+    "PasswordsAndNamesInEveryScript": [
+        ("drive", "fake-programs"),
+        ("drive", "notification-server"),
+        ("drive", "profile", {**PROFILE, "user": "{POP3_CYRILLIC_USER}", "pass": "{POP3_CYRILLIC_PASS}"}, SCRIPTS),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("expect", "the tooltip names each mailbox in its script", ("wait-tooltip", IN_EVERY_SCRIPT, 15),
+         IN_EVERY_SCRIPT),
+        ("drive", "sleep", 0.5),
+        ("expect", "the notifications name them", ("notifications", 0),
+         all_of(*(containing(f"Quillbox: {name} | Получена новая почта (4)")
+                  for name in ("Zoë Čapek", "Почта", "邮件 ✉📬")))),
+        ("drive", "menu-click", "Настройки"),
+        ("drive", "wait-window", "Настройки", 5),
+        ("drive", "keys", "ctrl+Tab ctrl+Tab ctrl+Tab"),
+        ("drive", "sleep", 0.4),
+        ("shot", "settings-4-every-script"),
+        ("drive", "keys", "Tab space"),  # "Добавить…"
+        ("drive", "wait-window", "Почтовый ящик", 5),
+        ("drive", "type", "✉📬 邮件"),
+        ("drive", "keys", "Tab"),
+        ("drive", "type", "{POP3_HOST}"),
+        ("drive", "keys", "Tab ctrl+a"),
+        ("drive", "type", "{POP3_PORT}"),
+        ("drive", "keys", "Tab"),
+        ("drive", "type", "{POP3_LATIN_USER}"),
+        ("drive", "keys", "Tab"),
+        ("drive", "type", "{POP3_LATIN_PASS}"),
+        ("drive", "keys", "Tab ctrl+a"),
+        ("drive", "type", "1"),
+        ("drive", "sleep", 0.3),
+        ("shot", "mailbox-dialog-every-script"),
+        ("drive", "keys", "Return"),  # OK
+        ("drive", "wait-no-window", "Почтовый ящик", 5),
+        ("drive", "keys", "shift+Tab Return"),  # from Добавить… to the list, and "Сохранить"
+        ("drive", "wait-no-window", "Настройки", 5),
+        ("drive", "wait-line", "{WORK}/config/Ferrowind/quillbox.conf", "[Mailbox5]", 5),  # saved
+        ("expect", "the typed name saved", ("profile-value", "name", "Mailbox5"), "✉📬 邮件"),
+        ("expect", "the names the profile had kept", tuple(("profile-value", "name", f"Mailbox{n}") for n in (2, 3, 4)),
+         "Zoë Čapek Почта 邮件 ✉📬"),
+        ("expect", "the typed password logs in", ("wait-tooltip", ", ✉📬 邮件 4", 15),
+         IN_EVERY_SCRIPT.replace("(16)", "(20)") + ", ✉📬 邮件 4"),
+        ("drive", "sleep", 0.5),
+        ("expect", "and the new mailbox is told by its name", ("notifications", 0),
+         containing("Quillbox: ✉📬 邮件 | Получена новая почта (4)")),
+        ("drive", "menu-click", "Выход"),
+        ("drive", "wait-exit", 10),
+    ],
     # The page "Ящики" of the settings sheet, by the keyboard: a mailbox added in its
     # dialog, then changed, the one the profile had removed, and Save: the new mailbox in
-    # the section the removed one left, its password protected.
+    # the section the removed one left, its password protected. The profile is one an
+    # earlier version wrote in Windows-1251: read as it was, and UTF-8 once saved.
     "MailboxesInTheSettingsSheet": [
-        ("drive", "profile", QUIET, {"Mailbox2": {"name": "Дом", "server": "pop.home.example", "user": "ivan.h"}}),
+        ("drive", "earlier-profile", {**QUIET, "command": "{WORK}/клиент почты"},
+         {"Mailbox2": {"name": "Дом", "server": "pop.home.example", "user": "ivan.h"}}),
         ("drive", "start"),
         ("drive", "wait-item", 10),
         ("drive", "menu-click", "Настройки"),
@@ -617,6 +687,8 @@ SCENARIOS = {
         ("expect", "checked and forwarded", (("profile-value", "checked", "Mailbox2"),
                                              ("profile-value", "forwarded", "Mailbox2")), "1 1"),
         ("expect", "the first mailbox kept", ("profile-value", "server"), "{POP3_HOST}"),
+        ("expect", "the earlier version's text kept, in UTF-8 now", ("profile-value", "command"),
+         "{WORK}/клиент почты"),
         ("drive", "menu-click", "Выход"),
         ("drive", "wait-exit", 10),
     ],

@@ -50,6 +50,10 @@ def containing(text):
     return Check(f"containing {text!r}", lambda answer, ask: text in answer)
 
 
+def all_of(*checks):
+    return Check(" and ".join(c.description for c in checks), lambda answer, ask: all(c(answer, ask) for c in checks))
+
+
 def not_containing(text):
     return Check(f"not containing {text!r}", lambda answer, ask: text not in answer)
 

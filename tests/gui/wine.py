@@ -219,7 +219,86 @@ FURTHER = {
 }
 SEVERAL = "Получена новая почта (8): {POP3_USER}@{POP3_HOST} 4, Дом 4"
 
+# Mailboxes named in four scripts: the first with the Cyrillic password as the profile holds
+# it, the second with the Latin one.
+def _box(name, user="{POP3_USER}", password="{POP3_PASS}"):
+    return {"name": name, "server": "{POP3_HOST}", "portPOP": Dword("{POP3_PORT}"), "user": user, "pass": password,
+            "timeout": 1000}
+
+
+SCRIPTS = {
+    "Mailbox2": _box("Zoë Čapek", "{POP3_LATIN_USER}", "{POP3_LATIN_PASS}"),
+    "Mailbox3": _box("Почта"),
+    "Mailbox4": _box("邮件 ✉📬"),
+}
+IN_EVERY_SCRIPT = "Получена новая почта (16): {POP3_CYRILLIC_USER}@{POP3_HOST} 4, Zoë Čapek 4, Почта 4, 邮件 ✉📬 4"
+LISTED_IN_EVERY_SCRIPT = ("Zoë Čapek | {POP3_HOST} | {POP3_LATIN_USER} | да\nПочта | {POP3_HOST} | {POP3_USER} | да\n"
+                          "邮件 ✉📬 | {POP3_HOST} | {POP3_USER} | да")
+
 SCENARIOS = {
+    # Passwords and names beyond ASCII. Through the profile: the Cyrillic password and the
+    # Latin one log in, and the names of four scripts show in the tooltip and the sheet.
+    # Through the sheet: the Latin password typed for the first mailbox and a mailbox added
+    # with the Cyrillic one under a name of emoji and CJK, stored as typed, and both log in.
+    # A mailbox so named that cannot reach its server is told by name in the error balloon.
+    "PasswordsAndNamesInEveryScript": [
+        ("drive", "profile", {**MAILBOX, "user": "{POP3_CYRILLIC_USER}", "pass": "{POP3_CYRILLIC_PASS}"}, SCRIPTS),
+        ("drive", "start"),
+        ("drive", "wait-tip", IN_EVERY_SCRIPT, 15000),
+        ("drive", "wait-hidden", 5000),
+        ("drive", "sleep", 1),  # the start has settled: the menu takes the keys
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 5),  # "Настройки"
+        ("drive", "wait-window", SHEET, 5000),
+        ("drive", "page", 3),
+        ("expect", "the sheet lists the names as the profile has them", ("cells", 1023), LISTED_IN_EVERY_SCRIPT),
+        ("drive", "sleep", 0.5),
+        ("shot", "sheet-mailboxes-every-script"),
+        ("drive", "page", 0),
+        ("expect", "the first mailbox's password shows as stored", ("get", 1002), "{POP3_CYRILLIC_PASS}"),
+        ("drive", "set", 1001, "{POP3_LATIN_USER}"),
+        ("drive", "set", 1002, "{POP3_LATIN_PASS}"),
+        ("drive", "page", 3),
+        ("drive", "click", 1024),  # "Добавить…"
+        ("drive", "wait-window", BOX, 5000),
+        ("drive", "dialog-set", BOX, 1027, "✉📬 邮件"),
+        ("drive", "dialog-set", BOX, 1000, "{POP3_HOST}"),
+        ("drive", "dialog-set", BOX, 1016, "{POP3_PORT}"),
+        ("drive", "dialog-set", BOX, 1001, "{POP3_CYRILLIC_USER}"),
+        ("drive", "dialog-set", BOX, 1002, "{POP3_CYRILLIC_PASS}"),
+        ("drive", "dialog-set", BOX, 1014, "1"),
+        ("drive", "sleep", 0.5),
+        ("shot", "mailbox-dialog-every-script"),
+        ("drive", "close", BOX),
+        ("drive", "wait-closed", BOX, 3000),
+        ("drive", "press", "ok"),
+        ("drive", "wait-closed", SHEET, 3000),
+        ("drive", "sleep", 1),  # the sections are written once the sheet has gone
+        ("expect", "the names stored as the sheet showed them",
+         tuple(("stored", "name", f"Mailbox{n}") for n in range(2, 6)), "Zoë Čapek Почта 邮件 ✉📬 ✉📬 邮件"),
+        ("expect", "the typed user stored", ("stored", "user"), "{POP3_LATIN_USER}"),
+        ("expect", "the typed password stored protected", ("stored", "pass"), containing("qbxdp1:")),
+        ("expect", "and the new mailbox's", ("stored", "pass", "Mailbox5"), containing("qbxdp1:")),
+        ("drive", "wait-tip", IN_EVERY_SCRIPT.replace("(16): {POP3_CYRILLIC_USER}", "(20): {POP3_LATIN_USER}") +
+         ", ✉📬 邮件 4", 15000),
+        ("drive", "sleep", 2),  # more checks of each: none of them is refused
+        ("expect", "every login held", ("file-rows", r"c:\quillbox.log"), not_containing("Unable login")),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
+
+        ("drive", "profile", {**IDLE, "notify": 1},
+         {"Mailbox2": {**_box("邮件 ✉📬"), "server": "127.0.0.1", "portPOP": Dword("9")}}),
+        ("drive", "start"),
+        ("drive", "wait-tip", "邮件 ✉📬: Нет связи с сервером 127.0.0.1", 15000),
+        ("expect", "the error is told by name in a balloon", ("wait-balloon", 10000),
+         ending("|邮件 ✉📬: Нет связи с сервером 127.0.0.1")),
+        ("shot", "error-balloon-every-script"),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
+        ("expect", "the process ended", ("exited", 10), "yes"),
+    ],
     # Three mailboxes behind the one icon: the tooltip counts each that has mail by name,
     # and the one whose server has hung holds neither the others nor the menu.
     "SeveralMailboxesBehindOneIcon": [

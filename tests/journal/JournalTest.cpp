@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/Cp1251.h"
 #include "fakes/FakeClock.h"
 #include "fakes/TempDir.h"
 
@@ -63,9 +62,9 @@ TEST_F(JournalTest, WritesUnstampedLinesAndLineFeedsInsideTheTextAsCrLf)
     ASSERT_TRUE(Open(JournalMode::Fresh));
     journal.WriteLine("-ERR first\nsecond\rthird", false);
     journal.WriteLine("", false);
-    journal.WriteLine(W1251("Получена новая почта (2)"), true);
+    journal.WriteLine("Получена новая почта (2)", true);
     EXPECT_EQ(Flushed(), "-ERR first\r\nsecond\rthird\r\n\r\n" +
-                             StoredText("01.03.2003 09:05:03 " + W1251("Получена новая почта (2)") + "\r\n"));
+                             StoredText("01.03.2003 09:05:03 Получена новая почта (2)\r\n"));
 }
 
 TEST_F(JournalTest, ABlockIsStampedLineByLineAndWrittenWhenItEnds)
@@ -89,13 +88,13 @@ TEST_F(JournalTest, ANamedBlockBeginsEachLineWithTheNameAndLeavesEmptyLinesEmpty
 {
     ASSERT_TRUE(Open(JournalMode::Fresh));
     {
-        CJournalBlock block(journal, W1251("Дом: "));
+        CJournalBlock block(journal, "Дом: ");
         block.Line("Unable connect to POP-server pop.home.example", true);
         block.Line("connect() failed with error 111\n", false);  // a failure text of its own lines
         block.Line("", false);
     }
-    EXPECT_EQ(Flushed(), StoredText(W1251("Дом: 01.03.2003 09:05:03 Unable connect to POP-server pop.home.example\r\n"
-                                          "Дом: connect() failed with error 111\r\n\r\n\r\n")));
+    EXPECT_EQ(Flushed(), StoredText("Дом: 01.03.2003 09:05:03 Unable connect to POP-server pop.home.example\r\n"
+                                    "Дом: connect() failed with error 111\r\n\r\n\r\n"));
 }
 
 // A program that is killed keeps what it wrote: each block is in the file as soon as it
@@ -120,9 +119,9 @@ TEST_F(JournalTest, EachBlockIsInTheFileWhenItEnds)
         const std::string block = "01.03.2003 09:05:03 Forward message #3 is failed\r\n"
                                   "recv() is failed with WinSock error #110\r\n\r\n";
         EXPECT_EQ(ReadFileBytes(path), before + block) << "while open";
-        journal.WriteLine(W1251("Получена новая почта (1)"), true);
+        journal.WriteLine("Получена новая почта (1)", true);
         EXPECT_EQ(ReadFileBytes(path),
-                  before + block + StoredText("01.03.2003 09:05:03 " + W1251("Получена новая почта (1)") + "\r\n"));
+                  before + block + StoredText("01.03.2003 09:05:03 Получена новая почта (1)\r\n"));
         journal.Close();
     }
 }

@@ -2,7 +2,6 @@
 // closed while it shows and reopened for appending afterwards.
 #include <gtest/gtest.h>
 
-#include "base/Cp1251.h"
 #include "fakes/TempDir.h"
 #include "fakes/TestMainDlg.h"
 #include "journal/LogviewDlg.h"
@@ -84,12 +83,12 @@ TEST_F(LogviewTest, TheListIsLightGreenWithFullRowSelectionAndOneWideColumn)
 
     const ui::DialogTemplate& t = dlg.Template();
     EXPECT_EQ(t.id, 139);
-    EXPECT_EQ(t.caption, W1251("Журнал"));
+    EXPECT_EQ(t.caption, "Журнал");
     EXPECT_EQ(t.cx, 276);
     EXPECT_EQ(t.cy, 154);
     ASSERT_EQ(t.controls.size(), 2u);
     EXPECT_EQ(t.controls[0].id, ui::ID_OK);
-    EXPECT_EQ(t.controls[0].text, W1251("&Закрыть"));
+    EXPECT_EQ(t.controls[0].text, "&Закрыть");
     EXPECT_EQ(t.controls[1].kind, ui::ControlKind::ListView);
     EXPECT_EQ(t.controls[1].style & 0x4005u, 0x4005u);  // report, single selection, no header
     EXPECT_EQ(t.controls[1].exStyle, 0x20200u);
@@ -100,12 +99,12 @@ TEST_F(LogviewTest, ProgramTextsComeBackAsTheyWereWritten)
     // The journal's own stream writes the file, in whatever form this platform stores.
     app.dlg.m_strLogFile = path;
     ASSERT_TRUE(app.dlg.OpenJournal(platform::JournalMode::Fresh));
-    app.dlg.WriteLog(W1251("Получена новая почта (2)"), true);
+    app.dlg.WriteLog("Получена новая почта (2)", true);
     app.dlg.WriteLog("", false);
     app.dlg.CloseJournal();
     CLogviewDlg dlg(app.profile, platform::SystemFiles(), nullptr);
     app.toolkit.DoModal(dlg, nullptr);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"01.03.2003 09:05:03 " + W1251("Получена новая почта (2)"), ""}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"01.03.2003 09:05:03 Получена новая почта (2)", ""}));
 }
 
 TEST_F(LogviewTest, AnEmptyPathClosesTheWindowSilently)
@@ -125,7 +124,7 @@ TEST_F(LogviewTest, AMissingFileShowsTheFileErrorAndClosesTheWindow)
     app.toolkit.DoModal(dlg, nullptr);
     EXPECT_FALSE(initResult);
     ASSERT_EQ(viewer.messageBoxes.size(), 1u);
-    EXPECT_EQ(viewer.messageBoxes[0].text.find(W1251("Не удалось открыть файл журнала \"") + path + "\""), 0u);
+    EXPECT_EQ(viewer.messageBoxes[0].text.find("Не удалось открыть файл журнала \"" + path + "\""), 0u);
     EXPECT_EQ(viewer.messageBoxes[0].type, 0x30u);
     EXPECT_EQ(viewer.events.back(), "EndDialog 2");  // after the message
     EXPECT_TRUE(viewer.listViews[IDC_LOG_LIST].columns.empty());

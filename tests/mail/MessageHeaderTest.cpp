@@ -90,9 +90,10 @@ INSTANTIATE_TEST_SUITE_P(EncodedWords, HeaderCases, ::testing::ValuesIn(kEncoded
 
 const HeaderCase kUnlabelled[] = {
     {"Utf8", "From: Пётр <p@example.ru>\r\nSubject: Счёт №42\r\n", "Пётр", "Счёт №42"},
-    {"Windows1251", "From: " + W1251("Пётр") + " <p@example.ru>\r\nSubject: " + W1251("Счёт №42") + "\r\n", "Пётр",
+    {"Windows1251",
+     "From: " + Utf8ToCp1251("Пётр") + " <p@example.ru>\r\nSubject: " + Utf8ToCp1251("Счёт №42") + "\r\n", "Пётр",
      "Счёт №42"},
-    {"Windows1251BesideAWord", "Subject: " + W1251("Ответ:") + " =?utf-8?Q?Caf=C3=A9?=\r\n", "", "Ответ: Café"},
+    {"Windows1251BesideAWord", "Subject: " + Utf8ToCp1251("Ответ:") + " =?utf-8?Q?Caf=C3=A9?=\r\n", "", "Ответ: Café"},
 };
 INSTANTIATE_TEST_SUITE_P(Unlabelled, HeaderCases, ::testing::ValuesIn(kUnlabelled),
                          [](const auto& info) { return std::string(info.param.name); });

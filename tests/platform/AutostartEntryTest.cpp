@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "base/Cp1251.h"
 #include "fakes/ScopedVariable.h"
 #include "fakes/TempDir.h"
 
@@ -145,7 +144,7 @@ TEST(ExecQuotingRefusal, APathADesktopEntryCannotCarryIsRefused)
     std::string failure;
     EXPECT_FALSE(CreateAutostartEntry(AutostartFolders{dir.File("autostart"), {}}, "/tmp/new\nline")
                      ->SetEnabled(true, failure));
-    EXPECT_NE(failure.find(W1251("desktop entry")), std::string::npos) << failure;
+    EXPECT_NE(failure.find("desktop entry"), std::string::npos) << failure;
     EXPECT_FALSE(FileExists(dir.File("autostart/quillbox.desktop")));
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "base/Base64.h"
-#include "base/Cp1251.h"
 
 using platform::DpapiSecretProtector;
 
@@ -17,7 +16,8 @@ const std::string PASSWORD = "Tr0ub4dor&3-correct-horse";
 TEST(DpapiSecret, ProtectsAndUnprotectsTexts)
 {
     DpapiSecretProtector protector("Ferrowind\\quillbox");
-    for (const std::string& plain : {PASSWORD, W1251("пароль с пробелом"), std::string("\0\xff\n", 3), std::string()}) {
+    for (const std::string& plain :
+         {PASSWORD, std::string("пароль с пробелом"), std::string("\0\xff\n", 3), std::string()}) {
         const std::optional<std::string> text = protector.Protect(plain);
         ASSERT_TRUE(text);
         EXPECT_EQ(text->rfind("qbxdp1:", 0), 0u);

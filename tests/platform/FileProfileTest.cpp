@@ -9,6 +9,7 @@
 #include <random>
 
 #include "base/Cp1251.h"
+#include "base/Utf8.h"
 #include "fakes/ScopedVariable.h"
 #include "fakes/TempDir.h"
 #include "platform/posix/PrivateFiles.h"
@@ -68,18 +69,54 @@ TEST_F(FileProfileTest, CreatesAPrivateFileInPrivateFolders)
     EXPECT_EQ(NamesIn(folder.File("a/b/Ferrowind")), std::vector<std::string>{"quillbox.conf"});  // no temporary left
 }
 
-TEST_F(FileProfileTest, RoundTripsTextsByteForByte)
+TEST_F(FileProfileTest, RoundTripsTextsInEveryScript)
 {
     const std::string texts[] = {
-        W1251("Входящие: почта"), "  leading and trailing  ", "a=b=c", "c:\\mail\\new\\log.txt", "two\nlines",
-        "cr\rlf\r\n", "\\n\\r\\\\", std::string("nul\0inside", 10), "\xff\xfe\x80",
+        "Входящие: почта", "Zoë Čapek", "邮件", "✉📬", "  leading and trailing  ", "a=b=c",
+        "c:\\mail\\new\\log.txt", "two\nlines", "cr\rlf\r\n", "\\n\\r\\\\", std::string("nul\0inside", 10),
     };
     for (const std::string& text : texts) {
         ASSERT_TRUE(profile.WriteString("Setting", "forward address", text));
         EXPECT_EQ(FileProfile(path).ReadString("Setting", "forward address"), text);
     }
     // One line per key, whatever the text holds.
-    EXPECT_EQ(ReadFileBytes(path), "[Setting]\nforward address=\xff\xfe\x80\n");
+    EXPECT_EQ(ReadFileBytes(path), std::string("[Setting]\nforward address=nul\0inside\n", 37));
+}
+
+TEST_F(FileProfileTest, TheFileIsUtf8EvenForATextWithBytesThatAreNoUtf8)
+{
+    // Such bytes stand for their Windows-1251 characters, here as everywhere in the program.
+    ASSERT_TRUE(profile.WriteString("Setting", "server", "Почта"));
+    ASSERT_TRUE(profile.WriteString("Setting", "user", "\xff\xfe\x80"));
+    EXPECT_EQ(ReadFileBytes(path), "[Setting]\nserver=Почта\nuser=яюЂ\n");
+    EXPECT_EQ(profile.ReadString("Setting", "server"), "Почта");
+    EXPECT_EQ(profile.ReadString("Setting", "user"), "яюЂ");
+}
+
+TEST_F(FileProfileTest, AFileAnEarlierVersionWroteInWindows1251IsReadAndRewrittenInUtf8)
+{
+    const std::string earlier = "; notes\n[Setting]\nserver=почта.example\nuser=Иван\nsound=c:\\Звуки\\звонок.wav\n"
+                                "[Mailbox2]\nname=Дом\n";
+    MakeFile(Utf8ToCp1251(earlier));
+    EXPECT_EQ(profile.ReadString("Setting", "user"), "Иван");
+    EXPECT_EQ(profile.ReadString("Setting", "sound"), "c:\\Звуки\\звонок.wav");
+    EXPECT_EQ(profile.ReadString("Mailbox2", "name"), "Дом");
+
+    ASSERT_TRUE(profile.WriteInt("Setting", "portPOP", 110)) << profile.GetError();
+    EXPECT_EQ(ReadFileBytes(path), "; notes\n[Setting]\nserver=почта.example\nuser=Иван\nsound=c:\\Звуки\\звонок.wav\n"
+                                   "portPOP=110\n[Mailbox2]\nname=Дом\n");
+    EXPECT_EQ(profile.ReadString("Setting", "user"), "Иван");
+    EXPECT_EQ(profile.DamagedCopy(), "") << "an earlier version's file is no damage";
+}
+
+TEST_F(FileProfileTest, TheWholeFileTellsItsCodePageNotOneValue)
+{
+    // "Рё" in Windows-1251 is the UTF-8 of "и": a value alone would be misread, the file
+    // around it tells.
+    MakeFile(Utf8ToCp1251("[Setting]\nuser=Рё\nserver=почта.example\n"));
+    EXPECT_EQ(profile.ReadString("Setting", "user"), "Рё");
+    MakeFile("[Setting]\nuser=и\nserver=почта.example\n");
+    EXPECT_EQ(profile.ReadString("Setting", "user"), "и");
 }
 
 TEST_F(FileProfileTest, IntegersAreUnsigned32Bit)

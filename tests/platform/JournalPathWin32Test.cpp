@@ -1,4 +1,5 @@
-// Journal paths on Windows: Windows-1251 bytes that name the file the user typed.
+// Journal paths on Windows: UTF-8 paths in any script that name the file the user chose,
+// and the journal's Windows-1251 bytes.
 #ifdef _WIN32
 #include "platform/LocalFiles.h"
 
@@ -7,7 +8,7 @@
 
 #include <string>
 
-#include "base/Cp1251.h"
+#include "platform/win32/WideText.h"
 
 namespace {
 
@@ -15,42 +16,40 @@ namespace {
 // every user of the machine shares: the user's %LOCALAPPDATA%\Quillbox, made when missing.
 TEST(JournalPathWin32, DefaultsToQuillboxInTheUsersLocalApplicationData)
 {
-    char local[MAX_PATH];
-    const DWORD length = ::GetEnvironmentVariableA("LOCALAPPDATA", local, sizeof local);
+    wchar_t local[MAX_PATH];
+    const DWORD length = ::GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
     ASSERT_GT(length, 0u);
-    ASSERT_LT(length, sizeof local);
-    const std::string folder = std::string(local) + "\\Quillbox";
-    ::RemoveDirectoryA(folder.c_str());  // only when empty: a journal kept there stays
+    ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+    const std::wstring folder = std::wstring(local) + L"\\Quillbox";
+    ::RemoveDirectoryW(folder.c_str());  // only when empty: a journal kept there stays
 
     const std::string path = platform::DefaultJournalPath();
-    EXPECT_EQ(path, folder + "\\quillbox.log");
-    const DWORD attributes = ::GetFileAttributesA(folder.c_str());
+    EXPECT_EQ(path, platform::Utf8Of(folder) + "\\quillbox.log");
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Everything else on Windows rests on this: the program's texts are 1251 bytes handed to
-// the ...A functions. Under Wine the code page comes from the locale (LC_ALL=ru_RU.UTF-8).
+// The tests of what an earlier version stored through the ANSI calls rest on this: it ran
+// with code page 1251. Under Wine the code page comes from the locale (LC_ALL=ru_RU.UTF-8).
 TEST(JournalPathWin32, AnsiCodePageIsWindows1251)
 {
     ASSERT_EQ(::GetACP(), 1251u) << "run the tests with LC_ALL=ru_RU.UTF-8 (scripts/wine-run.sh)";
 }
 
-TEST(JournalPathWin32, CyrillicPathNamesTheSameFileInUnicode)
+TEST(JournalPathWin32, APathInAnyScriptNamesTheSameFileAndTheTextIsWindows1251)
 {
     wchar_t directory[MAX_PATH];
     ASSERT_GT(::GetTempPathW(MAX_PATH, directory), 0u);
-    const std::wstring wide =
-        std::wstring(directory) + L"\u0436\u0443\u0440\u043d\u0430\u043b-" + std::to_wstring(::GetCurrentProcessId()) + L".log";
-    char narrow[MAX_PATH * 2];
-    ASSERT_GT(::WideCharToMultiByte(1251, 0, wide.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr), 0);
-    const std::string path = narrow;
-    ASSERT_NE(path.find(W1251("журнал-")), std::string::npos);
+    const std::string path = platform::Utf8Of(directory) + "журнал Zoë 邮件 ✉📬-" +
+                             std::to_string(::GetCurrentProcessId()) + ".log";
+    const std::wstring wide = std::wstring(directory) + L"\u0436\u0443\u0440\u043d\u0430\u043b Zo\u00eb \u90ae\u4ef6 "
+                              L"\u2709\U0001F4EC-" + std::to_wstring(::GetCurrentProcessId()) + L".log";
 
     platform::LocalJournalStream stream;
     platform::FileError error;
     ASSERT_TRUE(stream.Open(path, platform::JournalMode::Fresh, error)) << error.number << " " << error.cause;
-    ASSERT_TRUE(stream.WriteString(W1251("Получена новая почта (1)\n")));
+    ASSERT_TRUE(stream.WriteString("Получена новая почта (1)\nZoë: ✉\n"));
     ASSERT_TRUE(stream.Close());
 
     const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -59,7 +58,16 @@ TEST(JournalPathWin32, CyrillicPathNamesTheSameFileInUnicode)
     DWORD got = 0;
     ::ReadFile(file, bytes, sizeof bytes, &got, nullptr);
     ::CloseHandle(file);
-    EXPECT_EQ(std::string(bytes, got), W1251("Получена новая почта (1)\r\n"));
+    // The bytes the journal has always had; a character the code page lacks is '?'.
+    EXPECT_EQ(std::string(bytes, got),
+              "\xCF\xEE\xEB\xF3\xF7\xE5\xED\xE0 \xED\xEE\xE2\xE0\xFF \xEF\xEE\xF7\xF2\xE0 (1)\r\nZo?: ?\r\n");
+
+    platform::LocalTextFileReader reader;
+    ASSERT_TRUE(reader.Open(path, error)) << error.number << " " << error.cause;
+    std::string line;
+    ASSERT_TRUE(reader.ReadString(line));
+    EXPECT_EQ(line, "Получена новая почта (1)") << "the viewer reads it back in UTF-8";
+    reader.Close();
 
     platform::RemoveFile(path);
     EXPECT_EQ(::GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "base/Cp1251.h"
 #include "fakes/TempDir.h"
 
 #ifndef _WIN32
@@ -231,24 +230,31 @@ TEST_F(JournalStreamTest, RemoveFileDeletesAndIgnoresAMissingFile)
 
 TEST_F(JournalStreamTest, StoresTheProgramsTextsInThePlatformsEncoding)
 {
-    const std::string text = W1251("Получена новая почта (3)\n");
-    WriteOnce(JournalMode::Fresh, text);
-    EXPECT_EQ(ReadFileBytes(path), StoredText(W1251("Получена новая почта (3)\r\n")));
+    WriteOnce(JournalMode::Fresh, "Получена новая почта (3)\n");
+#ifdef _WIN32
+    // Windows-1251, the bytes the journal has always had there.
+    EXPECT_EQ(ReadFileBytes(path),
+              "\xCF\xEE\xEB\xF3\xF7\xE5\xED\xE0 \xED\xEE\xE2\xE0\xFF \xEF\xEE\xF7\xF2\xE0 (3)\r\n");
+#else
+    EXPECT_EQ(ReadFileBytes(path), "Получена новая почта (3)\r\n");
+#endif
 }
 
 #ifndef _WIN32
 
 TEST_F(JournalStreamTest, WritesUtf8AndNamesTheFileInUtf8)
 {
-    const std::string cyrillicName = W1251("журнал.log");  // the program's own bytes
+    const std::string name = dir.File("журнал 邮件 ✉📬.log");
     JournalStream stream;
     FileError error;
-    ASSERT_TRUE(stream.Open(dir.File(cyrillicName), JournalMode::Fresh, error));
-    ASSERT_TRUE(stream.WriteString(W1251("Проверка\n")));
+    ASSERT_TRUE(stream.Open(name, JournalMode::Fresh, error));
+    ASSERT_TRUE(stream.WriteString("Zoë Čapek, Почта, 邮件, ✉📬\n"));
+    // A server's reply in Windows-1251 still makes a UTF-8 file.
+    ASSERT_TRUE(stream.WriteString("-ERR \xCE\xF8\xE8\xE1\xEA\xE0\n"));
     ASSERT_TRUE(stream.Close());
-    EXPECT_EQ(ReadFileBytes(dir.File("журнал.log")), "Проверка\r\n");
-    platform::RemoveFile(dir.File(cyrillicName));
-    EXPECT_FALSE(FileExists(dir.File("журнал.log")));
+    EXPECT_EQ(ReadFileBytes(name), "Zoë Čapek, Почта, 邮件, ✉📬\r\n-ERR Ошибка\r\n");
+    platform::RemoveFile(name);
+    EXPECT_FALSE(FileExists(name));
 }
 
 TEST_F(JournalStreamTest, CreatesTheFileForItsOwnerAlone)
@@ -267,7 +273,7 @@ TEST_F(JournalStreamTest, ReportsTheCauseOfAMissingFolderInPlainWords)
     FileError error;
     ASSERT_FALSE(stream.Open(dir.File("missing/quillbox.log"), JournalMode::Append, error));
     EXPECT_EQ(error.number, ENOENT);
-    EXPECT_EQ(error.cause, W1251("файл или папка не найдены"));
+    EXPECT_EQ(error.cause, "файл или папка не найдены");
 }
 
 // /dev/full takes the open and refuses every write, as a full disk does.
@@ -360,7 +366,7 @@ TEST_F(DefaultJournalPathTest, FallsBackToTheHomeFolderWithoutAValidStateVariabl
 // file to go on at its start, in every mode.
 TEST_F(JournalStreamTest, KnowsTheSizeItLeavesAndEmptiesTheFileToGoOnAtItsStart)
 {
-    const std::string text = "a\n" + W1251("б") + "\n";
+    const std::string text = "a\nб\n";
     const std::string stored = StoredText(text);  // as on disk, each of its two line feeds a byte short
     for (const JournalMode mode : {JournalMode::Fresh, JournalMode::Exclusive, JournalMode::Append}) {
         SCOPED_TRACE(ModeName(mode));

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/Cp1251.h"
-
 using platform::EscapeProfileValue;
 using platform::ParseProfileUnsigned;
 using platform::ProfileText;
@@ -17,7 +15,7 @@ TEST(ProfileValueEscape, RoundTripsEveryText)
         allBytes += static_cast<char>(c);
     const std::string texts[] = {
         "", "plain", "c:\\dir\\file.log", "line one\nline two", "a\r\nb", "\\n is not a line feed",
-        "ends with \\", "\\\\server\\share", "key=value = more", "  spaces around  ", W1251("Почта для меня"),
+        "ends with \\", "\\\\server\\share", "key=value = more", "  spaces around  ", "Почта для меня",
         allBytes,
     };
     for (const std::string& text : texts) {

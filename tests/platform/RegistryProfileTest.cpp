@@ -26,7 +26,8 @@ protected:
     }
     ~RegistryProfileTest() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, keyPath.c_str()); }
 
-    // A value of any type, set behind the profile's back.
+    // A value of any type, set behind the profile's back through the ANSI call, as earlier
+    // versions set every value (the tests run with code page 1251).
     void SetRaw(const std::string& name, DWORD type, const std::string& bytes)
     {
         HKEY key = nullptr;
@@ -50,6 +51,18 @@ protected:
                        &type, &bytes[0], &size);
         bytes.resize(size);
         return std::make_pair(type, bytes);
+    }
+
+    // A text value as the registry keeps it, in UTF-16.
+    std::wstring RawWide(const std::string& name)
+    {
+        const std::wstring key = L"Software\\Ferrowind\\" + std::wstring(application.begin(), application.end()) +
+                                 L"\\Setting";
+        const std::wstring value(name.begin(), name.end());
+        wchar_t text[256] = {};
+        DWORD size = sizeof text;
+        ::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), value.c_str(), RRF_RT_REG_SZ, nullptr, text, &size);
+        return text;
     }
 
     static int s_number;
@@ -80,14 +93,63 @@ TEST_F(RegistryProfileTest, StoresTextsAsStringsAndIntegersAsDwords)
     EXPECT_EQ(profile.ReadInt("Setting", "timeout"), 4294967295u);
 }
 
-TEST_F(RegistryProfileTest, RoundTripsTextsByteForByte)
+TEST_F(RegistryProfileTest, RoundTripsTextsInEveryScript)
 {
-    for (const std::string& text : {W1251("Входящие: почта"), std::string("  a=b = c  "),
+    for (const std::string& text : {std::string("Входящие: почта"), std::string("Zoë Čapek"), std::string("邮件 ✉📬"),
+                                    std::string("  a=b = c  "),
                                     std::string("c:\\mail\\new\\log.txt"), std::string("two\r\nlines\n"),
                                     std::string(""), std::string(70000, 'x')}) {
         ASSERT_TRUE(profile.WriteString("Setting", "forward address", text));
         EXPECT_EQ(RegistryProfile(keyPath).ReadString("Setting", "forward address"), text);
     }
+}
+
+TEST_F(RegistryProfileTest, StoresTextsAsTheAnsiCallsStoredThemAndEveryOtherCharacterAsWell)
+{
+    // What an earlier version could store is stored as it stored it...
+    ASSERT_TRUE(profile.WriteString("Setting", "server", "почта.example"));
+    EXPECT_EQ(Raw("server"), std::make_pair(DWORD{REG_SZ}, Utf8ToCp1251("почта.example") + '\0'));
+    EXPECT_EQ(RawWide("server"), L"\u043f\u043e\u0447\u0442\u0430.example");
+    // ... and what it could not store is kept whole.
+    ASSERT_TRUE(profile.WriteString("Setting", "user", "Zoë 邮件 ✉📬"));
+    EXPECT_EQ(RawWide("user"), L"Zo\u00eb \u90ae\u4ef6 \u2709\U0001F4EC");
+}
+
+TEST_F(RegistryProfileTest, AProfileAnEarlierVersionWroteThroughTheAnsiCallsReadsTheSame)
+{
+    FakeClock clock;
+    FakeDesktop desktop;
+    FakeSockets sockets;
+    FakeToolkit toolkit;
+    platform::DpapiSecretProtector secrets("Ferrowind\\" + application);
+    // As such a version stored them: Windows-1251 texts through the ANSI calls, its
+    // password protected in that code page.
+    const std::pair<const char*, std::string> earlier[] = {
+        {"server", "почта.example"}, {"user", "Пользователь"}, {"forward address", "ящик@example.org"},
+        {"sound", "c:\\Звуки\\звонок.wav"}, {"command", "c:\\Почта\\клиент.exe"},
+        {"log-file", "c:\\журнал.log"},
+    };
+    for (const auto& [name, value] : earlier)
+        SetRaw(name, REG_SZ, Utf8ToCp1251(value) + '\0');
+    SetRaw("pass", REG_SZ, *secrets.Protect(Utf8ToCp1251("пароль")) + '\0');
+    SetRaw("writelog", REG_DWORD, DwordBytes(0));
+
+    CMainDlg dlg(
+        MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
+    dlg.LoadSettings();
+    EXPECT_EQ(dlg.m_strServer, "почта.example");
+    EXPECT_EQ(dlg.m_strUser, "Пользователь");
+    EXPECT_EQ(dlg.m_strPass, "пароль");
+    EXPECT_EQ(dlg.m_strForwardAddress, "ящик@example.org");
+    EXPECT_EQ(dlg.m_strSound, "c:\\Звуки\\звонок.wav");
+    EXPECT_EQ(dlg.m_strCommand, "c:\\Почта\\клиент.exe");
+    EXPECT_EQ(dlg.m_strLogFile, "c:\\журнал.log");
+
+    // Saved again, every value is the same to the ANSI calls.
+    dlg.SaveSettings();
+    for (const auto& [name, value] : earlier)
+        EXPECT_EQ(Raw(name), std::make_pair(DWORD{REG_SZ}, Utf8ToCp1251(value) + '\0')) << name;
+    EXPECT_EQ(secrets.Unprotect(*profile.ReadString("Setting", "pass")), "пароль");
 }
 
 TEST_F(RegistryProfileTest, RemovesASectionsKeyAndNoOther)
@@ -149,7 +211,7 @@ TEST_F(RegistryProfileTest, SettingsComeBackInTheNextRunWithThePasswordProtected
     FakeSockets sockets;
     FakeToolkit toolkit;
     platform::DpapiSecretProtector secrets("Ferrowind\\" + application);
-    const std::string password = W1251("пароль=secret");
+    const std::string password = "пароль=secret";
     {
         CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
         static_cast<MailSettings&>(dlg) = dlg.Store().Defaults();
@@ -157,7 +219,7 @@ TEST_F(RegistryProfileTest, SettingsComeBackInTheNextRunWithThePasswordProtected
         dlg.m_strPass = password;
         dlg.m_nPortSmtp = 65535;
         dlg.m_bWriteLog = 0;
-        dlg.m_strUser = W1251("Пользователь");
+        dlg.m_strUser = "Пользователь";
         dlg.SaveSettings();
     }
     const auto pass = Raw("pass");
@@ -172,7 +234,7 @@ TEST_F(RegistryProfileTest, SettingsComeBackInTheNextRunWithThePasswordProtected
     next.LoadSettings();
     EXPECT_EQ(next.m_strServer, "pop.example.org");
     EXPECT_EQ(next.m_strPass, password);
-    EXPECT_EQ(next.m_strUser, W1251("Пользователь"));
+    EXPECT_EQ(next.m_strUser, "Пользователь");
     EXPECT_EQ(next.m_nPortSmtp, 65535u);
     EXPECT_EQ(next.m_nPortPOP, 110u);
 }

@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "base/Base64.h"
-#include "base/Cp1251.h"
 #include "platform/FakeKeyring.h"
 #include "fakes/ScopedVariable.h"
 #include "fakes/TempDir.h"
@@ -34,7 +33,8 @@ protected:
 TEST_F(SealedSecretTest, SealsAndOpensTexts)
 {
     SealedSecretProtector protector = WithKeyFile("user.key");
-    for (const std::string& plain : {PASSWORD, W1251("пароль с пробелом"), std::string("\0\xff\n", 3), std::string()}) {
+    for (const std::string& plain :
+         {PASSWORD, std::string("пароль с пробелом"), std::string("\0\xff\n", 3), std::string()}) {
         const std::optional<std::string> text = protector.Protect(plain);
         ASSERT_TRUE(text);
         EXPECT_EQ(text->rfind("qbx1:", 0), 0u) << *text;

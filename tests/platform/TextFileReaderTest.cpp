@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/Cp1251.h"
 #include "fakes/TempDir.h"
 
 namespace {
@@ -50,13 +49,12 @@ TEST(TextFileReader, ReadsLinesAcrossItsBufferAndFromTheBeginAgain)
 TEST(TextFileReader, GivesTheProgramsTextsBack)
 {
     TempDir dir;
-    const std::string name = W1251("журнал.log");
-    const std::string path = dir.File(StoredText(name));  // the file system's spelling
-    WriteFileBytes(path, StoredText(W1251("Получена новая почта (1)\r\n")));
+    const std::string path = dir.File("журнал 邮件 ✉📬.log");
+    WriteFileBytes(path, StoredText("Получена новая почта (1)\r\n"));
     platform::LocalTextFileReader reader;
     platform::FileError error;
-    ASSERT_TRUE(reader.Open(dir.Path() + "/" + name, error)) << error.cause;
-    EXPECT_EQ(ReadAll(reader), std::vector<std::string>{W1251("Получена новая почта (1)")});
+    ASSERT_TRUE(reader.Open(path, error)) << error.cause;
+    EXPECT_EQ(ReadAll(reader), std::vector<std::string>{"Получена новая почта (1)"});
 }
 
 TEST(TextFileReader, AMissingFileIsNotCreatedAndSaysWhy)

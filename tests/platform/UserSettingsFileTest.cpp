@@ -6,6 +6,7 @@
 
 #include "app/MainDlg.h"
 #include "base/Cp1251.h"
+#include "base/Utf8.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
 #include "fakes/FakeSockets.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const std::string PASSWORD = W1251("пароль=secret\\word");
+const std::string PASSWORD = "пароль=secret\\word";
 
 // One run of the program: a main window over the profile file and a key file.
 struct ProgramRun {
@@ -58,7 +59,7 @@ TEST_F(UserSettingsFileTest, SavedSettingsComeBackInTheNextRun)
         MailSettings& s = first.dlg;
         s = first.dlg.Store().Defaults();
         s.m_strServer = "pop.example.org";
-        s.m_strUser = W1251("Пользователь Почты");
+        s.m_strUser = "Пользователь Почты";
         s.m_strPass = PASSWORD;
         s.m_nTimeout = 1500;
         s.m_nPortSmtp = 65535;
@@ -80,7 +81,7 @@ TEST_F(UserSettingsFileTest, SavedSettingsComeBackInTheNextRun)
     ProgramRun second(profilePath, keyPath);
     second.dlg.LoadSettings();
     EXPECT_EQ(second.dlg.m_strServer, "pop.example.org");
-    EXPECT_EQ(second.dlg.m_strUser, W1251("Пользователь Почты"));
+    EXPECT_EQ(second.dlg.m_strUser, "Пользователь Почты");
     EXPECT_EQ(second.dlg.m_strPass, PASSWORD);
     EXPECT_EQ(second.dlg.m_nTimeout, 1500u);
     EXPECT_EQ(second.dlg.m_nPortSmtp, 65535u);
@@ -89,6 +90,40 @@ TEST_F(UserSettingsFileTest, SavedSettingsComeBackInTheNextRun)
     EXPECT_EQ(second.dlg.m_strCommand, "c:\\Program Files\\mail\\client.exe");
     EXPECT_EQ(second.dlg.m_strLogFile, "\\\\server\\share\\n.log");
     EXPECT_EQ(second.dlg.m_nPortPOP, 110u);
+}
+
+TEST_F(UserSettingsFileTest, SettingsAnEarlierVersionSavedInWindows1251ReadTheSameAndAreSavedInUtf8)
+{
+    // As the earlier version wrote them: its texts in Windows-1251, escaped as today.
+    MakeProfile(Utf8ToCp1251("[Setting]\nserver=pop.example.org\nuser=Пользователь\npass=пароль\n"
+                             "forward address=ящик@example.org\nsound=c:\\Звуки\\звонок.wav\n"
+                             "command=c:\\Почта\\клиент.exe\nlog-file=c:\\журнал.log\nwritelog=0\n"
+                             "[Mailbox2]\nname=Дом\nserver=pop.home.example\nuser=иван\n"));
+    const auto expectEarlierValues = [](CMainDlg& dlg) {
+        EXPECT_EQ(dlg.m_strUser, "Пользователь");
+        EXPECT_EQ(dlg.m_strPass, "пароль");
+        EXPECT_EQ(dlg.m_strForwardAddress, "ящик@example.org");
+        EXPECT_EQ(dlg.m_strSound, "c:\\Звуки\\звонок.wav");
+        EXPECT_EQ(dlg.m_strCommand, "c:\\Почта\\клиент.exe");
+        EXPECT_EQ(dlg.m_strLogFile, "c:\\журнал.log");
+        ASSERT_EQ(dlg.m_boxes.size(), 1u);
+        EXPECT_EQ(dlg.m_boxes[0].m_strName, "Дом");
+        EXPECT_EQ(dlg.m_boxes[0].m_strUser, "иван");
+    };
+    {
+        ProgramRun run(profilePath, keyPath);
+        run.dlg.LoadSettings();
+        expectEarlierValues(run.dlg);
+        run.dlg.SaveSettings();
+    }
+    const std::string file = ReadFileBytes(profilePath);
+    EXPECT_TRUE(IsValidUtf8(file)) << file;
+    EXPECT_NE(file.find("\nuser=Пользователь\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\n[Mailbox2]\nname=Дом\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find("пароль"), std::string::npos) << "sealed on the save";
+    ProgramRun next(profilePath, keyPath);
+    next.dlg.LoadSettings();
+    expectEarlierValues(next.dlg);
 }
 
 TEST_F(UserSettingsFileTest, APasswordWrittenByHandIsUsedAndThenSealed)

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/MainDlg.h"
-#include "base/Cp1251.h"
 #include "fakes/TempDir.h"
 #include "realserver/RealMailboxes.h"
 #include "realserver/RealProgram.h"
@@ -96,7 +95,7 @@ TEST_F(MailboxesReal, EachMailboxIsToldByNameAndForwardedOnceWhileASilentOneWait
     dlg.m_bNotify = 1;
     dlg.m_strLogFile = dir.File("quillbox.log");
     dlg.OpenJournal(platform::JournalMode::Fresh);
-    MailboxSettings homeBox = Box("Mailbox2", W1251("Дом"), servers.popHost, servers.popPort, home->user);
+    MailboxSettings homeBox = Box("Mailbox2", "Дом", servers.popHost, servers.popPort, home->user);
     homeBox.m_bUidl = 1;  // what is there at the first check is old
     dlg.m_boxes = {homeBox, Box("Mailbox3", "stuck", "127.0.0.1", silent.Port(), "nobody")};
     dlg.WatchMailboxes();
@@ -109,8 +108,8 @@ TEST_F(MailboxesReal, EachMailboxIsToldByNameAndForwardedOnceWhileASilentOneWait
     ASSERT_TRUE(PumpUntil(app.toolkit, idle));
     EXPECT_EQ(dlg.m_watches[1].busy, 1) << "the silent mailbox's first check waits all along";
 
-    EXPECT_EQ(std::string(dlg.m_nid.szTip), W1251("Получена новая почта (3): ") + work->user + "@" +
-                                                servers.popHost + W1251(" 2, Дом 1"));
+    EXPECT_EQ(std::string(dlg.m_nid.szTip), "Получена новая почта (3): " + work->user + "@" +
+                                                servers.popHost + " 2, Дом 1");
     std::vector<std::string> told;
     for (const auto& call : app.window.trayCalls)
         if (call.record.uFlags & ui::TRAY_INFO_VALID)
@@ -153,7 +152,7 @@ TEST_F(MailboxesReal, TheJournalNamesFurtherMailboxesAndKeepsEachPassTogether)
     dlg.m_strForwardAddress = "journal" + first->tag + "@mail.test";
     dlg.m_strLogFile = dir.File("quillbox.log");
     dlg.OpenJournal(platform::JournalMode::Fresh);
-    dlg.m_boxes = {Box("Mailbox2", W1251("Дом"), servers.popHost, servers.popPort, second->user)};
+    dlg.m_boxes = {Box("Mailbox2", "Дом", servers.popHost, servers.popPort, second->user)};
     dlg.WatchMailboxes();
 
     dlg.RunAllChecks();  // both passes at once
@@ -173,7 +172,7 @@ TEST_F(MailboxesReal, TheJournalNamesFurtherMailboxesAndKeepsEachPassTogether)
     for (const std::string& line : lines) {
         if (line.empty())
             continue;
-        const bool ofHome = line.rfind(StoredText(W1251("Дом: ")), 0) == 0;
+        const bool ofHome = line.rfind(StoredText("Дом: "), 0) == 0;
         (ofHome ? homeLines : workLines)++;
         if (line.find("forwarded") != std::string::npos || line.find("Forward") != std::string::npos)
             owners += ofHome ? 'h' : 'w';

@@ -4,6 +4,10 @@
 #include <fstream>
 #include <map>
 
+#ifdef _WIN32
+#include "platform/win32/WideText.h"
+#endif
+
 namespace {
 
 const std::map<std::string, std::string>& FromFile()
@@ -26,8 +30,14 @@ const std::map<std::string, std::string>& FromFile()
 
 std::string Variable(const char* name)
 {
+#ifdef _WIN32
+    // In UTF-8, as the file has it: the narrow environment is in the ANSI code page.
+    if (const wchar_t* value = ::_wgetenv(platform::Wide(name).c_str()))
+        return platform::Utf8Of(value);
+#else
     if (const char* value = std::getenv(name))
         return value;
+#endif
     const auto found = FromFile().find(name);
     return found != FromFile().end() ? found->second : "";
 }

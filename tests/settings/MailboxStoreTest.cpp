@@ -2,7 +2,6 @@
 // added and removed without touching the first mailbox or what the store does not know.
 #include <gtest/gtest.h>
 
-#include "base/Cp1251.h"
 #include "fakes/FakeProfile.h"
 #include "fakes/FakeSecretProtector.h"
 #include "fakes/ScopedVariable.h"
@@ -48,7 +47,7 @@ protected:
 
 TEST_F(MailboxStoreTest, MailboxesRoundTripInSectionsOfTheirOwnWithThePasswordProtected)
 {
-    std::vector<MailboxSettings> boxes = {Box(W1251("Работа"), "pop.work.example"), Box("home", "pop.home.example")};
+    std::vector<MailboxSettings> boxes = {Box("Работа", "pop.work.example"), Box("home", "pop.home.example")};
     boxes[0].m_nPortPOP = 995;
     boxes[0].m_nSecurityPOP = 2;
     boxes[0].m_strFingerprintPOP = "AB:CD";
@@ -60,8 +59,8 @@ TEST_F(MailboxStoreTest, MailboxesRoundTripInSectionsOfTheirOwnWithThePasswordPr
     EXPECT_EQ(boxes[0].m_strSection, "Mailbox2");
     EXPECT_EQ(boxes[1].m_strSection, "Mailbox3");
     EXPECT_EQ(Sections(), (std::vector<std::string>{"Mailbox2", "Mailbox3"}));  // "Setting" untouched
-    EXPECT_EQ(Stored("Mailbox2", "pass"), FakeProfile::Value(*secrets.Protect("p-" + W1251("Работа"))));
-    EXPECT_EQ(Stored("Mailbox2", "name"), FakeProfile::Value(W1251("Работа")));
+    EXPECT_EQ(Stored("Mailbox2", "pass"), FakeProfile::Value(*secrets.Protect("p-Работа")));
+    EXPECT_EQ(Stored("Mailbox2", "name"), FakeProfile::Value("Работа"));
     EXPECT_EQ(Stored("Mailbox2", "portPOP"), FakeProfile::Value(std::uint32_t{995}));
     EXPECT_FALSE(Stored("Mailbox2", "serverSmtp")) << "a shared setting stays in \"Setting\"";
 

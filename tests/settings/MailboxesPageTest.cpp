@@ -6,7 +6,6 @@
 
 #include <functional>
 
-#include "base/Cp1251.h"
 #include "fakes/FakeSheetHost.h"
 #include "fakes/ScopedVariable.h"
 #include "fakes/TempDir.h"
@@ -26,10 +25,10 @@ protected:
     {
         Store("Setting", "server", std::string("pop.example.org"));
         Store("Setting", "writelog", std::uint32_t{0});
-        Box("Mailbox2", W1251("Работа"), "pop.work.example", "ivan.w", 1);
+        Box("Mailbox2", "Работа", "pop.work.example", "ivan.w", 1);
         Store("Mailbox2", "pass", *app.secrets.Protect("work-secret"));
         Store("Mailbox2", "timeout", std::uint32_t{300000});
-        Box("Mailbox3", W1251("Дом"), "pop.home.example", "ivan.h", 0);
+        Box("Mailbox3", "Дом", "pop.home.example", "ivan.h", 0);
         Store("Mailbox3", "pass", *app.secrets.Protect("home-secret"));
     }
 
@@ -100,13 +99,13 @@ TEST_F(MailboxesPageTest, ListsTheFurtherMailboxesWithoutPasswordsAndGraysChange
         EXPECT_TRUE(host.ChooseTab(kPage));
         FakeListView& list = List(host);
         EXPECT_EQ(list.columns.size(), 4u);
-        EXPECT_EQ(list.columns[0].heading, W1251("Название"));
-        EXPECT_EQ(list.columns[3].heading, W1251("Проверять"));
+        EXPECT_EQ(list.columns[0].heading, "Название");
+        EXPECT_EQ(list.columns[3].heading, "Проверять");
         EXPECT_EQ(list.columns[3].width, ui::LIST_AUTOSIZE_USEHEADER);  // the rest of the width
         EXPECT_EQ(list.extendedStyle, ui::LIST_EX_FULLROWSELECT);
         EXPECT_EQ(list.GetItemCount(), 2);
-        EXPECT_EQ(list.Row(0), W1251("Работа | pop.work.example | ivan.w | да"));
-        EXPECT_EQ(list.Row(1), W1251("Дом | pop.home.example | ivan.h | нет"));
+        EXPECT_EQ(list.Row(0), "Работа | pop.work.example | ivan.w | да");
+        EXPECT_EQ(list.Row(1), "Дом | pop.home.example | ivan.h | нет");
         for (const auto& row : list.cells)
             for (const std::string& cell : row)
                 EXPECT_EQ(cell.find("secret"), std::string::npos) << cell;
@@ -136,12 +135,12 @@ TEST_F(MailboxesPageTest, AddStartsFromTheDefaultsAndSaveStoresTheMailboxInTheFi
             EXPECT_EQ(window.items[IDC_POP_SERVER].text, "");
             EXPECT_EQ(window.items[IDC_POP_PORT].text, "110");
             EXPECT_EQ(window.items[IDC_INTERVAL].text, "60");
-            EXPECT_EQ(window.comboBoxes[IDC_POP_SECURITY].Shown(), W1251("Нет"));
+            EXPECT_EQ(window.comboBoxes[IDC_POP_SECURITY].Shown(), "Нет");
             EXPECT_EQ(window.items[IDC_MAILBOX_CHECKED].check, ui::CHECK_CHECKED);
             EXPECT_EQ(window.items[IDC_MAILBOX_FORWARDED].check, ui::CHECK_CHECKED);
             EXPECT_EQ(window.items[IDC_POP_UIDL].check, ui::CHECK_CLEAR);
 
-            window.items[IDC_MAILBOX_NAME].text = W1251("Почта");
+            window.items[IDC_MAILBOX_NAME].text = "Почта";
             window.items[IDC_POP_SERVER].text = "pop.new.example";
             window.items[IDC_POP_USER].text = "new";
             window.items[IDC_POP_PASS].text = "new-secret";
@@ -156,12 +155,12 @@ TEST_F(MailboxesPageTest, AddStartsFromTheDefaultsAndSaveStoresTheMailboxInTheFi
         EXPECT_EQ(host.Page(kPage).modalTemplates, std::vector<int>{IDD_MAILBOX});
         FakeListView& list = List(host);
         EXPECT_EQ(list.GetItemCount(), 3);
-        EXPECT_EQ(list.Row(2), W1251("Почта | pop.new.example | new | да"));
+        EXPECT_EQ(list.Row(2), "Почта | pop.new.example | new | да");
         EXPECT_EQ(list.GetSelectedItem(), 2);
         EXPECT_TRUE(Enabled(host, IDC_MAILBOX_CHANGE));
         return host.PressOk();
     });
-    EXPECT_EQ(Stored("Mailbox4", "name"), FakeProfile::Value(W1251("Почта")));
+    EXPECT_EQ(Stored("Mailbox4", "name"), FakeProfile::Value("Почта"));
     EXPECT_EQ(Stored("Mailbox4", "server"), FakeProfile::Value("pop.new.example"));
     EXPECT_EQ(Stored("Mailbox4", "user"), FakeProfile::Value("new"));
     EXPECT_EQ(Stored("Mailbox4", "pass"), FakeProfile::Value(*app.secrets.Protect("new-secret")));
@@ -186,7 +185,7 @@ TEST_F(MailboxesPageTest, ChangeShowsTheChosenMailboxAndTakesItBackOnlyOnOk)
         EXPECT_TRUE(host.ChooseTab(kPage));
         host.SelectRow(IDC_MAILBOX_LIST, 0);
         OnDialog(host, [](FakeWindowHost& window, ui::Dialog&) {
-            EXPECT_EQ(window.items[IDC_MAILBOX_NAME].text, W1251("Работа"));
+            EXPECT_EQ(window.items[IDC_MAILBOX_NAME].text, "Работа");
             EXPECT_EQ(window.items[IDC_POP_SERVER].text, "pop.work.example");
             EXPECT_EQ(window.items[IDC_POP_USER].text, "ivan.w");
             EXPECT_EQ(window.items[IDC_POP_PASS].text, "work-secret");  // in the masked edit
@@ -196,21 +195,21 @@ TEST_F(MailboxesPageTest, ChangeShowsTheChosenMailboxAndTakesItBackOnlyOnOk)
             window.items[IDC_MAILBOX_CHECKED].check = ui::CHECK_CLEAR;
         });
         host.Click(IDC_MAILBOX_CHANGE);
-        EXPECT_EQ(List(host).Row(0), W1251("Работа | pop2.work.example | ivan.w | нет"));
+        EXPECT_EQ(List(host).Row(0), "Работа | pop2.work.example | ivan.w | нет");
         EXPECT_EQ(List(host).GetSelectedItem(), 0);
 
         // A double click changes its row too; Cancel in the dialog keeps the mailbox.
         OnDialog(
             host,
             [](FakeWindowHost& window, ui::Dialog&) {
-                EXPECT_EQ(window.items[IDC_MAILBOX_NAME].text, W1251("Дом"));
+                EXPECT_EQ(window.items[IDC_MAILBOX_NAME].text, "Дом");
                 EXPECT_EQ(window.items[IDC_MAILBOX_CHECKED].check, ui::CHECK_CLEAR);
                 window.items[IDC_POP_SERVER].text = "cancelled.example";
             },
             ui::ID_CANCEL);
         host.DoubleClickRow(IDC_MAILBOX_LIST, 1);
         EXPECT_EQ(host.Page(kPage).modalTemplates, (std::vector<int>{IDD_MAILBOX, IDD_MAILBOX}));
-        EXPECT_EQ(List(host).Row(1), W1251("Дом | pop.home.example | ivan.h | нет"));
+        EXPECT_EQ(List(host).Row(1), "Дом | pop.home.example | ivan.h | нет");
         return host.PressOk();
     });
     EXPECT_EQ(Stored("Mailbox2", "server"), FakeProfile::Value("pop2.work.example"));
@@ -230,7 +229,7 @@ TEST_F(MailboxesPageTest, RemoveTakesTheChosenMailboxAwayAndSaveRemovesItsSectio
         host.SelectRow(IDC_MAILBOX_LIST, 0);
         host.Click(IDC_MAILBOX_REMOVE);
         EXPECT_EQ(List(host).GetItemCount(), 1);
-        EXPECT_EQ(List(host).Row(0), W1251("Дом | pop.home.example | ivan.h | нет"));
+        EXPECT_EQ(List(host).Row(0), "Дом | pop.home.example | ivan.h | нет");
         EXPECT_EQ(List(host).GetSelectedItem(), -1);
         EXPECT_FALSE(Enabled(host, IDC_MAILBOX_CHANGE));
         EXPECT_FALSE(Enabled(host, IDC_MAILBOX_REMOVE));
@@ -307,7 +306,7 @@ TEST_F(MailboxesPageTest, AddIsGreyWhileFifteenFurtherMailboxesAreListed)
 struct RefusalCase {
     int id;
     const char* text;
-    const char* rangeUtf8;
+    const char* range;
 };
 
 class MailboxDialogRefusal : public ::testing::TestWithParam<RefusalCase> {};
@@ -323,7 +322,7 @@ TEST_P(MailboxDialogRefusal, KeepsTheDialogOpenUntilTheValueIsGood)
         window.items[c.id].text = c.text;
         EXPECT_TRUE(dialog.OnCommand(ui::ID_OK, 0));
         ASSERT_EQ(window.messageBoxes.size(), 1u);
-        EXPECT_EQ(window.messageBoxes[0].text, W1251("Введите целое число от ") + W1251(c.rangeUtf8) + ".");
+        EXPECT_EQ(window.messageBoxes[0].text, std::string("Введите целое число от ") + c.range + ".");
         EXPECT_EQ(window.focusedItem, c.id);
         EXPECT_TRUE(window.endResults.empty());
         window.items[c.id].text = "5";
@@ -356,7 +355,7 @@ TEST(MailboxTemplates, TheDialogHoldsTheCheckPagesControlsOneRowLowerAndNothingO
 {
     const ui::DialogTemplate& dialog = CMailboxDlg(MailboxSettings{}).Template();
     const ui::DialogTemplate& page = CConncfgPage().Template();
-    EXPECT_EQ(dialog.caption, W1251("Почтовый ящик"));
+    EXPECT_EQ(dialog.caption, "Почтовый ящик");
     ASSERT_EQ(dialog.controls.size(), page.controls.size() + 6);
     EXPECT_EQ(dialog.controls[0].id, IDC_MAILBOX_NAME);  // the first tab stop
     for (std::size_t i = 0; i < page.controls.size(); ++i) {
@@ -370,14 +369,14 @@ TEST(MailboxTemplates, TheDialogHoldsTheCheckPagesControlsOneRowLowerAndNothingO
     }
     EXPECT_NE(dialog.Find(IDC_POP_PASS)->style & ui::EDIT_PASSWORD, 0u);
     EXPECT_EQ(dialog.Find(ui::ID_OK)->style & 0xFu, ui::BUTTON_DEFPUSH);
-    EXPECT_EQ(dialog.Find(IDC_MAILBOX_CHECKED)->text, W1251("Проверять"));
-    EXPECT_EQ(dialog.Find(IDC_MAILBOX_FORWARDED)->text, W1251("Пересылать новую почту"));
+    EXPECT_EQ(dialog.Find(IDC_MAILBOX_CHECKED)->text, "Проверять");
+    EXPECT_EQ(dialog.Find(IDC_MAILBOX_FORWARDED)->text, "Пересылать новую почту");
 
     const ui::DialogTemplate& list = CMailboxesPage().Template();
-    EXPECT_EQ(list.caption, W1251("Ящики"));
-    EXPECT_EQ(list.Find(IDC_MAILBOX_ADD)->text, W1251("Добавить…"));
-    EXPECT_EQ(list.Find(IDC_MAILBOX_CHANGE)->text, W1251("Изменить…"));
-    EXPECT_EQ(list.Find(IDC_MAILBOX_REMOVE)->text, W1251("Удалить"));
+    EXPECT_EQ(list.caption, "Ящики");
+    EXPECT_EQ(list.Find(IDC_MAILBOX_ADD)->text, "Добавить…");
+    EXPECT_EQ(list.Find(IDC_MAILBOX_CHANGE)->text, "Изменить…");
+    EXPECT_EQ(list.Find(IDC_MAILBOX_REMOVE)->text, "Удалить");
     const std::uint32_t listStyle = list.Find(IDC_MAILBOX_LIST)->style;
     EXPECT_EQ(listStyle & (ui::LIST_REPORT | ui::LIST_SINGLESEL | ui::LIST_SHOWSELALWAYS | ui::LIST_NOCOLUMNHEADER),
               ui::LIST_REPORT | ui::LIST_SINGLESEL | ui::LIST_SHOWSELALWAYS);

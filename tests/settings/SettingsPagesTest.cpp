@@ -6,7 +6,6 @@
 #include <ostream>
 #include <vector>
 
-#include "base/Cp1251.h"
 #include "fakes/FakeWindowHost.h"
 #include "settings/AddoptPage.h"
 #include "settings/ConncfgPage.h"
@@ -50,7 +49,7 @@ using ConncfgPageTest = PageTest<CConncfgPage>;
 using SendcfgPageTest = PageTest<CSendcfgPage>;
 using AddoptPageTest = PageTest<CAddoptPage>;
 
-std::string Range(const char* limitsUtf8) { return W1251("Введите целое число от ") + W1251(limitsUtf8) + "."; }
+std::string Range(const char* limits) { return std::string("Введите целое число от ") + limits + "."; }
 
 }  // namespace
 
@@ -104,7 +103,7 @@ TEST_P(ConncfgNumbers, AcceptsOrRefusesWithTheStandardMessageAndFocus)
         return;
     }
     ASSERT_EQ(window.messageBoxes.size(), 1u);
-    EXPECT_EQ(window.messageBoxes[0].text, W1251(c.messageUtf8));
+    EXPECT_EQ(window.messageBoxes[0].text, c.messageUtf8);
     EXPECT_EQ(window.focusedItem, c.control);
     EXPECT_EQ(window.selectedItem, c.control);
 }
@@ -149,7 +148,7 @@ TEST_F(ConncfgPageTest, ThePasswordEditIsMaskedAndTheTemplateMatchesItsLayout)
 {
     const ui::DialogTemplate& t = page.Template();
     EXPECT_EQ(t.id, 137);
-    EXPECT_EQ(t.caption, W1251("Проверка"));
+    EXPECT_EQ(t.caption, "Проверка");
     EXPECT_EQ(t.cx, 282);
     EXPECT_EQ(t.cy, 138);  // the first 116 units as they were, a row for the UIDL box below
     EXPECT_EQ(t.fontFace, "MS Sans Serif");
@@ -172,7 +171,7 @@ TEST_F(ConncfgPageTest, ThePasswordEditIsMaskedAndTheTemplateMatchesItsLayout)
     EXPECT_EQ(pass.y, 29);
     EXPECT_EQ(pass.cx, 38);
     EXPECT_EQ(pass.cy, 14);
-    EXPECT_EQ(t.controls[8].text, W1251("Интервал проверки в секундах"));
+    EXPECT_EQ(t.controls[8].text, "Интервал проверки в секундах");
     for (const ui::ControlTemplate& c : t.controls) {
         if (c.kind == ui::ControlKind::Edit) {
             EXPECT_EQ(c.style & 0x50810080u, 0x50810080u) << c.id;  // bordered, tab stop, scrolls
@@ -199,7 +198,7 @@ TEST_F(SendcfgPageTest, SignedSmtpPortsAreTakenWithoutARangeTest)
         EXPECT_EQ(page.m_nSmtpPort, c.value) << c.text;
         if (!c.accepted) {
             ASSERT_EQ(window.messageBoxes.size(), 1u) << c.text;
-            EXPECT_EQ(window.messageBoxes[0].text, W1251("Введите целое число."));
+            EXPECT_EQ(window.messageBoxes[0].text, "Введите целое число.");
             EXPECT_EQ(window.focusedItem, IDC_SMTP_PORT);
             EXPECT_EQ(window.selectedItem, IDC_SMTP_PORT);
         }
@@ -271,7 +270,7 @@ TEST_F(SendcfgPageTest, ARefusedSmtpPortStopsACheckBoxClicksExchange)
     window.items[IDC_FORWARD_TO].text = "boss@example.org";
     Click(IDC_AUTO_FORWARD);
     ASSERT_EQ(window.messageBoxes.size(), 1u);
-    EXPECT_EQ(window.messageBoxes[0].text, W1251("Введите целое число."));
+    EXPECT_EQ(window.messageBoxes[0].text, "Введите целое число.");
     EXPECT_EQ(page.m_bAutoForward, 0);  // kept from before the click
     EXPECT_EQ(page.m_strForwardTo, "");
     // UpdateControls applied the old flags: everything stays disabled, the focus on the port.
@@ -302,7 +301,7 @@ TEST_F(SendcfgPageTest, TheTemplateHoldsItsControlsInTabOrder)
 {
     const ui::DialogTemplate& t = page.Template();
     EXPECT_EQ(t.id, 140);
-    EXPECT_EQ(t.caption, W1251("Пересылка"));
+    EXPECT_EQ(t.caption, "Пересылка");
     EXPECT_EQ(t.cx, 263);
     EXPECT_EQ(t.cy, 143);
     const int tabOrder[] = {1003, 1004, 1006, 1007, 1009, 1008, 1015};
@@ -310,7 +309,7 @@ TEST_F(SendcfgPageTest, TheTemplateHoldsItsControlsInTabOrder)
     for (std::size_t i = 0; i < 7; ++i)
         EXPECT_EQ(t.controls[i].id, tabOrder[i]);
     EXPECT_EQ(t.Find(IDC_PAGER_FORWARD)->style & 0x200Fu, ui::BUTTON_MULTILINE | ui::BUTTON_AUTOCHECKBOX);
-    EXPECT_EQ(t.Find(IDC_AUTO_FORWARD)->text, W1251("Авто-пересылка по адресу:"));
+    EXPECT_EQ(t.Find(IDC_AUTO_FORWARD)->text, "Авто-пересылка по адресу:");
     // The subject's label sits at the top of its box; the others are centred vertically.
     EXPECT_EQ(t.controls[9].style & ui::STATIC_CENTERIMAGE, 0u);
     EXPECT_NE(t.controls[7].style & ui::STATIC_CENTERIMAGE, 0u);
@@ -445,7 +444,7 @@ TEST_F(AddoptPageTest, ExchangesAllFiveFieldsAndTheTemplateHoldsItsControls)
 
     const ui::DialogTemplate& t = page.Template();
     EXPECT_EQ(t.id, 138);
-    EXPECT_EQ(t.caption, W1251("Дополнительно"));
+    EXPECT_EQ(t.caption, "Дополнительно");
     EXPECT_EQ(t.cx, 250);
     EXPECT_EQ(t.cy, 250);  // grown by the notifications' rows, the start-at-login row and the language's
     const int tabOrder[] = {1003, 1002, 1001, 1004, 1010, 1011, 1009, 1005, 1008};
@@ -455,15 +454,15 @@ TEST_F(AddoptPageTest, ExchangesAllFiveFieldsAndTheTemplateHoldsItsControls)
         EXPECT_EQ(t.controls[12 + i].id, below[i]);
     for (std::size_t i = 0; i < 9; ++i)
         EXPECT_EQ(t.controls[i].id, tabOrder[i]);
-    EXPECT_EQ(t.Find(IDC_BROWSE_LOG)->text, W1251("Log - файл ..."));
-    EXPECT_EQ(t.controls[11].text, W1251("Программа, запускаемая при поступлении новой почты"));
+    EXPECT_EQ(t.Find(IDC_BROWSE_LOG)->text, "Log - файл ...");
+    EXPECT_EQ(t.controls[11].text, "Программа, запускаемая при поступлении новой почты");
 }
 
 // --- Шифрование, the SMTP login and the fingerprints ---------------------------------
 
 namespace {
 
-const std::vector<std::string> SECURITY_ITEMS = {W1251("Нет"), "STARTTLS", "SSL/TLS"};
+const std::vector<std::string> SECURITY_ITEMS = {"Нет", "STARTTLS", "SSL/TLS"};
 
 // The rectangle of a control, for comparing layouts.
 struct Box {
@@ -567,7 +566,7 @@ TEST_F(ConncfgPageTest, WarnsBesideTheChoiceWhenThePasswordWouldGoUnencrypted)
     page.m_nPopPort = 110;
     Make();
     const std::string warning = PlainPasswordWarning();
-    EXPECT_EQ(warning, W1251("Пароль пойдёт по сети незашифрованным"));
+    EXPECT_EQ(warning, "Пароль пойдёт по сети незашифрованным");
     EXPECT_EQ(window.items[IDC_POP_PLAIN_WARNING].text, warning) << "shown as the page opens";
 
     const struct {
@@ -741,7 +740,7 @@ TEST(SettingsPageLayout, TheEncryptionAndLoginRowsGrowBelowTheOlderControls)
     ExpectDropDownList(c, IDC_POP_SECURITY);
     EXPECT_EQ(c.controls[10].id, IDC_POP_SECURITY);  // next in the tab order
     EXPECT_EQ(c.controls[11].id, IDC_POP_FINGERPRINT);
-    EXPECT_EQ(c.controls[12].text, W1251("Шифрование:"));
+    EXPECT_EQ(c.controls[12].text, "Шифрование:");
 
     CSendcfgPage send;
     const ui::DialogTemplate& s = send.Template();
@@ -752,7 +751,7 @@ TEST(SettingsPageLayout, TheEncryptionAndLoginRowsGrowBelowTheOlderControls)
     const int newTabOrder[] = {IDC_SMTP_SECURITY, IDC_SMTP_USER, IDC_SMTP_PASS, IDC_SMTP_FINGERPRINT};
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(s.controls[10 + i].id, newTabOrder[i]);
-    EXPECT_EQ(s.controls[14].text, W1251("Шифрование:"));
+    EXPECT_EQ(s.controls[14].text, "Шифрование:");
     EXPECT_NE(s.Find(IDC_SMTP_PASS)->style & ui::EDIT_PASSWORD, 0u);
     EXPECT_EQ(s.Find(IDC_SMTP_USER)->style & ui::EDIT_PASSWORD, 0u);
     for (int id : {IDC_SMTP_USER, IDC_SMTP_PASS, IDC_SMTP_FINGERPRINT, IDC_POP_FINGERPRINT}) {
@@ -777,7 +776,7 @@ TEST_F(AddoptPageTest, TheStartAtLoginBoxSitsBelowTheOlderControlsAndIsExchanged
                          {-1, 7, 7, 153, 13}, {-1, 7, 43, 233, 13}, {-1, 7, 84, 233, 13}});
     const ui::ControlTemplate* box = t.Find(IDC_START_AT_LOGIN);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text, W1251("Запускать при входе в систему"));
+    EXPECT_EQ(box->text, "Запускать при входе в систему");
     EXPECT_EQ(box->style & 0xFu, ui::BUTTON_AUTOCHECKBOX);
     EXPECT_NE(box->style & ui::STYLE_TABSTOP, 0u);
 
@@ -814,7 +813,7 @@ TEST_F(AddoptPageTest, TheLanguageChoiceShowsTheSettingAndTakesTheUsersChoice)
         fresh.Attach(host);
         fresh.OnInitDialog();
         EXPECT_EQ(host.comboBoxes[IDC_LANGUAGE].items,
-                  (std::vector<std::string>{W1251("Язык системы"), W1251("Русский"), "English"}));
+                  (std::vector<std::string>{"Язык системы", "Русский", "English"}));
         EXPECT_EQ(host.comboBoxes[IDC_LANGUAGE].GetCurSel(), stored < 3 ? static_cast<int>(stored) : ui::COMBO_NONE);
         EXPECT_TRUE(fresh.UpdateData(true));
         EXPECT_EQ(fresh.m_nLanguage, stored) << "kept as it is";

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <set>
 
-#include "base/Cp1251.h"
 #include "fakes/FakeProfile.h"
 #include "fakes/FakeSecretProtector.h"
 #include "fakes/ScopedVariable.h"
@@ -56,7 +55,7 @@ Distinct DistinctValue(std::size_t row)
 {
     const Setting& setting = SETTINGS[row];
     if (std::holds_alternative<std::string MailSettings::*>(setting.member))
-        return {std::string(W1251("значение ")) + setting.key + " = " + std::to_string(row)};
+        return {std::string("значение ") + setting.key + " = " + std::to_string(row)};
     return {std::uint32_t(1000 + row)};
 }
 
@@ -199,7 +198,7 @@ TEST_F(SettingsStoreTest, AValueOfTheOtherKindReadsAsMissing)
 
 TEST_F(SettingsStoreTest, TextsAreTakenAsStored)
 {
-    const std::string cyrillic = W1251("Почтовый ящик");
+    const std::string cyrillic = "Почтовый ящик";
     Store("server", std::string("pop.example.org"));
     Store("user", cyrillic);
     Store("pagerid", std::string("  12 = 34  "));
@@ -332,7 +331,7 @@ TEST_F(SettingsStoreTest, SecurityAndSmtpLoginReadBackTheSameWithThePasswordProt
     s.m_strFingerprintPOP = "ee:d0:0d";
     s.m_strFingerprintSmtp = "AB CD";
     s.m_strUserSmtp = "sender@example.org";
-    s.m_strPassSmtp = W1251("пароль отправки");
+    s.m_strPassSmtp = "пароль отправки";
     store.Write(s);
     EXPECT_EQ(Stored("securityPOP"), FakeProfile::Value(std::uint32_t{2}));
     EXPECT_EQ(Stored("securitySmtp"), FakeProfile::Value(std::uint32_t{1}));

@@ -9,7 +9,6 @@
 
 #include "platform/LocalFiles.h"
 
-#include "base/Cp1251.h"
 #include "fakes/FakeSheetHost.h"
 #include "fakes/ScopedVariable.h"
 #include "fakes/TempDir.h"
@@ -86,20 +85,20 @@ TEST_F(ShowSettingsTest, TheSheetHasItsCaptionPagesAndButtonsAndShowsTheFirstPag
         EXPECT_FALSE(host.IsMade(1));
         EXPECT_FALSE(host.IsMade(2));
         EXPECT_FALSE(host.IsMade(3));
-        EXPECT_EQ(host.buttonTexts[ui::ID_OK], W1251("Сохранить"));
-        EXPECT_EQ(host.buttonTexts[ui::ID_CANCEL], W1251("Отмена"));
+        EXPECT_EQ(host.buttonTexts[ui::ID_OK], "Сохранить");
+        EXPECT_EQ(host.buttonTexts[ui::ID_CANCEL], "Отмена");
         return host.PressCancel();
     });
-    EXPECT_EQ(app.toolkit.modalSheets, std::vector<std::string>{W1251("Настройки")});
+    EXPECT_EQ(app.toolkit.modalSheets, std::vector<std::string>{"Настройки"});
     EXPECT_EQ(app.toolkit.modalOwners, std::vector<const ui::WindowHost*>{nullptr});
 
-    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.dlg.Store());
+    CConfigSheet sheet("Настройки", nullptr, 0, app.dlg.Store());
     ASSERT_EQ(sheet.GetPageCount(), 4);
     const int templates[] = {137, 140, 138, 141};
     const char* const tabs[] = {"Проверка", "Пересылка", "Дополнительно", "Ящики"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(sheet.GetPage(i).Template().id, templates[i]);
-        EXPECT_EQ(sheet.GetPage(i).Caption(), W1251(tabs[i]));
+        EXPECT_EQ(sheet.GetPage(i).Caption(), tabs[i]);
         EXPECT_EQ(sheet.GetPage(i).m_dwPageFlags & ui::PAGE_HASHELP, 0u);
     }
     EXPECT_EQ(&sheet.GetPage(0), &sheet.m_connPage);
@@ -125,7 +124,7 @@ TEST_F(ShowSettingsTest, PagesLoadFromTheProfileNotFromMailSettings)
     Store("shedprog", std::string("new.exe"));
     app.dlg.m_strServer = "other.example.org";  // MailSettings differ from the profile
 
-    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.dlg.Store());
+    CConfigSheet sheet("Настройки", nullptr, 0, app.dlg.Store());
     EXPECT_EQ(sheet.m_connPage.m_strPopServer, "pop.example.org");
     EXPECT_EQ(sheet.m_connPage.m_strPopUser, "ivan");
     EXPECT_EQ(sheet.m_connPage.m_strPopPass, "secret");
@@ -149,7 +148,7 @@ TEST_F(ShowSettingsTest, PagesLoadFromTheProfileNotFromMailSettings)
 // back unchanged.
 TEST_F(ShowSettingsTest, EveryKeyHasOneFieldAndRoundTripsThroughThePages)
 {
-    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.dlg.Store());
+    CConfigSheet sheet("Настройки", nullptr, 0, app.dlg.Store());
     MailSettings shown;
     for (const Setting& setting : SETTINGS)
         std::visit(
@@ -183,7 +182,7 @@ TEST_F(ShowSettingsTest, EveryKeyHasOneFieldAndRoundTripsThroughThePages)
 TEST_F(ShowSettingsTest, AnEmptyProfileLoadsTheDefaults)
 {
     app.profile.values.clear();
-    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.dlg.Store());
+    CConfigSheet sheet("Настройки", nullptr, 0, app.dlg.Store());
     EXPECT_EQ(sheet.m_connPage.m_strPopServer, "");
     EXPECT_EQ(sheet.m_connPage.m_strPopPass, "");
     EXPECT_EQ(sheet.m_connPage.m_nPopPort, 110u);
@@ -403,7 +402,7 @@ TEST_F(ShowSettingsTest, SwitchingTheJournalOnWithAnEmptyPathShowsTheFileErrorBe
     EXPECT_EQ(app.dlg.m_bWriteLog, 1);
     EXPECT_FALSE(app.dlg.IsJournalOpen());
     ASSERT_EQ(app.window.messageBoxes.size(), 1u);
-    EXPECT_NE(app.window.messageBoxes[0].text.find(W1251("Не удалось открыть файл журнала")), std::string::npos);
+    EXPECT_NE(app.window.messageBoxes[0].text.find("Не удалось открыть файл журнала"), std::string::npos);
     ASSERT_GE(app.window.events.size(), 2u);
     EXPECT_EQ(app.window.events[app.window.events.size() - 2].rfind("MessageBox", 0), 0u);
     EXPECT_EQ(app.window.events.back(), "SetTimer 2 60000");
@@ -436,7 +435,7 @@ TEST_F(ShowSettingsTest, TheEncryptionFingerprintsAndSmtpLoginLoadFromTheProfile
     Store("fingerprintSmtp", std::string("CC:DD"));
     Store("userSmtp", std::string("ivan@example.org"));
     Store("passSmtp", *app.secrets.Protect("smtp secret"));
-    CConfigSheet sheet(W1251("Настройки"), nullptr, 0, app.dlg.Store());
+    CConfigSheet sheet("Настройки", nullptr, 0, app.dlg.Store());
     EXPECT_EQ(sheet.m_connPage.m_nPopSecurity, 2u);
     EXPECT_EQ(sheet.m_connPage.m_strPopFingerprint, "AA:BB");
     EXPECT_EQ(sheet.m_sendPage.m_nSmtpSecurity, 1u);
@@ -445,7 +444,7 @@ TEST_F(ShowSettingsTest, TheEncryptionFingerprintsAndSmtpLoginLoadFromTheProfile
     EXPECT_EQ(sheet.m_sendPage.m_strSmtpPass, "smtp secret");
 
     app.profile.values.clear();
-    CConfigSheet empty(W1251("Настройки"), nullptr, 0, app.dlg.Store());
+    CConfigSheet empty("Настройки", nullptr, 0, app.dlg.Store());
     EXPECT_EQ(empty.m_connPage.m_nPopSecurity, 0u);
     EXPECT_EQ(empty.m_sendPage.m_nSmtpSecurity, 0u);
     EXPECT_EQ(empty.m_sendPage.m_strSmtpUser, "");
@@ -457,7 +456,7 @@ TEST_F(ShowSettingsTest, ChoosingSslTlsOnBothPagesSavesTheModesTheirPortsAndTheP
     Store("passSmtp", std::string("typed by hand"));  // plain text: read as it is, stored protected
     Start();
     Run([](FakeSheetHost& host) {
-        EXPECT_EQ(host.Page(0).comboBoxes[IDC_POP_SECURITY].Shown(), W1251("Нет"));
+        EXPECT_EQ(host.Page(0).comboBoxes[IDC_POP_SECURITY].Shown(), "Нет");
         host.Choose(IDC_POP_SECURITY, 2);
         EXPECT_EQ(host.Page(0).items[IDC_POP_PORT].text, "995");
         host.Page(0).items[IDC_POP_FINGERPRINT].text = "AA:BB";
@@ -536,7 +535,7 @@ TEST_P(StartAtLoginOnSave, ChangesTheDesktopOnlyWhenTheUserChangedTheBox)
     const StartAtLoginCase& c = GetParam();
     Store("startAtLogin", std::uint32_t{c.found ? 0u : 1u});  // a profile value means nothing here
     app.startAtLogin.enabled = c.found;
-    app.startAtLogin.failure = W1251(c.failure);
+    app.startAtLogin.failure = c.failure;
     Start();
     Run([&](FakeSheetHost& host) {
         EXPECT_TRUE(host.ChooseTab(2));
@@ -553,7 +552,7 @@ TEST_P(StartAtLoginOnSave, ChangesTheDesktopOnlyWhenTheUserChangedTheBox)
     } else {
         ASSERT_EQ(app.window.messageBoxes.size(), 1u);
         EXPECT_EQ(app.window.messageBoxes[0].text,
-                  W1251("Не удалось изменить запуск при входе в систему:\n") + W1251(c.failure));
+                  std::string("Не удалось изменить запуск при входе в систему:\n") + c.failure);
         EXPECT_EQ(app.window.events.back(), "SetTimer 2 60000");  // the rest of Save went on
     }
     EXPECT_EQ(std::count(app.profile.writtenKeys.begin(), app.profile.writtenKeys.end(), "startAtLogin"), 0);

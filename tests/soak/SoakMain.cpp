@@ -75,7 +75,6 @@
 #include "SeenModel.h"
 #include "SoakMailbox.h"
 #include "app/MainDlg.h"
-#include "base/Cp1251.h"
 #include "base/Format.h"
 #include "check/SeenStore.h"
 #include "fakes/FakeClock.h"
@@ -624,7 +623,7 @@ private:
             return true;
         }
         if (announces) {
-            const std::string newMail = StoredText(W1251("Получена новая почта (")) + std::to_string(arrived) + ")";
+            const std::string newMail = StoredText("Получена новая почта (") + std::to_string(arrived) + ")";
             const std::vector<std::string> headlines = blocks[b].Headlines();
             if (headlines[0] != newMail || headlines.size() != 1 || blocks[b].DetailLines() != 0)
                 return Fail(where + "the block is not \"" + newMail + "\"" + show);

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/Cp1251.h"
-
 namespace {
 
 // The program's language for one test, and Russian again after it.
@@ -107,12 +105,12 @@ TEST_F(TextsTest, EnglishIsAsciiButForTheLanguagesOwnNames)
 TEST_F(TextsTest, TextsComeInTheProgramsLanguageAsWindows1251)
 {
     EXPECT_EQ(ProgramLanguage(), Language::Russian) << "the program's texts until it chooses";
-    EXPECT_EQ(Text(TXT_TRAY_EXIT), W1251("Выход"));
-    EXPECT_EQ(Text(TXT_LOGVIEW_CLOSE), W1251("&Закрыть"));
+    EXPECT_EQ(Text(TXT_TRAY_EXIT), "Выход");
+    EXPECT_EQ(Text(TXT_LOGVIEW_CLOSE), "&Закрыть");
     SetProgramLanguage(Language::English);
     EXPECT_EQ(Text(TXT_TRAY_EXIT), "Exit");
-    EXPECT_EQ(TextIn(Language::Russian, TXT_TRAY_EXIT), W1251("Выход"));
-    EXPECT_EQ(Text(TXT_LANGUAGE_RUSSIAN), W1251("Русский"));
+    EXPECT_EQ(TextIn(Language::Russian, TXT_TRAY_EXIT), "Выход");
+    EXPECT_EQ(Text(TXT_LANGUAGE_RUSSIAN), "Русский");
     EXPECT_EQ(Text(static_cast<TextId>(TXT_COUNT)), "") << "no id, no text";
     EXPECT_EQ(Text(static_cast<TextId>(-1)), "");
 }
@@ -134,8 +132,8 @@ TEST_F(TextsTest, ACountedTextTakesTheFormOfItsNumber)
     };
     for (const auto& c : cases) {
         SetProgramLanguage(c.language);
-        EXPECT_EQ(CountedText(TXT_NEW_MAIL, c.n), W1251(c.expected)) << c.n;
-        EXPECT_EQ(CountedTextIn(c.language, TXT_NEW_MAIL, c.n), W1251(c.expected)) << c.n;
+        EXPECT_EQ(CountedText(TXT_NEW_MAIL, c.n), c.expected) << c.n;
+        EXPECT_EQ(CountedTextIn(c.language, TXT_NEW_MAIL, c.n), c.expected) << c.n;
     }
     // A text that is not counted has one form for every number.
     EXPECT_EQ(CountedText(TXT_TRAY_EXIT, 5), Text(TXT_TRAY_EXIT));

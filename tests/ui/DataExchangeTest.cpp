@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/Cp1251.h"
 #include "fakes/FakeWindowHost.h"
 #include "ui/ComboBox.h"
 #include "ui/Dialog.h"
@@ -93,7 +92,7 @@ TEST_P(DataExchangeRefusal, StopsAtTheControlWithTheStandardMessage)
     window.items[r.control].text = r.text;
     EXPECT_FALSE(page.UpdateData(true));
     ASSERT_EQ(window.messageBoxes.size(), 1u);
-    EXPECT_EQ(window.messageBoxes[0].text, W1251(r.messageUtf8));
+    EXPECT_EQ(window.messageBoxes[0].text, r.messageUtf8);
     EXPECT_EQ(window.messageBoxes[0].type, 0x30u);
     EXPECT_EQ(window.focusedItem, r.control);
     EXPECT_EQ(window.selectedItem, r.control);

@@ -1,6 +1,5 @@
 #include "platform/Desktop.h"
 
-#include "base/Cp1251.h"
 #include "platform/posix/OwnFiles.h"
 #include "platform/posix/ProcessLauncher.h"
 #include "platform/posix/ProgramFiles.h"
@@ -12,9 +11,8 @@ namespace {
 const char kSoundPlayer[] = "quillbox-play-sound";
 
 // The Linux desktop: each sound played by the program's sound player (libcanberra) in a
-// process of its own, "Open" as the desktop does it. Texts arrive in Windows-1251 and
-// become UTF-8 paths here. The show command has no meaning for a program started on
-// Linux (its windows are the window manager's business).
+// process of its own, "Open" as the desktop does it. The show command has no meaning for
+// a program started on Linux (its windows are the window manager's business).
 class PosixDesktop final : public Desktop {
 public:
     void PlaySoundFile(const std::string& path) override
@@ -25,13 +23,13 @@ public:
         std::string why;
         int error = 0;
         if (OpenOwnFile(OwnFileFolder(HELPER_FOLDER_FROM_PROGRAM), kSoundPlayer, player, why))
-            RunAndWait(player, {Cp1251ToUtf8(path)}, error);
+            RunAndWait(player, {path}, error);
     }
 
     void ShellOpen(const std::string& file, int) override
     {
         int error = 0;
-        OpenWithDesktop(Cp1251ToUtf8(file), error);
+        OpenWithDesktop(file, error);
     }
 };
 

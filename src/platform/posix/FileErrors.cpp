@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/Cp1251.h"
 #include "text/Texts.h"
 
 namespace platform {
@@ -31,7 +30,7 @@ std::string CauseOf(int number)
     case EMFILE:
     case ENFILE: return Text(TXT_FILE_TOO_MANY_OPEN);
     case ENXIO: return Text(TXT_FILE_NO_WRITING);
-    default: return Utf8ToCp1251(std::strerror(number));
+    default: return std::strerror(number);
     }
 }
 

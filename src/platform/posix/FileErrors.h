@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// The error number and its cause as a Windows-1251 text.
+// The error number and its cause as a text in the program's language.
 FileError FileErrorOf(int number);
 
 }  // namespace platform

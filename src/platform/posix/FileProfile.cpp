@@ -1,5 +1,7 @@
 #include "platform/posix/FileProfile.h"
 
+#include "base/Cp1251.h"
+#include "base/Utf8.h"
 #include "platform/posix/PrivateFiles.h"
 #include "platform/posix/ProfileText.h"
 
@@ -17,6 +19,12 @@ bool IsStorableName(const std::string& name, const char* forbidden)
            name.front() != '[';
 }
 
+// The file's text in UTF-8, whichever version wrote it.
+ProfileText TextOf(const std::string& bytes)
+{
+    return ProfileText(IsValidUtf8(bytes) ? bytes : Cp1251ToUtf8(bytes));
+}
+
 }  // namespace
 
 std::optional<std::string> FileProfile::Find(const std::string& section, const std::string& key)
@@ -25,7 +33,7 @@ std::optional<std::string> FileProfile::Find(const std::string& section, const s
     FileFailure failure;
     if (ReadSmallFile(m_path, MAX_FILE_SIZE, bytes, failure) != SmallFile::Read)
         return std::nullopt;
-    return ProfileText(bytes).Find(section, key);
+    return TextOf(bytes).Find(section, key);
 }
 
 std::optional<std::string> FileProfile::ReadString(const std::string& section, const std::string& key)
@@ -46,7 +54,7 @@ std::optional<std::uint32_t> FileProfile::ReadInt(const std::string& section, co
 
 bool FileProfile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
-    return Store(section, {{key, EscapeProfileValue(value)}});
+    return Store(section, {{key, EscapeProfileValue(ToValidUtf8(value))}});
 }
 
 bool FileProfile::WriteInt(const std::string& section, const std::string& key, std::uint32_t value)
@@ -60,7 +68,7 @@ bool FileProfile::WriteValues(const std::string& section,
     std::vector<std::pair<std::string, std::string>> entries;
     for (const auto& [key, value] : values) {
         const std::string* text = std::get_if<std::string>(&value);
-        entries.emplace_back(key, text != nullptr ? EscapeProfileValue(*text)
+        entries.emplace_back(key, text != nullptr ? EscapeProfileValue(ToValidUtf8(*text))
                                                   : std::to_string(std::get<std::uint32_t>(value)));
     }
     return Store(section, entries);
@@ -88,7 +96,7 @@ bool FileProfile::RemoveSection(const std::string& section)
     std::string bytes;
     FileFailure failure;
     const SmallFile found = ReadSmallFile(m_path, MAX_FILE_SIZE, bytes, failure);
-    if (found == SmallFile::Missing || (found == SmallFile::Read && !ProfileText(bytes).Has(section)))
+    if (found == SmallFile::Missing || (found == SmallFile::Read && !TextOf(bytes).Has(section)))
         return true;  // nothing to remove: the file stays as it is
     return Rewrite([&](ProfileText& text) { text.RemoveSection(section); });
 }
@@ -102,7 +110,7 @@ bool FileProfile::Rewrite(const std::function<void(ProfileText&)>& change)
         m_error = failure;  // what cannot be read cannot be kept: leave it alone
         return false;
     }
-    ProfileText text(bytes);
+    ProfileText text = TextOf(bytes);
     if (!MakePrivateFolders(FolderOf(m_path), failure) || !CheckNotMadeReadOnly(m_path, failure)) {
         m_error = failure;
         return false;

@@ -3,6 +3,12 @@
 // the file as it stands now; every write replaces the file as a whole, keeping all the
 // other sections and keys. A damaged file is copied aside before it is first rewritten.
 // A file that is missing, too large or unreadable reads as empty.
+//
+// The file is UTF-8. One that is not UTF-8 as a whole was written by an earlier version,
+// in Windows-1251: it is read in that code page, and the next write stores it in UTF-8.
+// The choice is made for the whole file, as such a version wrote the whole file in one
+// code page: its non-ASCII letters tell its code page far more surely than the few
+// bytes of one value can (a short Windows-1251 text may happen to be valid UTF-8).
 #include <functional>
 #include <string>
 

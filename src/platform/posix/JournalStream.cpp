@@ -1,7 +1,9 @@
 // The journal stream over POSIX files. The share rules of the three modes are kept
 // with flock: the shared modes take a shared lock and the exclusive mode an exclusive
 // one, each without waiting, so an exclusive open and any other open of the same file
-// refuse each other. Text and path are UTF-8 on disk, as every Linux tool expects.
+// refuse each other. Text and path are UTF-8 on disk, as every Linux tool expects: a
+// byte of a text that begins no UTF-8 character is written as the Windows-1251 character
+// it stands for (a server's reply may hold any bytes), so the file stays UTF-8.
 #include "platform/LocalFiles.h"
 
 #include <cerrno>
@@ -108,13 +110,12 @@ LocalJournalStream::~LocalJournalStream() { Close(); }
 bool LocalJournalStream::Open(const std::string& path, JournalMode mode, FileError& error)
 {
     Close();
-    const std::string name = Cp1251ToUtf8(path);
     // O_NONBLOCK only for the open itself, so that a FIFO without a reader fails at
     // once instead of holding the program.
     int flags = O_CREAT | O_CLOEXEC | O_NONBLOCK | (mode == JournalMode::Exclusive ? O_RDWR : O_WRONLY);
     if (mode == JournalMode::Append)
         flags |= O_APPEND;
-    const int fd = OpenRetrying(name.c_str(), flags);
+    const int fd = OpenRetrying(path.c_str(), flags);
     if (fd < 0)
         return Fail(error, errno);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -154,7 +155,7 @@ bool LocalJournalStream::WriteString(const std::string& text)
 {
     if (m_impl->fd < 0 || m_impl->broken)
         return false;
-    for (char byte : Cp1251ToUtf8(text)) {
+    for (char byte : ToValidUtf8(text)) {
         if ((byte == '\n' && !m_impl->Put('\r')) || !m_impl->Put(byte))
             return false;
     }
@@ -189,7 +190,7 @@ bool LocalJournalStream::Empty()
     return true;
 }
 
-void RemoveFile(const std::string& path) { ::unlink(Cp1251ToUtf8(path).c_str()); }
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 
 std::string DefaultJournalPath()
 {
@@ -198,9 +199,7 @@ std::string DefaultJournalPath()
         return "";  // no home: the journal stays off rather than landing somewhere odd
     const std::string folder = state + "/quillbox";
     MakeFolders(folder);
-    // A home whose name Windows-1251 cannot spell does not survive this conversion;
-    // the open then fails with a message naming the path.
-    return Utf8ToCp1251(folder + "/quillbox.log");
+    return folder + "/quillbox.log";
 }
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/Cp1251.h"
 #include "platform/posix/AutostartEntry.h"
 #include "platform/posix/PrivateFiles.h"
 #include "platform/posix/ProgramFiles.h"
@@ -111,7 +110,7 @@ public:
         FileFailure why;
         if (!enable && !SystemEntryExists()) {
             if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-                failure = Utf8ToCp1251("cannot remove " + path + ": " + std::strerror(errno));
+                failure = "cannot remove " + path + ": " + std::strerror(errno);
                 return false;
             }
             return true;
@@ -119,13 +118,12 @@ public:
         // Turned off over an entry of the system: the user's own entry hides it.
         std::string exec;
         if (!ExecArgumentOf(m_program, exec)) {
-            failure = Utf8ToCp1251("the program's path cannot be written in a desktop entry: ") +
-                      Utf8ToCp1251(m_program);
+            failure = "the program's path cannot be written in a desktop entry: " + m_program;
             return false;
         }
         if (!MakePrivateFolders(m_folders.user, why) ||
             !ReplaceFileAtomically(path, DesktopEntryFor(exec, !enable), why)) {
-            failure = Utf8ToCp1251(why);
+            failure = why;
             return false;
         }
         return true;

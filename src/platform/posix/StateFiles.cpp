@@ -5,7 +5,6 @@
 #include <mutex>
 #include <set>
 
-#include "base/Cp1251.h"
 #include "platform/LocalFiles.h"
 #include "platform/posix/PrivateFiles.h"
 #include "platform/posix/UserFolders.h"
@@ -46,7 +45,7 @@ StateFile ReadStateFile(const std::string& name, std::size_t maxBytes)
     if (::lstat(path.c_str(), &status) == 0 && status.st_uid != ::geteuid()) {
         // Only a file of this user may say what was forwarded already.
         file.status = StateFile::Status::NotOwn;
-        file.failure = Utf8ToCp1251(path) + " belongs to another user";
+        file.failure = path + " belongs to another user";
         return file;
     }
     FileFailure failure;
@@ -59,11 +58,11 @@ StateFile ReadStateFile(const std::string& name, std::size_t maxBytes)
         break;
     case SmallFile::Oversized:
         file.status = StateFile::Status::Unreadable;
-        file.failure = Utf8ToCp1251(path) + " is larger than " + std::to_string(maxBytes) + " bytes";
+        file.failure = path + " is larger than " + std::to_string(maxBytes) + " bytes";
         break;
     case SmallFile::Unreadable:
         file.status = StateFile::Status::Unreadable;
-        file.failure = Utf8ToCp1251(failure);
+        file.failure = failure;
         break;
     }
     return file;
@@ -79,7 +78,7 @@ bool ReplaceStateFile(const std::string& name, const std::string& bytes, std::st
     FileFailure why;
     if (MakePrivateFolders(folder, why) && ReplaceFileAtomically(folder + "/" + PathPartOf(name), bytes, why))
         return true;
-    failure = Utf8ToCp1251(why);
+    failure = why;
     return false;
 }
 

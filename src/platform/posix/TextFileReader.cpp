@@ -1,5 +1,5 @@
 // Reading a text file on POSIX: a shared lock like the journal's shared modes, so a
-// file that someone holds exclusively is refused; the bytes on disk are UTF-8.
+// file that someone holds exclusively is refused; the lines are the file's bytes (UTF-8).
 #include "platform/LocalFiles.h"
 
 #include <cerrno>
@@ -7,7 +7,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "base/Cp1251.h"
 #include "platform/posix/FileErrors.h"
 
 namespace platform {
@@ -53,10 +52,9 @@ LocalTextFileReader::~LocalTextFileReader() { Close(); }
 bool LocalTextFileReader::Open(const std::string& path, FileError& error)
 {
     Close();
-    const std::string name = Cp1251ToUtf8(path);
     int fd;
     do  // O_NONBLOCK only for the open, so that a FIFO without a writer cannot hold us
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         error = FileErrorOf(errno);
@@ -92,21 +90,17 @@ bool LocalTextFileReader::ReadString(std::string& line)
     line.clear();
     if (m_impl->fd < 0)
         return false;
-    std::string bytes;
     bool any = false;
     for (int c = m_impl->Get(); c >= 0; c = m_impl->Get()) {
         any = true;
         if (c == '\n') {
-            if (!bytes.empty() && bytes.back() == '\r')
-                bytes.pop_back();
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             break;
         }
-        bytes.push_back(static_cast<char>(c));
+        line.push_back(static_cast<char>(c));
     }
-    if (!any)
-        return false;
-    line = Utf8ToCp1251(bytes);
-    return true;
+    return any;
 }
 
 void LocalTextFileReader::Close()

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/Base64.h"
+#include "base/Cp1251.h"
 
 namespace platform {
 
@@ -58,7 +59,8 @@ std::optional<std::string> DpapiSecretProtector::Unprotect(const std::string& te
 
 std::unique_ptr<SecretProtector> OpenUserSecretProtector(const std::string& company, const std::string& application)
 {
-    return std::make_unique<DpapiSecretProtector>(company + "\\" + application);
+    // The name as earlier versions made it, so that what they protected opens.
+    return std::make_unique<DpapiSecretProtector>(Cp1251OrUtf8(company + "\\" + application));
 }
 
 }  // namespace platform

@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// The error number and the system's message for it (the ANSI code page's bytes,
-// Windows-1251 on a Russian system), without the line end the system appends.
+// The error number and the system's message for it, without the line end the system
+// appends.
 FileError FileErrorOf(DWORD number);
 
 }  // namespace platform

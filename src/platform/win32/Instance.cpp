@@ -5,23 +5,25 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/win32/WideText.h"
+
 namespace platform {
 
 namespace {
 
 // A named object of application in the user's own session ("Local\").
-std::string ObjectName(const std::string& application, const char* what)
+std::wstring ObjectName(const std::string& application, const char* what)
 {
     std::string name = "Local\\Ferrowind." + application + "." + what;
     for (std::size_t i = 6; i < name.size(); ++i)
         if (name[i] == '\\')
             name[i] = '_';  // a backslash would name another namespace
-    return name;
+    return Wide(name);
 }
 
 class MutexLock final : public InstanceLock {
 public:
-    MutexLock(HANDLE mutex, std::string requestName) : m_mutex(mutex), m_requestName(std::move(requestName)) {}
+    MutexLock(HANDLE mutex, std::wstring requestName) : m_mutex(mutex), m_requestName(std::move(requestName)) {}
     ~MutexLock() override
     {
         StopListening();
@@ -51,8 +53,8 @@ private:
         if (m_mutex == nullptr)
             return;
         // An auto-reset event: each later start sets it once, and each wait takes it.
-        m_requested = ::CreateEventA(nullptr, FALSE, FALSE, m_requestName.c_str());
-        m_stop = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_requested = ::CreateEventW(nullptr, FALSE, FALSE, m_requestName.c_str());
+        m_stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         if (m_requested == nullptr || m_stop == nullptr) {
             CloseEvents();
             return;
@@ -91,7 +93,7 @@ private:
     }
 
     HANDLE m_mutex;
-    std::string m_requestName;
+    std::wstring m_requestName;
     HANDLE m_requested = nullptr;  // set by a later start
     HANDLE m_stop = nullptr;
     std::thread m_thread;
@@ -103,9 +105,9 @@ private:
 
 std::unique_ptr<InstanceLock> ClaimInstance(const std::string& application)
 {
-    const HANDLE mutex = ::CreateMutexA(nullptr, FALSE, ObjectName(application, "instance").c_str());
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, ObjectName(application, "instance").c_str());
     if (mutex == nullptr)
-        return std::make_unique<MutexLock>(nullptr, "");
+        return std::make_unique<MutexLock>(nullptr, L"");
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         ::CloseHandle(mutex);
         return nullptr;
@@ -117,7 +119,7 @@ bool AskRunningInstanceForSettings(const std::string& application)
 {
     // A named object of the user's own session, which carries no data: setting it is the
     // whole request.
-    const HANDLE requested = ::OpenEventA(EVENT_MODIFY_STATE, FALSE, ObjectName(application, "settings").c_str());
+    const HANDLE requested = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, ObjectName(application, "settings").c_str());
     if (requested == nullptr)
         return false;
     // The running one may bring its window to the front: this start is the one the user

@@ -1,10 +1,13 @@
 // The journal stream over a Win32 file handle, with the share modes of each open mode
-// and a buffer of our own in which every '\n' becomes "\r\n".
+// and a buffer of our own in which every text is Windows-1251 and every '\n' "\r\n".
 #include "platform/LocalFiles.h"
-#include "platform/win32/FileErrors.h"
 
 #include <windows.h>
-#include <shlobj.h>
+
+#include "base/Cp1251.h"
+#include "platform/win32/FileErrors.h"
+#include "platform/win32/UserFolders.h"
+#include "platform/win32/WideText.h"
 
 namespace platform {
 
@@ -72,7 +75,7 @@ bool LocalJournalStream::Open(const std::string& path, JournalMode mode, FileErr
 {
     Close();
     const OpenFlags flags = FlagsOf(mode);
-    const HANDLE file = ::CreateFileA(path.c_str(), flags.access, flags.share, nullptr, flags.disposition,
+    const HANDLE file = ::CreateFileW(Wide(path).c_str(), flags.access, flags.share, nullptr, flags.disposition,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = FileErrorOf(::GetLastError());
@@ -105,7 +108,7 @@ bool LocalJournalStream::WriteString(const std::string& text)
 {
     if (!IsOpen() || m_impl->broken)
         return false;
-    for (const char c : text) {
+    for (const char c : Utf8ToCp1251(text)) {
         if (c == '\n') {
             m_impl->buffer += '\r';
             ++m_impl->size;
@@ -147,18 +150,17 @@ bool LocalJournalStream::Empty()
     return true;
 }
 
-void RemoveFile(const std::string& path) { ::DeleteFileA(path.c_str()); }
+void RemoveFile(const std::string& path) { ::DeleteFileW(Wide(path).c_str()); }
 
 std::string DefaultJournalPath()
 {
     // The user's own local application data (%LOCALAPPDATA%), where a standard user may
     // create files, unlike the root of drive C, and no other user of the machine writes.
-    char folder[MAX_PATH];
-    if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder)))
+    const std::wstring ours = ProgramDataFolder();
+    if (ours.empty())
         return "";  // no such folder: the journal stays off rather than landing somewhere odd
-    const std::string ours = std::string(folder) + "\\Quillbox";
-    ::CreateDirectoryA(ours.c_str(), nullptr);  // made so that the default opens on a fresh account
-    return ours + "\\quillbox.log";
+    ::CreateDirectoryW(ours.c_str(), nullptr);  // made so that the default opens on a fresh account
+    return Utf8Of(ours) + "\\quillbox.log";
 }
 
 }  // namespace platform

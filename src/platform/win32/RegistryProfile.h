@@ -1,7 +1,13 @@
 #pragma once
 // The profile in the registry, under HKEY_CURRENT_USER\<key path>\<section>: texts as
 // REG_SZ values, integers as REG_DWORD values. A value of any other type reads as missing.
+//
+// Texts are read and written through the wide calls, in the UTF-16 the registry keeps:
+// a value an earlier version stored through the ANSI calls under code page 1251 reads
+// the same, every character it could store is stored as it stored it, and any other
+// character can be stored at all.
 #include <string>
+#include <vector>
 
 #include "platform/Profile.h"
 
@@ -21,7 +27,8 @@ public:
     const std::string& KeyPath() const { return m_keyPath; }
 
 private:
-    bool Read(const std::string& section, const std::string& key, unsigned long& type, std::string& data);
+    bool Read(const std::string& section, const std::string& key, unsigned long& type,
+              std::vector<unsigned char>& data);
     bool Write(const std::string& section, const std::string& key, unsigned long type, const void* data,
                unsigned long size);
 

@@ -7,21 +7,11 @@
 #include "platform/win32/FileErrors.h"
 #include "platform/win32/RegistryKey.h"
 #include "platform/win32/RunValue.h"
+#include "platform/win32/WideText.h"
 
 namespace platform {
 
 namespace {
-
-std::string Narrow(const std::wstring& text)
-{
-    const int length = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                             nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0)
-        ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &narrow[0], length, nullptr,
-                              nullptr);
-    return narrow;
-}
 
 class RunValue final : public StartAtLogin {
 public:
@@ -85,7 +75,7 @@ private:
     {
         if (result == ERROR_SUCCESS)
             return true;
-        failure = "HKEY_CURRENT_USER\\" + Narrow(key) + ": " + FileErrorOf(static_cast<DWORD>(result)).cause;
+        failure = "HKEY_CURRENT_USER\\" + Utf8Of(key) + ": " + FileErrorOf(static_cast<DWORD>(result)).cause;
         return false;
     }
 

@@ -1,47 +1,20 @@
 // The program's state files in the user's local application data folder
 // (%LOCALAPPDATA%\Quillbox). Paths are wide here: the folder may hold any letter.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <string>
 
 #include "platform/LocalFiles.h"
+#include "platform/win32/UserFolders.h"
+#include "platform/win32/WideText.h"
 
 namespace platform {
 
 namespace {
 
-std::wstring StateFolder()
-{
-    PWSTR found = nullptr;
-    std::wstring folder;
-    if (::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &found) == S_OK)
-        folder = std::wstring(found) + L"\\Quillbox";
-    ::CoTaskMemFree(found);
-    return folder;
-}
-
-std::wstring Wide(const std::string& name)
-{
-    std::wstring wide;
-    for (char c : name)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));  // plain ASCII names
-    return wide;
-}
-
-// A path for a message in the program's code page; letters it lacks become '?'.
-std::string Shown(const std::wstring& path)
-{
-    const int length = ::WideCharToMultiByte(1251, 0, path.c_str(), -1, nullptr, 0, "?", nullptr);
-    std::string text(length > 0 ? length - 1 : 0, '\0');
-    if (length > 1)
-        ::WideCharToMultiByte(1251, 0, path.c_str(), -1, &text[0], length, "?", nullptr);
-    return text;
-}
-
 std::string Why(const std::wstring& path, DWORD error)
 {
-    return "cannot use " + Shown(path) + " (error " + std::to_string(error) + ")";
+    return "cannot use " + Utf8Of(path) + " (error " + std::to_string(error) + ")";
 }
 
 }  // namespace
@@ -49,7 +22,7 @@ std::string Why(const std::wstring& path, DWORD error)
 StateFile ReadStateFile(const std::string& name, std::size_t maxBytes)
 {
     StateFile file;
-    const std::wstring folder = StateFolder();
+    const std::wstring folder = ProgramDataFolder();
     if (folder.empty()) {
         file.status = StateFile::Status::Unreadable;
         file.failure = "the user has no local application data folder";
@@ -71,7 +44,7 @@ StateFile ReadStateFile(const std::string& name, std::size_t maxBytes)
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(handle, &size) || static_cast<unsigned long long>(size.QuadPart) > maxBytes) {
         file.status = StateFile::Status::Unreadable;
-        file.failure = Shown(path) + " is larger than " + std::to_string(maxBytes) + " bytes";
+        file.failure = Utf8Of(path) + " is larger than " + std::to_string(maxBytes) + " bytes";
         ::CloseHandle(handle);
         return file;
     }
@@ -97,7 +70,7 @@ StateFile ReadStateFile(const std::string& name, std::size_t maxBytes)
 
 bool ReplaceStateFile(const std::string& name, const std::string& bytes, std::string& failure)
 {
-    const std::wstring folder = StateFolder();
+    const std::wstring folder = ProgramDataFolder();
     if (folder.empty()) {
         failure = "the user has no local application data folder";
         return false;

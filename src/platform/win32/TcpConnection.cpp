@@ -31,8 +31,8 @@ public:
         m_started = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
         // The socket's event resets itself when a wait takes it, so that a wait needs no
         // further call (each a round trip to the OS, several under Wine) to reset it.
-        m_socketEvent = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        m_abortEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_socketEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        m_abortEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     }
 
     ~TcpConnection() override

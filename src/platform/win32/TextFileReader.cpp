@@ -1,10 +1,13 @@
 // Reading a text file on Windows: read access, others may write but not read
-// (FILE_SHARE_WRITE alone), an existing file only; the bytes are the program's own.
+// (FILE_SHARE_WRITE alone), an existing file only; its bytes are Windows-1251, as the
+// journal writes them here.
 #include "platform/LocalFiles.h"
 
 #include <windows.h>
 
+#include "base/Cp1251.h"
 #include "platform/win32/FileErrors.h"
+#include "platform/win32/WideText.h"
 
 namespace platform {
 
@@ -45,7 +48,7 @@ LocalTextFileReader::~LocalTextFileReader() { Close(); }
 bool LocalTextFileReader::Open(const std::string& path, FileError& error)
 {
     Close();
-    const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = FileErrorOf(::GetLastError());
@@ -72,16 +75,18 @@ bool LocalTextFileReader::ReadString(std::string& line)
     line.clear();
     if (!IsOpen())
         return false;
+    std::string bytes;
     bool any = false;
     for (int c = m_impl->Get(); c >= 0; c = m_impl->Get()) {
         any = true;
         if (c == '\n') {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+            if (!bytes.empty() && bytes.back() == '\r')
+                bytes.pop_back();
             break;
         }
-        line.push_back(static_cast<char>(c));
+        bytes.push_back(static_cast<char>(c));
     }
+    line = Cp1251ToUtf8(bytes);
     return any;
 }
 

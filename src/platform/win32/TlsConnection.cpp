@@ -28,6 +28,7 @@
 
 #include "base/Deadline.h"
 #include "platform/TlsFailure.h"
+#include "platform/win32/WideText.h"
 
 namespace platform {
 
@@ -52,16 +53,6 @@ std::string Hex(unsigned long value)
     char text[16];
     std::snprintf(text, sizeof text, "0x%08lX", value);
     return text;
-}
-
-std::wstring Wide(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-    return wide;
 }
 
 class SchannelConnection final : public TlsConnection {

@@ -4,8 +4,8 @@
 
 namespace shell_qt {
 
-QString ToQt(const std::string& cp1251) { return QString::fromStdString(Cp1251ToUtf8(cp1251)); }
+QString ToQt(const std::string& utf8) { return QString::fromStdString(ToValidUtf8(utf8)); }
 
-std::string FromQt(const QString& text) { return Utf8ToCp1251(text.toStdString()); }
+std::string FromQt(const QString& text) { return text.toStdString(); }
 
 }  // namespace shell_qt

@@ -1,13 +1,15 @@
 #pragma once
-// The program's Windows-1251 texts as the QString Qt wants, and back. Every text that
-// this backend shows or reads passes through here.
+// The program's UTF-8 texts as the QString Qt wants, and back. Every text that this
+// backend shows or reads passes through here.
 #include <string>
 
 #include <QString>
 
 namespace shell_qt {
 
-QString ToQt(const std::string& cp1251);
+// A byte that begins no UTF-8 character shows as the Windows-1251 character it stands
+// for (base/Utf8.h).
+QString ToQt(const std::string& utf8);
 std::string FromQt(const QString& text);
 
 }  // namespace shell_qt

@@ -14,6 +14,7 @@
 #include <malloc.h>
 #endif
 
+#include "base/Utf8.h"
 #include "shell/qt/Artwork.h"
 #include "shell/qt/QtText.h"
 #include "shell/qt/QtSheetWindow.h"
@@ -73,7 +74,7 @@ ui::LogFont QtToolkit::DefaultGuiFont()
     font.lfWeight = ui::FONT_WEIGHT_NORMAL;
     font.lfCharSet = 1;  // DEFAULT_CHARSET
     const std::string family = FromQt(DesktopSansFamily());
-    std::strncpy(font.lfFaceName, family.c_str(), sizeof font.lfFaceName - 1);
+    CutToBytes(family, sizeof font.lfFaceName - 1).copy(font.lfFaceName, sizeof font.lfFaceName - 1);
     return font;
 }
 

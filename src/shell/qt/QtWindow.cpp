@@ -576,9 +576,10 @@ bool QtWindow::RunFileDialog(const ui::FileDialogRequest& request, std::string& 
                                  ToQt(Text(TXT_FILE_PATH_MISSING)).arg(QDir::toNativeSeparators(chosen.absolutePath())));
             continue;
         }
-        // The settings hold Windows-1251 texts: a name beyond them would be kept mangled.
+        // A name whose bytes are no UTF-8 comes with replacement characters: it would name
+        // another file.
         const QString full = QDir::toNativeSeparators(chosen.absoluteFilePath());
-        if (ToQt(FromQt(full)) != full) {
+        if (full.contains(QChar::ReplacementCharacter)) {
             QMessageBox::warning(&dialog, dialog.windowTitle(), ToQt(Text(TXT_FILE_NAME_UNSTORABLE)).arg(full));
             continue;
         }

@@ -1,7 +1,6 @@
 #include "shell/qt/TrayIcons.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include <QList>
 
@@ -183,9 +182,7 @@ void TrayIcons::Apply(Entry& entry, const ui::NotifyIconData& record)
             entry.icon->setIcon(entry.picture);
     }
     if (record.uFlags & ui::TRAY_TIP_VALID) {
-        // The tip field holds at most 127 characters and its terminating zero.
-        const std::size_t length = strnlen(record.szTip, sizeof record.szTip - 1);
-        entry.tip = ToQt(std::string(record.szTip, length));
+        entry.tip = ToQt(record.szTip);
         if (entry.icon)
             entry.icon->setToolTip(entry.tip);
     }

@@ -1,10 +1,13 @@
 #include "shell/win32/Win32Toolkit.h"
 
 #include <cstring>
+#include <cwchar>
 #include <memory>
 
 #include "shell/win32/DialogTemplateBuilder.h"
+#include "base/Utf8.h"
 #include "shell/win32/Placement.h"
+#include "shell/win32/Text.h"
 #include "shell/win32/Win32Window.h"
 #include "ui/Dialog.h"
 
@@ -12,7 +15,7 @@ namespace shell_win32 {
 
 namespace {
 
-const char* const kPostedCallsClass = "QuillboxPostedCalls";
+const wchar_t* const kPostedCallsClass = L"QuillboxPostedCalls";
 const UINT kRunPostedCalls = WM_APP + 1;
 
 template <typename Handle>
@@ -32,13 +35,14 @@ Handle FromHandle(std::uintptr_t handle)
 Win32Toolkit::Win32Toolkit(HINSTANCE instance, std::string applicationName)
     : m_instance(instance), m_applicationName(std::move(applicationName))
 {
-    WNDCLASSA windowClass{};
+    WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = PostedCallsProcedure;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kPostedCallsClass;
-    ::RegisterClassA(&windowClass);
-    m_postedCalls = ::CreateWindowExA(0, kPostedCallsClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
-    ::SetWindowLongPtrA(m_postedCalls, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::RegisterClassW(&windowClass);
+    m_postedCalls =
+        ::CreateWindowExW(0, kPostedCallsClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    ::SetWindowLongPtrW(m_postedCalls, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 Win32Toolkit::~Win32Toolkit()
@@ -60,7 +64,7 @@ void Win32Toolkit::PostToUiThread(std::function<void()> call)
     }
     // One wake-up for the calls that queue up before it is handled.
     if (first)
-        ::PostMessageA(m_postedCalls, kRunPostedCalls, 0, 0);
+        ::PostMessageW(m_postedCalls, kRunPostedCalls, 0, 0);
 }
 
 void Win32Toolkit::RunPostedCalls()
@@ -81,11 +85,11 @@ void Win32Toolkit::RunPostedCalls()
 LRESULT CALLBACK Win32Toolkit::PostedCallsProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kRunPostedCalls) {
-        if (auto* toolkit = reinterpret_cast<Win32Toolkit*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA)))
+        if (auto* toolkit = reinterpret_cast<Win32Toolkit*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
             toolkit->RunPostedCalls();
         return 0;
     }
-    return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 ui::BrushHandle Win32Toolkit::CreateSolidBrush(ui::Color color) { return ToHandle(::CreateSolidBrush(color)); }
@@ -101,8 +105,8 @@ void Win32Toolkit::DeleteBrush(ui::BrushHandle brush) { ::DeleteObject(FromHandl
 
 ui::LogFont Win32Toolkit::DefaultGuiFont()
 {
-    LOGFONTA native{};
-    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof native, &native);
+    LOGFONTW native{};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof native, &native);
     ui::LogFont font;
     font.lfHeight = native.lfHeight;
     font.lfWidth = native.lfWidth;
@@ -117,14 +121,14 @@ ui::LogFont Win32Toolkit::DefaultGuiFont()
     font.lfClipPrecision = native.lfClipPrecision;
     font.lfQuality = native.lfQuality;
     font.lfPitchAndFamily = native.lfPitchAndFamily;
-    static_assert(sizeof font.lfFaceName == sizeof native.lfFaceName, "LF_FACESIZE");
-    std::memcpy(font.lfFaceName, native.lfFaceName, sizeof font.lfFaceName);
+    const std::string face = Narrow(std::wstring(native.lfFaceName, wcsnlen(native.lfFaceName, LF_FACESIZE)));
+    CutToBytes(face, sizeof font.lfFaceName - 1).copy(font.lfFaceName, sizeof font.lfFaceName - 1);
     return font;
 }
 
 ui::FontHandle Win32Toolkit::CreateFont(const ui::LogFont& font)
 {
-    LOGFONTA native{};
+    LOGFONTW native{};
     native.lfHeight = font.lfHeight;
     native.lfWidth = font.lfWidth;
     native.lfEscapement = font.lfEscapement;
@@ -138,9 +142,9 @@ ui::FontHandle Win32Toolkit::CreateFont(const ui::LogFont& font)
     native.lfClipPrecision = font.lfClipPrecision;
     native.lfQuality = font.lfQuality;
     native.lfPitchAndFamily = font.lfPitchAndFamily;
-    std::memcpy(native.lfFaceName, font.lfFaceName, sizeof native.lfFaceName);
-    native.lfFaceName[LF_FACESIZE - 1] = '\0';
-    return ToHandle(::CreateFontIndirectA(&native));
+    const std::wstring face = Widen(std::string(font.lfFaceName, strnlen(font.lfFaceName, sizeof font.lfFaceName)));
+    face.copy(native.lfFaceName, LF_FACESIZE - 1);
+    return ToHandle(::CreateFontIndirectW(&native));
 }
 
 void Win32Toolkit::DeleteFont(ui::FontHandle font) { ::DeleteObject(FromHandle<HFONT>(font)); }

@@ -2,7 +2,6 @@
 
 #include <shellapi.h>
 
-#include <cstring>
 #include <vector>
 
 #include "shell/win32/ComboBox.h"
@@ -205,9 +204,7 @@ int Win32Window::MessageBox(const std::string& text, const std::string& caption,
 
 bool Win32Window::NotifyIcon(ui::TrayMessage message, const ui::NotifyIconData& record)
 {
-    // The record form with the 128-character tip and the balloon (NOTIFYICONDATAW_V2_SIZE),
-    // in UTF-16 so that a notification shows any script: the tip from the program's
-    // Windows-1251, the balloon from its UTF-8.
+    // The record form with the 128-character tip and the balloon (NOTIFYICONDATAW_V2_SIZE).
     NOTIFYICONDATAW native{};
     native.cbSize = NOTIFYICONDATAW_V2_SIZE;
     native.hWnd = reinterpret_cast<HWND>(record.hWnd);
@@ -216,12 +213,11 @@ bool Win32Window::NotifyIcon(ui::TrayMessage message, const ui::NotifyIconData& 
     native.uCallbackMessage = record.uCallbackMessage;
     // The tray shows the small size: its own picture of the icon, sharp at every scale.
     native.hIcon = m_toolkit.SmallIconOf(record.hIcon);
-    const std::wstring tip = Widen(std::string(record.szTip, strnlen(record.szTip, sizeof record.szTip - 1)));
-    static_assert(sizeof native.szTip / sizeof native.szTip[0] == ui::TRAY_TIP_SIZE, "a 128-character tip");
-    tip.copy(native.szTip, ui::TRAY_TIP_SIZE - 1);
+    static_assert(sizeof native.szTip / sizeof native.szTip[0] == ui::TRAY_TIP_UNITS + 1, "a 128-character tip");
+    Widen(record.szTip).copy(native.szTip, ui::TRAY_TIP_UNITS);
     if (record.uFlags & ui::TRAY_INFO_VALID) {
-        WidenUtf8(record.infoTitle).copy(native.szInfoTitle, ui::TRAY_INFO_TITLE_UNITS);
-        WidenUtf8(record.info).copy(native.szInfo, ui::TRAY_INFO_TEXT_UNITS);
+        Widen(record.infoTitle).copy(native.szInfoTitle, ui::TRAY_INFO_TITLE_UNITS);
+        Widen(record.info).copy(native.szInfo, ui::TRAY_INFO_TEXT_UNITS);
         native.dwInfoFlags = record.dwInfoFlags;
     }
     const DWORD operations[] = {NIM_ADD, NIM_MODIFY, NIM_DELETE};

@@ -13,7 +13,6 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 
-#include "base/Cp1251.h"
 #include "shell/qt/QtTestSupport.h"
 #include "shell/qt/QtToolkit.h"
 #include "shell/qt/QtWindow.h"
@@ -35,7 +34,7 @@ ui::DialogTemplate ChoiceTemplate()
     const std::uint32_t child = ui::STYLE_CHILD | ui::STYLE_VISIBLE;
     ui::DialogTemplate t;
     t.id = 901;
-    t.caption = W1251("Выбор");
+    t.caption = "Выбор";
     t.cx = 200;
     t.cy = 60;
     t.style = ui::STYLE_POPUP | ui::STYLE_CAPTION | ui::STYLE_SYSMENU | ui::DIALOG_MODALFRAME | ui::DIALOG_SETFONT;
@@ -47,7 +46,7 @@ ui::DialogTemplate ChoiceTemplate()
         // 50 units: the box with its list dropped down.
         {IDC_CHOICE, ControlKind::ComboBox, "", 60, 25, 70, 50,
          child | ui::STYLE_TABSTOP | ui::STYLE_VSCROLL | ui::COMBO_DROPDOWNLIST},
-        {ui::ID_STATIC, ControlKind::Static, W1251("Шифрование:"), 7, 25, 50, 14, child | ui::STATIC_CENTERIMAGE},
+        {ui::ID_STATIC, ControlKind::Static, "Шифрование:", 7, 25, 50, 14, child | ui::STATIC_CENTERIMAGE},
     };
     return t;
 }
@@ -64,7 +63,7 @@ public:
     {
         m_choice.Attach(m_pWnd->GetComboBox(IDC_CHOICE));
         for (const char* item : {"Нет", "STARTTLS", "SSL/TLS"})
-            added.push_back(m_choice.AddString(W1251(item)));
+            added.push_back(m_choice.AddString(item));
         return ui::Dialog::OnInitDialog();
     }
     void DoDataExchange(ui::CDataExchange& dx) override

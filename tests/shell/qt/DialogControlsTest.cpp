@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "base/Cp1251.h"
 #include "shell/qt/DialogBuilder.h"
 #include "shell/qt/QtTestSupport.h"
 #include "shell/qt/QtToolkit.h"
@@ -40,7 +39,7 @@ ui::DialogTemplate FormTemplate()
     const std::uint32_t edit = child | ui::STYLE_BORDER | ui::STYLE_TABSTOP | ui::EDIT_AUTOHSCROLL;
     ui::DialogTemplate t;
     t.id = 900;
-    t.caption = W1251("Форма");
+    t.caption = "Форма";
     t.cx = 200;
     t.cy = 100;
     t.style = ui::STYLE_POPUP | ui::STYLE_CAPTION | ui::STYLE_SYSMENU | ui::DIALOG_MODALFRAME | ui::DIALOG_SETFONT;
@@ -49,14 +48,14 @@ ui::DialogTemplate FormTemplate()
     t.controls = {
         {IDC_NAME, ControlKind::Edit, "", 60, 7, 100, 14, edit},
         {IDC_PASSWORD, ControlKind::Edit, "", 60, 25, 60, 14, edit | ui::EDIT_PASSWORD},
-        {IDC_FLAG, ControlKind::Button, W1251("Вести журнал"), 7, 43, 100, 12,
+        {IDC_FLAG, ControlKind::Button, "Вести журнал", 7, 43, 100, 12,
          child | ui::STYLE_TABSTOP | ui::BUTTON_AUTOCHECKBOX},
         {IDC_INTERVAL, ControlKind::Edit, "", 60, 58, 40, 14, edit},
         {IDC_PORT, ControlKind::Edit, "", 140, 58, 40, 14, edit},
-        {IDC_BROWSE, ControlKind::Button, W1251("Обзор ..."), 120, 25, 60, 14, child | ui::STYLE_TABSTOP},
+        {IDC_BROWSE, ControlKind::Button, "Обзор ...", 120, 25, 60, 14, child | ui::STYLE_TABSTOP},
         {ui::ID_OK, ControlKind::Button, "OK", 90, 80, 50, 14, child | ui::STYLE_TABSTOP | ui::BUTTON_DEFPUSH},
-        {ui::ID_CANCEL, ControlKind::Button, W1251("Отмена"), 145, 80, 50, 14, child | ui::STYLE_TABSTOP},
-        {ui::ID_STATIC, ControlKind::Static, W1251("Имя"), 7, 7, 50, 14, child | ui::STATIC_CENTERIMAGE},
+        {ui::ID_CANCEL, ControlKind::Button, "Отмена", 145, 80, 50, 14, child | ui::STYLE_TABSTOP},
+        {ui::ID_STATIC, ControlKind::Static, "Имя", 7, 7, 50, 14, child | ui::STATIC_CENTERIMAGE},
     };
     return t;
 }
@@ -92,7 +91,7 @@ public:
             onTimer(id);
     }
 
-    std::string m_strName = W1251("Иван Петров");
+    std::string m_strName = "Иван Петров";
     std::string m_strPassword = "secret";
     int m_bFlag = 1;
     std::uint32_t m_nInterval = 60;
@@ -155,14 +154,14 @@ TEST_F(QtDialogControls, FillingShowsTheFieldsAndTakingReadsTheControlsBack)
         flag->setChecked(false);
         Item<QLineEdit>(window, IDC_INTERVAL)->setText(" 90 ");
         EXPECT_TRUE(dialog.UpdateData(true));
-        EXPECT_EQ(dialog.m_strName, W1251("Мария"));
+        EXPECT_EQ(dialog.m_strName, "Мария");
         EXPECT_EQ(dialog.m_bFlag, 0);
         EXPECT_EQ(dialog.m_nInterval, 90u);
 
         // The window's own operations, Windows-1251 in and out.
-        window.SetItemText(IDC_NAME, W1251("Ёж"));
+        window.SetItemText(IDC_NAME, "Ёж");
         EXPECT_EQ(name->text().toStdString(), "Ёж");
-        EXPECT_EQ(window.GetItemText(IDC_NAME), W1251("Ёж"));
+        EXPECT_EQ(window.GetItemText(IDC_NAME), "Ёж");
         window.SetCheck(IDC_FLAG, ui::CHECK_CHECKED);
         EXPECT_EQ(window.GetCheck(IDC_FLAG), ui::CHECK_CHECKED);
         window.EnableItem(IDC_PASSWORD, false);
@@ -182,7 +181,7 @@ TEST_F(QtDialogControls, ARefusedValueShowsTheMessageAndSelectsTheEdit)
         EXPECT_FALSE(dialog.UpdateData(true));
         // The interval is refused first; the port after it keeps its value.
         ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], Cp1251ToUtf8(ui::IntegerRangeMessage(1, 1000)));
+        EXPECT_EQ(boxes.texts[0], ui::IntegerRangeMessage(1, 1000));
         EXPECT_EQ(dialog.m_nPort, 110u);
         QLineEdit* interval = Item<QLineEdit>(window, IDC_INTERVAL);
         EXPECT_EQ(window.Widget()->focusWidget(), interval);
@@ -192,7 +191,7 @@ TEST_F(QtDialogControls, ARefusedValueShowsTheMessageAndSelectsTheEdit)
         Item<QLineEdit>(window, IDC_INTERVAL)->setText("abc");
         EXPECT_FALSE(dialog.UpdateData(true));
         ASSERT_EQ(boxes.texts.size(), 2u);
-        EXPECT_EQ(boxes.texts[1], Cp1251ToUtf8(ui::PositiveIntegerExpectedMessage()));
+        EXPECT_EQ(boxes.texts[1], ui::PositiveIntegerExpectedMessage());
     });
 }
 

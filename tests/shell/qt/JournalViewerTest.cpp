@@ -13,7 +13,6 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
-#include "base/Cp1251.h"
 #include "fakes/FakeProfile.h"
 #include "fakes/TempDir.h"
 #include "journal/LogviewDlg.h"
@@ -71,7 +70,7 @@ TEST_F(QtJournalViewer, ShowsOneRowPerLineInFileOrder)
     } cases[] = {
         {"five lines, the last blank", "one\r\ntwo\r\nthree\r\nfour\r\n\r\n", {"one", "two", "three", "four", ""}},
         {"empty file", "", {}},
-        {"the journal's own text", StoredText(W1251("22.12.2026 10:00:00 Получена новая почта (3)\r\n\r\n")),
+        {"the journal's own text", StoredText("22.12.2026 10:00:00 Получена новая почта (3)\r\n\r\n"),
          {"22.12.2026 10:00:00 Получена новая почта (3)", ""}},
     };
     for (const auto& c : cases) {

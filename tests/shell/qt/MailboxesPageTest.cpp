@@ -16,7 +16,6 @@
 #include <QTreeWidget>
 
 #include "app/MainDlg.h"
-#include "base/Cp1251.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
 #include "fakes/FakeProfile.h"
@@ -43,11 +42,11 @@ protected:
     {
         Set("Setting", "server", std::string("pop.example.org"));
         Set("Setting", "writelog", std::uint32_t{0});
-        Set("Mailbox2", "name", W1251("Работа"));
+        Set("Mailbox2", "name", "Работа");
         Set("Mailbox2", "server", std::string("pop.work.example"));
         Set("Mailbox2", "user", std::string("ivan.w"));
         Set("Mailbox2", "pass", *secrets.Protect("work-secret"));
-        Set("Mailbox3", "name", W1251("Дом"));
+        Set("Mailbox3", "name", "Дом");
         Set("Mailbox3", "server", std::string("pop.home.example"));
         Set("Mailbox3", "checked", std::uint32_t{0});
     }
@@ -149,7 +148,7 @@ TEST_F(QtMailboxesPage, AddChangeAndRemoveThroughTheDialogAndSaveWritesTheSectio
         EXPECT_EQ(Edit(window, IDC_POP_PORT)->text(), "995");
         Edit(window, IDC_INTERVAL)->setText("0");
         dynamic_cast<QPushButton*>(window.Item(ui::ID_OK))->click();
-        EXPECT_EQ(messages.texts, std::vector<std::string>{Cp1251ToUtf8(ui::IntegerRangeMessage(1, MAX_INTERVAL_SECONDS))});
+        EXPECT_EQ(messages.texts, std::vector<std::string>{ui::IntegerRangeMessage(1, MAX_INTERVAL_SECONDS)});
         EXPECT_FALSE(window.Ended());
         EXPECT_EQ(window.Widget()->focusWidget(), Edit(window, IDC_INTERVAL));
         Edit(window, IDC_INTERVAL)->setText("90");
@@ -217,7 +216,7 @@ TEST_F(QtMailboxesPage, AddChangeAndRemoveThroughTheDialogAndSaveWritesTheSectio
     EXPECT_EQ(messages.texts.size(), 1u);
     // "Работа" removed and its section reused by the new mailbox; "Дом" changed.
     EXPECT_EQ(Get("Mailbox2", "server"), FakeProfile::Value(std::string("pop.new.example")));
-    EXPECT_EQ(Get("Mailbox2", "name"), FakeProfile::Value(W1251("Почта")));
+    EXPECT_EQ(Get("Mailbox2", "name"), FakeProfile::Value("Почта"));
     EXPECT_EQ(Get("Mailbox2", "timeout"), FakeProfile::Value(std::uint32_t{90000}));
     EXPECT_EQ(Get("Mailbox2", "portPOP"), FakeProfile::Value(std::uint32_t{995}));
     EXPECT_EQ(Get("Mailbox2", "securityPOP"), FakeProfile::Value(std::uint32_t{2}));

@@ -17,7 +17,6 @@
 #include <QWindow>
 
 #include "app/MainDlg.h"
-#include "base/Cp1251.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
 #include "fakes/FakeProfile.h"
@@ -123,8 +122,7 @@ TEST_F(QtMainWindow, WithoutATrayTheIconWaitsAndShowsAsItsRecordStandsOnceOneCom
     trayThere = false;
     Run([this](QtWindow& window, CMainDlg& dlg) {
         EXPECT_EQ(window.TrayIcon(ID_TRAYICON), nullptr);
-        std::string tip = W1251("Получена новая почта (3)  ");
-        std::copy(tip.c_str(), tip.c_str() + tip.size() + 1, dlg.m_nid.szTip);
+        dlg.m_nid.szTip = "Получена новая почта (3)  ";
         dlg.m_nid.hIcon = dlg.m_hMailIcon;
         EXPECT_TRUE(window.NotifyIcon(ui::TrayMessage::Modify, dlg.m_nid)) << "the record is the program's still";
         EXPECT_FALSE(RunEventsUntil([&window]() { return window.TrayIcon(ID_TRAYICON) != nullptr; },
@@ -186,8 +184,7 @@ TEST_F(QtMainWindow, CheckSetsTheNewMailTooltip)
 {
     Run([](QtWindow& window, CMainDlg& dlg) {
         // As the check sends the record for three messages.
-        std::string tip = W1251("Получена новая почта (3)  ");
-        std::copy(tip.c_str(), tip.c_str() + tip.size() + 1, dlg.m_nid.szTip);
+        dlg.m_nid.szTip = "Получена новая почта (3)  ";
         dlg.m_nid.hIcon = dlg.m_hMailIcon;
         ASSERT_TRUE(window.NotifyIcon(ui::TrayMessage::Modify, dlg.m_nid));
         EXPECT_EQ(window.TrayIcon(ID_TRAYICON)->toolTip().toStdString(), "Получена новая почта (3)  ");

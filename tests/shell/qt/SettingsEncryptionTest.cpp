@@ -14,7 +14,6 @@
 #include <QTabBar>
 
 #include "app/MainDlg.h"
-#include "base/Cp1251.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
 #include "fakes/FakeProfile.h"
@@ -108,7 +107,7 @@ TEST_F(QtSheetEncryption, SslTlsChosenOnBothPagesMovesTheStandardPortsAndSaveWri
     EXPECT_EQ(Get("portPOP"), FakeProfile::Value(std::uint32_t{995}));
     EXPECT_EQ(Get("securitySmtp"), FakeProfile::Value(std::uint32_t{2}));
     EXPECT_EQ(Get("portSmtp"), FakeProfile::Value(std::uint32_t{465}));
-    EXPECT_EQ(Get("userSmtp"), FakeProfile::Value(W1251("иван@example.org")));
+    EXPECT_EQ(Get("userSmtp"), FakeProfile::Value("иван@example.org"));
     const std::string stored = std::get<std::string>(Get("passSmtp"));
     EXPECT_TRUE(secrets.IsProtected(stored));
     EXPECT_EQ(secrets.Unprotect(stored), std::optional<std::string>("smtp secret"));

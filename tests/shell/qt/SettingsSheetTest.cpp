@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 
 #include "app/MainDlg.h"
-#include "base/Cp1251.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
 #include "fakes/FakeProfile.h"
@@ -218,7 +217,7 @@ TEST_F(QtSettingsSheet, SaveWritesEveryKeyWithTheValuesOfThePagesShown)
     EXPECT_EQ(std::vector<std::string>(profile.writtenKeys.begin(), profile.writtenKeys.begin() + 17), seventeen);
     EXPECT_EQ(Get("timeout"), FakeProfile::Value(std::uint32_t{2000}));
     EXPECT_EQ(Get("forward"), FakeProfile::Value(std::uint32_t{1}));
-    EXPECT_EQ(Get("forward address"), FakeProfile::Value(W1251("почта@example.org")));
+    EXPECT_EQ(Get("forward address"), FakeProfile::Value("почта@example.org"));
     EXPECT_EQ(Get("sound"), FakeProfile::Value(std::string("/usr/share/sounds/ring.wav")));
     // Unchanged values are written back as they were; the password protected.
     EXPECT_EQ(Get("server"), FakeProfile::Value(std::string("pop.example.org")));
@@ -265,7 +264,7 @@ TEST_F(QtSettingsSheet, ARefusedValueKeepsItsPageWithTheEditFocusedAndSelected)
         interval->setText("0");
         ChooseTab(sheet, kForwardPage);
         ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], Cp1251ToUtf8(ui::IntegerRangeMessage(1, MAX_INTERVAL_SECONDS)));
+        EXPECT_EQ(boxes.texts[0], ui::IntegerRangeMessage(1, MAX_INTERVAL_SECONDS));
         EXPECT_EQ(sheet.GetActiveIndex(), kCheckPage);
         EXPECT_EQ(sheet.Tabs()->currentIndex(), kCheckPage);
         EXPECT_EQ(sheet.Page(kForwardPage), nullptr);
@@ -277,7 +276,7 @@ TEST_F(QtSettingsSheet, ARefusedValueKeepsItsPageWithTheEditFocusedAndSelected)
         port->setText("65536");
         sheet.Button(ui::ID_OK)->click();
         ASSERT_EQ(boxes.texts.size(), 2u);
-        EXPECT_EQ(boxes.texts[1], Cp1251ToUtf8(ui::IntegerRangeMessage(1, 65535)));
+        EXPECT_EQ(boxes.texts[1], ui::IntegerRangeMessage(1, 65535));
         EXPECT_FALSE(sheet.Ended());
         EXPECT_TRUE(sheet.Widget()->isVisible());
         EXPECT_EQ(sheet.Widget()->focusWidget(), port);
@@ -318,7 +317,7 @@ TEST_F(QtSettingsSheet, ForwardingCheckBoxesEnableTheirEditsAndMoveTheFocus)
         Edit(sheet, kForwardPage, IDC_SMTP_PORT)->setText("40000");
         Item<QCheckBox>(sheet, kForwardPage, IDC_AUTO_FORWARD)->click();
         ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], Cp1251ToUtf8(ui::IntegerExpectedMessage()));
+        EXPECT_EQ(boxes.texts[0], ui::IntegerExpectedMessage());
         EXPECT_TRUE(enabled(IDC_FORWARD_TO));
         EXPECT_EQ(sheet.Widget()->focusWidget(), Edit(sheet, kForwardPage, IDC_PAGER_TO));
     });
@@ -341,7 +340,8 @@ TEST_F(QtSettingsSheet, BrowseButtonsPutTheChosenPathIntoTheirEdit)
         FileDialogAnswerer::Choose(dir.File("new")),           // Log: a new name in an existing folder
         FileDialogAnswerer::Choose(dir.File("missing/ring")),  // Wav: no such folder, asked again
         FileDialogAnswerer::Choose(dir.File("bell")),          // Wav: the default extension is added
-        FileDialogAnswerer::Choose(foreign),                   // Exe: beyond Windows-1251, asked again
+        FileDialogAnswerer::Choose(dir.File("\xff" "bad")),   // Exe: bytes that are no UTF-8, asked again
+        FileDialogAnswerer::Choose(foreign),                   // Exe: a name in any script
         FileDialogAnswerer::Choose(tool),                      // Exe: the program as it is
         FileDialogAnswerer::Cancel(),                          // Exe: nothing changes
     });
@@ -362,14 +362,17 @@ TEST_F(QtSettingsSheet, BrowseButtonsPutTheChosenPathIntoTheirEdit)
         EXPECT_EQ(text(IDC_SOUND_FILE), dir.File("bell.wav"));
 
         press(IDC_BROWSE_CLICK_PROGRAM);
-        EXPECT_EQ(boxes.texts.size(), 2u) << ::testing::PrintToString(boxes.texts);  // the foreign name
+        EXPECT_EQ(boxes.texts.size(), 2u) << ::testing::PrintToString(boxes.texts);  // the name it cannot keep
+        EXPECT_EQ(text(IDC_CLICK_PROGRAM), foreign);
+        press(IDC_BROWSE_CLICK_PROGRAM);
         EXPECT_EQ(text(IDC_CLICK_PROGRAM), tool);
         Edit(sheet, kMorePage, IDC_MAIL_PROGRAM)->setText("kept");
         press(IDC_BROWSE_MAIL_PROGRAM);
         EXPECT_EQ(text(IDC_MAIL_PROGRAM), "kept");
     });
     EXPECT_EQ(answers.filters, (std::vector<std::string>{"All files (*)", "Wave Sound (*.wav)", "Wave Sound (*.wav)",
-                                                         "Application (*)", "Application (*)", "Application (*)"}));
+                                                         "Application (*)", "Application (*)", "Application (*)",
+                                                         "Application (*)"}));
 }
 
 // Start at login on the third page, below its older controls: the box shows what the

@@ -14,7 +14,6 @@
 #include <QTreeView>
 
 #include "app/MainDlg.h"
-#include "base/Cp1251.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
 #include "fakes/FakeProfile.h"
@@ -186,8 +185,8 @@ TEST_P(QtTextLayout, TheTrayMenuShowsEveryItemWhole)
         emit icon->activated(QSystemTrayIcon::Context);
         ASSERT_TRUE(RunEventsUntil([&checked]() { return checked; })) << "no menu opened";
         const std::vector<std::string> expected = {
-            Cp1251ToUtf8(Text(TXT_TRAY_SETTINGS)), Cp1251ToUtf8(Text(TXT_TRAY_CHECK)),
-            Cp1251ToUtf8(Text(TXT_TRAY_JOURNAL)), Cp1251ToUtf8(Text(TXT_TRAY_ABOUT)), Cp1251ToUtf8(Text(TXT_TRAY_EXIT))};
+            Text(TXT_TRAY_SETTINGS), Text(TXT_TRAY_CHECK),
+            Text(TXT_TRAY_JOURNAL), Text(TXT_TRAY_ABOUT), Text(TXT_TRAY_EXIT)};
         EXPECT_EQ(texts, expected);
     });
 }
@@ -199,7 +198,7 @@ TEST_P(QtTextLayout, TheJournalViewerShowsEveryTextWhole)
     bool shown = false;
     toolkit.onWindowReady = [&](QtWindow& window) {
         shown = true;
-        EXPECT_EQ(window.Widget()->windowTitle().toStdString(), Cp1251ToUtf8(Text(TXT_LOGVIEW_CAPTION)));
+        EXPECT_EQ(window.Widget()->windowTitle().toStdString(), Text(TXT_LOGVIEW_CAPTION));
         EXPECT_EQ(Misfits(window.Client()), std::vector<std::string>{});
         window.EndDialog(ui::ID_OK);
     };
@@ -213,8 +212,8 @@ TEST_P(QtTextLayout, EveryPageOfTheSheetAndItsButtonsShowEveryTextWhole)
         bool shown = false;
         toolkit.onSheetReady = [&](QtSheetWindow& sheet) {
             shown = true;
-            EXPECT_EQ(sheet.Button(ui::ID_OK)->text().toStdString(), Cp1251ToUtf8(Text(TXT_SHEET_SAVE)));
-            EXPECT_EQ(sheet.Button(ui::ID_CANCEL)->text().toStdString(), Cp1251ToUtf8(Text(TXT_SHEET_CANCEL)));
+            EXPECT_EQ(sheet.Button(ui::ID_OK)->text().toStdString(), Text(TXT_SHEET_SAVE));
+            EXPECT_EQ(sheet.Button(ui::ID_CANCEL)->text().toStdString(), Text(TXT_SHEET_CANCEL));
             EXPECT_EQ(ButtonMisfits(sheet), std::vector<std::string>{});
             for (const int index : kPages) {
                 SCOPED_TRACE(index);
@@ -251,7 +250,7 @@ TEST_P(QtTextLayout, TheMailboxDialogShowsEveryTextWhole)
     bool shown = false;
     toolkit.onWindowReady = [&](QtWindow& window) {
         shown = true;
-        EXPECT_EQ(window.Widget()->windowTitle().toStdString(), Cp1251ToUtf8(Text(TXT_MAILBOX_CAPTION)));
+        EXPECT_EQ(window.Widget()->windowTitle().toStdString(), Text(TXT_MAILBOX_CAPTION));
         EXPECT_EQ(window.GetItemText(IDC_POP_PLAIN_WARNING), Text(TXT_CONNCFG_PLAIN_PASSWORD));
         EXPECT_EQ(Misfits(window.Client()), std::vector<std::string>{});
         window.EndDialog(ui::ID_CANCEL);
