@@ -1,15 +1,27 @@
 #include "settings/MailboxDlg.h"
 
-#include "settings/SettingsExchange.h"
+#include "settings/SettingBinding.h"
 #include "ui/DataExchange.h"
 #include "ui/Window.h"
+
+namespace {
+
+// The page binds only a mailbox's own settings: a record of them with no shared ones.
+MailSettings RecordOf(const MailboxSettings& box)
+{
+    MailSettings record;
+    static_cast<MailboxSettings&>(record) = box;
+    return record;
+}
+
+}  // namespace
 
 CMailboxDlg::CMailboxDlg(const MailboxSettings& box)
     : m_strName(box.m_strName), m_bChecked(box.m_bChecked), m_bForwarded(box.m_bForwarded)
 {
-    MailboxSettings shown = box;
+    MailSettings shown = RecordOf(box);
     CSettingsExchange x(shown, CSettingsExchange::Direction::ToPages);
-    ExchangeSettings(x);
+    Bind(x);
 }
 
 void CMailboxDlg::DoDataExchange(ui::CDataExchange& dx)
@@ -33,8 +45,10 @@ bool CMailboxDlg::OnCommand(int id, int notifyCode)
 
 void CMailboxDlg::TakeFields(MailboxSettings& box)
 {
-    CSettingsExchange x(box, CSettingsExchange::Direction::FromPages);
-    ExchangeSettings(x);
+    MailSettings taken = RecordOf(box);
+    CSettingsExchange x(taken, CSettingsExchange::Direction::FromPages);
+    Bind(x);
+    box = static_cast<const MailboxSettings&>(taken);  // its section stays
     box.m_strName = m_strName;
     box.m_bChecked = m_bChecked;
     box.m_bForwarded = m_bForwarded;

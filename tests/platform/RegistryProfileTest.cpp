@@ -215,11 +215,11 @@ TEST_F(RegistryProfileTest, SettingsComeBackInTheNextRunWithThePasswordProtected
     {
         CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
         static_cast<MailSettings&>(dlg) = dlg.Store().Defaults();
-        dlg.m_strServer = "pop.example.org";
-        dlg.m_strPass = password;
-        dlg.m_nPortSmtp = 65535;
-        dlg.m_bWriteLog = 0;
-        dlg.m_strUser = "Пользователь";
+        dlg.m_settings.m_strServer = "pop.example.org";
+        dlg.m_settings.m_strPass = password;
+        dlg.m_settings.m_nPortSmtp = 65535;
+        dlg.m_settings.m_bWriteLog = 0;
+        dlg.m_settings.m_strUser = "Пользователь";
         dlg.SaveSettings();
     }
     const auto pass = Raw("pass");
@@ -250,7 +250,7 @@ TEST_F(RegistryProfileTest, APlainPasswordIsReadAndThenStoredProtected)
     SetRaw("writelog", REG_DWORD, DwordBytes(0));
     CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
     dlg.LoadSettings();
-    EXPECT_EQ(dlg.m_strPass, "hunter2");
+    EXPECT_EQ(dlg.m_settings.m_strPass, "hunter2");
     dlg.SaveSettings();
     EXPECT_EQ(Raw("pass")->second.find("hunter2"), std::string::npos);
     EXPECT_EQ(secrets.Unprotect(*profile.ReadString("Setting", "pass")), "hunter2");

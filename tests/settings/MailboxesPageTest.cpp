@@ -49,6 +49,14 @@ protected:
         const auto found = app.profile.values.find({section, key});
         return found == app.profile.values.end() ? std::nullopt : std::optional<FakeProfile::Value>(found->second);
     }
+    // The settings of the further mailboxes the main window watches.
+    std::vector<MailboxSettings> Watched()
+    {
+        std::vector<MailboxSettings> further;
+        for (std::size_t i = 1; i < app.dlg.Monitor().Count(); ++i)
+            further.push_back(app.dlg.Monitor()[i].Settings());
+        return further;
+    }
     bool HasSection(const std::string& section) const
     {
         for (const auto& [key, value] : app.profile.values)
@@ -173,10 +181,10 @@ TEST_F(MailboxesPageTest, AddStartsFromTheDefaultsAndSaveStoresTheMailboxInTheFi
     EXPECT_EQ(Stored("Mailbox2", "server"), FakeProfile::Value("pop.work.example"));
     EXPECT_EQ(Stored("Setting", "server"), FakeProfile::Value("pop.example.org"));  // the first mailbox stays
 
-    ASSERT_EQ(app.dlg.m_boxes.size(), 3u);
-    EXPECT_EQ(app.dlg.m_boxes[2].m_strSection, "Mailbox4");
-    EXPECT_EQ(app.dlg.m_boxes[2].m_strPass, "new-secret");
-    EXPECT_EQ(app.dlg.m_boxes[2].m_nTimeout, 120000u);
+    ASSERT_EQ(Watched().size(), 3u);
+    EXPECT_EQ(Watched()[2].m_strSection, "Mailbox4");
+    EXPECT_EQ(Watched()[2].m_strPass, "new-secret");
+    EXPECT_EQ(Watched()[2].m_nTimeout, 120000u);
 }
 
 TEST_F(MailboxesPageTest, ChangeShowsTheChosenMailboxAndTakesItBackOnlyOnOk)
@@ -217,9 +225,9 @@ TEST_F(MailboxesPageTest, ChangeShowsTheChosenMailboxAndTakesItBackOnlyOnOk)
     EXPECT_EQ(Stored("Mailbox2", "timeout"), FakeProfile::Value(std::uint32_t{300000}));
     EXPECT_EQ(Stored("Mailbox2", "pass"), FakeProfile::Value(*app.secrets.Protect("work-secret")));
     EXPECT_EQ(Stored("Mailbox3", "server"), FakeProfile::Value("pop.home.example"));
-    ASSERT_EQ(app.dlg.m_boxes.size(), 2u);
-    EXPECT_EQ(app.dlg.m_boxes[0].m_strServer, "pop2.work.example");
-    EXPECT_EQ(app.dlg.m_boxes[0].m_bChecked, 0);
+    ASSERT_EQ(Watched().size(), 2u);
+    EXPECT_EQ(Watched()[0].m_strServer, "pop2.work.example");
+    EXPECT_EQ(Watched()[0].m_bChecked, 0);
 }
 
 TEST_F(MailboxesPageTest, RemoveTakesTheChosenMailboxAwayAndSaveRemovesItsSection)
@@ -238,8 +246,8 @@ TEST_F(MailboxesPageTest, RemoveTakesTheChosenMailboxAwayAndSaveRemovesItsSectio
     });
     EXPECT_FALSE(HasSection("Mailbox2"));
     EXPECT_EQ(Stored("Mailbox3", "server"), FakeProfile::Value("pop.home.example"));
-    ASSERT_EQ(app.dlg.m_boxes.size(), 1u);
-    EXPECT_EQ(app.dlg.m_boxes[0].m_strSection, "Mailbox3");
+    ASSERT_EQ(Watched().size(), 1u);
+    EXPECT_EQ(Watched()[0].m_strSection, "Mailbox3");
 }
 
 TEST_F(MailboxesPageTest, CancelOfTheSheetLeavesTheProfilesMailboxesAlone)
@@ -259,9 +267,9 @@ TEST_F(MailboxesPageTest, CancelOfTheSheetLeavesTheProfilesMailboxesAlone)
     });
     EXPECT_EQ(app.profile.values, stored);
     EXPECT_TRUE(app.profile.writtenKeys.empty());
-    ASSERT_EQ(app.dlg.m_boxes.size(), 2u);
-    EXPECT_EQ(app.dlg.m_boxes[0].m_strServer, "pop.work.example");
-    EXPECT_EQ(app.dlg.m_boxes[1].m_strServer, "pop.home.example");
+    ASSERT_EQ(Watched().size(), 2u);
+    EXPECT_EQ(Watched()[0].m_strServer, "pop.work.example");
+    EXPECT_EQ(Watched()[1].m_strServer, "pop.home.example");
 }
 
 TEST_F(MailboxesPageTest, SaveWithThePageNeverShownKeepsEveryMailboxAsItWas)
@@ -273,7 +281,7 @@ TEST_F(MailboxesPageTest, SaveWithThePageNeverShownKeepsEveryMailboxAsItWas)
             continue;
         EXPECT_EQ(Stored(key.first, key.second), value) << key.first << " " << key.second;
     }
-    EXPECT_EQ(app.dlg.m_boxes.size(), 2u);
+    EXPECT_EQ(Watched().size(), 2u);
 }
 
 TEST_F(MailboxesPageTest, AddIsGreyWhileFifteenFurtherMailboxesAreListed)
@@ -295,7 +303,7 @@ TEST_F(MailboxesPageTest, AddIsGreyWhileFifteenFurtherMailboxesAreListed)
         EXPECT_TRUE(Enabled(host, IDC_MAILBOX_ADD));
         return host.PressOk();
     });
-    EXPECT_EQ(app.dlg.m_boxes.size(), static_cast<std::size_t>(MAX_MAILBOXES - 2));
+    EXPECT_EQ(Watched().size(), static_cast<std::size_t>(MAX_MAILBOXES - 2));
     // The section the removed one left is the first free one.
     EXPECT_EQ(Stored("Mailbox2", "server"), FakeProfile::Value("last.example"));
     EXPECT_FALSE(HasSection("Mailbox16"));
