@@ -18,7 +18,7 @@ void CAddoptPage::Bind(CSettingBinding& b)
     b.Text(IDC_LOG_PATH, KEY_LOG_FILE, m_strLogPath);
     b.Check(IDC_LOG_ENABLED, KEY_WRITELOG, m_bLogEnabled);
     b.Text(IDC_MAIL_PROGRAM, KEY_SHEDPROG, m_strMailProgram);
-    b.Check(IDC_NOTIFY_NEW_MAIL, KEY_NOTIFY, m_bNotify);
+    b.Check(IDC_NOTIFY_NEW_MAIL, KEY_NOTIFY_NEW_MAIL, m_bNotify);
     b.Check(IDC_NOTIFY_SENDERS, KEY_NOTIFY_SENDERS, m_bNotifySenders);
     b.Check(IDC_START_AT_LOGIN, m_bStartAtLogin);  // the desktop's, not the profile's
     b.Choice(IDC_LANGUAGE, KEY_LANGUAGE, m_nLanguage);

@@ -47,7 +47,7 @@ const std::array<Setting, 27> SETTINGS = {{
     Row(KEY_USER_SMTP, kEmpty),
     Row(KEY_PASS_SMTP, kEmpty, kProtected),
     Row(KEY_UIDL, std::uint32_t{0}),
-    Row(KEY_NOTIFY, std::uint32_t{1}),
+    Row(KEY_NOTIFY_NEW_MAIL, std::uint32_t{1}),
     Row(KEY_NOTIFY_SENDERS, std::uint32_t{0}),
     Row(KEY_LANGUAGE, std::uint32_t{LANGUAGE_AUTOMATIC}, kPlain, SettingRange{0, LANGUAGE_CHOICES - 1}),
 }};

@@ -53,7 +53,7 @@ inline constexpr SettingKey<SharedSettings, std::string> KEY_FINGERPRINT_SMTP{"f
 inline constexpr SettingKey<SharedSettings, std::string> KEY_USER_SMTP{"userSmtp", &SharedSettings::m_strUserSmtp};
 inline constexpr SettingKey<SharedSettings, std::string> KEY_PASS_SMTP{"passSmtp", &SharedSettings::m_strPassSmtp};
 inline constexpr SettingKey<MailboxSettings, int> KEY_UIDL{"uidl", &MailboxSettings::m_bUidl};
-inline constexpr SettingKey<SharedSettings, int> KEY_NOTIFY{"notify", &SharedSettings::m_bNotify};
+inline constexpr SettingKey<SharedSettings, int> KEY_NOTIFY_NEW_MAIL{"notify", &SharedSettings::m_bNotify};
 inline constexpr SettingKey<SharedSettings, int> KEY_NOTIFY_SENDERS{"notify senders",
                                                                     &SharedSettings::m_bNotifySenders};
 inline constexpr SettingKey<SharedSettings, std::uint32_t> KEY_LANGUAGE{"language", &SharedSettings::m_nLanguage};

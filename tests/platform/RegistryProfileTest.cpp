@@ -137,13 +137,13 @@ TEST_F(RegistryProfileTest, AProfileAnEarlierVersionWroteThroughTheAnsiCallsRead
     CMainDlg dlg(
         MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
     dlg.LoadSettings();
-    EXPECT_EQ(dlg.m_strServer, "почта.example");
-    EXPECT_EQ(dlg.m_strUser, "Пользователь");
-    EXPECT_EQ(dlg.m_strPass, "пароль");
-    EXPECT_EQ(dlg.m_strForwardAddress, "ящик@example.org");
-    EXPECT_EQ(dlg.m_strSound, "c:\\Звуки\\звонок.wav");
-    EXPECT_EQ(dlg.m_strCommand, "c:\\Почта\\клиент.exe");
-    EXPECT_EQ(dlg.m_strLogFile, "c:\\журнал.log");
+    EXPECT_EQ(dlg.m_settings.m_strServer, "почта.example");
+    EXPECT_EQ(dlg.m_settings.m_strUser, "Пользователь");
+    EXPECT_EQ(dlg.m_settings.m_strPass, "пароль");
+    EXPECT_EQ(dlg.m_settings.m_strForwardAddress, "ящик@example.org");
+    EXPECT_EQ(dlg.m_settings.m_strSound, "c:\\Звуки\\звонок.wav");
+    EXPECT_EQ(dlg.m_settings.m_strCommand, "c:\\Почта\\клиент.exe");
+    EXPECT_EQ(dlg.m_settings.m_strLogFile, "c:\\журнал.log");
 
     // Saved again, every value is the same to the ANSI calls.
     dlg.SaveSettings();
@@ -214,7 +214,7 @@ TEST_F(RegistryProfileTest, SettingsComeBackInTheNextRunWithThePasswordProtected
     const std::string password = "пароль=secret";
     {
         CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
-        static_cast<MailSettings&>(dlg) = dlg.Store().Defaults();
+        dlg.m_settings = dlg.Store().Defaults();
         dlg.m_settings.m_strServer = "pop.example.org";
         dlg.m_settings.m_strPass = password;
         dlg.m_settings.m_nPortSmtp = 65535;
@@ -232,11 +232,11 @@ TEST_F(RegistryProfileTest, SettingsComeBackInTheNextRunWithThePasswordProtected
     RegistryProfile again(keyPath);
     CMainDlg next(MainDlgServices{clock, desktop, sockets, again, secrets, platform::SystemFiles(), toolkit, {}, true});
     next.LoadSettings();
-    EXPECT_EQ(next.m_strServer, "pop.example.org");
-    EXPECT_EQ(next.m_strPass, password);
-    EXPECT_EQ(next.m_strUser, "Пользователь");
-    EXPECT_EQ(next.m_nPortSmtp, 65535u);
-    EXPECT_EQ(next.m_nPortPOP, 110u);
+    EXPECT_EQ(next.m_settings.m_strServer, "pop.example.org");
+    EXPECT_EQ(next.m_settings.m_strPass, password);
+    EXPECT_EQ(next.m_settings.m_strUser, "Пользователь");
+    EXPECT_EQ(next.m_settings.m_nPortSmtp, 65535u);
+    EXPECT_EQ(next.m_settings.m_nPortPOP, 110u);
 }
 
 TEST_F(RegistryProfileTest, APlainPasswordIsReadAndThenStoredProtected)
