@@ -1,6 +1,7 @@
 #include "settings/MailboxDlg.h"
 
 #include "settings/SettingBinding.h"
+#include "text/Texts.h"
 #include "ui/DataExchange.h"
 #include "ui/Window.h"
 
@@ -36,11 +37,22 @@ bool CMailboxDlg::OnCommand(int id, int notifyCode)
 {
     if (id == ui::ID_OK) {
         // A refused value keeps the dialog open with its control focused.
-        if (m_pWnd != nullptr && UpdateData(true))
+        if (m_pWnd != nullptr && UpdateData(true) && HasServer())
             m_pWnd->EndDialog(ui::ID_OK);
         return true;
     }
     return CConncfgPage::OnCommand(id, notifyCode);
+}
+
+bool CMailboxDlg::HasServer()
+{
+    if (m_strPopServer.find_first_not_of(" \t") != std::string::npos)
+        return true;
+    // Refused as a value the exchange refuses: the message, then the edit focused.
+    m_pWnd->MessageBox(Text(TXT_MAILBOX_NO_SERVER), std::string(), ui::MSGBOX_ICONWARNING);
+    m_pWnd->SetFocusItem(IDC_POP_SERVER);
+    m_pWnd->SelectItemText(IDC_POP_SERVER);
+    return false;
 }
 
 void CMailboxDlg::TakeFields(MailboxSettings& box)

@@ -323,6 +323,7 @@ TEST_P(MailboxDialogRefusal, KeepsTheDialogOpenUntilTheValueIsGood)
 {
     const RefusalCase& c = GetParam();
     MailboxSettings box;
+    box.m_strServer = "pop.example.org";
     box.m_nPortPOP = 110;
     box.m_nTimeout = 60000;
     CMailboxDlg dialog(box);
@@ -340,6 +341,53 @@ TEST_P(MailboxDialogRefusal, KeepsTheDialogOpenUntilTheValueIsGood)
     MailboxSettings taken = box;
     dialog.TakeFields(taken);
     EXPECT_EQ(c.id == IDC_INTERVAL ? taken.m_nTimeout : taken.m_nPortPOP, c.id == IDC_INTERVAL ? 5000u : 5u);
+}
+
+// A mailbox is known by its server: OK with none named says so, the edit focused, and the
+// dialog stays open; the page itself takes an empty server, as it always has.
+TEST(MailboxDialog, RefusesAnEmptyServerWithItsEditFocused)
+{
+    MailboxSettings box;
+    box.m_nPortPOP = 110;
+    box.m_nTimeout = 60000;
+    CMailboxDlg dialog(box);
+    const int result = FakeWindowHost::PlayModal(dialog, [&](FakeWindowHost& window) {
+        for (const char* blank : {"", " \t "}) {
+            SCOPED_TRACE(std::string("server \"") + blank + "\"");
+            window.messageBoxes.clear();
+            window.items[IDC_POP_SERVER].text = blank;
+            window.focusedItem = 0;
+            EXPECT_TRUE(dialog.OnCommand(ui::ID_OK, 0));
+            ASSERT_EQ(window.messageBoxes.size(), 1u);
+            EXPECT_EQ(window.messageBoxes[0].text, "Укажите POP3-сервер ящика.");
+            EXPECT_EQ(window.messageBoxes[0].type, ui::MSGBOX_ICONWARNING);
+            EXPECT_EQ(window.focusedItem, IDC_POP_SERVER);
+            EXPECT_EQ(window.selectedItem, IDC_POP_SERVER);
+            EXPECT_TRUE(window.endResults.empty());
+        }
+        // A refused number is told first, and alone.
+        window.messageBoxes.clear();
+        window.items[IDC_POP_PORT].text = "0";
+        dialog.OnCommand(ui::ID_OK, 0);
+        ASSERT_EQ(window.messageBoxes.size(), 1u);
+        EXPECT_EQ(window.focusedItem, IDC_POP_PORT);
+        window.items[IDC_POP_PORT].text = "110";
+        window.items[IDC_POP_SERVER].text = "pop.example.org";
+        dialog.OnCommand(ui::ID_OK, 0);
+    });
+    EXPECT_EQ(result, ui::ID_OK);
+    MailboxSettings taken = box;
+    dialog.TakeFields(taken);
+    EXPECT_EQ(taken.m_strServer, "pop.example.org");
+
+    CConncfgPage page;
+    FakeWindowHost window;
+    page.Attach(window);
+    page.m_nInterval = 60;
+    page.m_nPopPort = 110;
+    page.UpdateData(false);
+    EXPECT_TRUE(page.UpdateData(true));
+    EXPECT_TRUE(window.messageBoxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, MailboxDialogRefusal,
