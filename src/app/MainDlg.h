@@ -3,16 +3,14 @@
 // lives longer than one event — the settings, the journal, the mailboxes, the tray icon
 // and the timers. It routes the timers, the tray's presses and the menu's commands, and
 // owns the windows; its members keep the names the program is known by and hand over:
-// the mailboxes and their checks to CMailboxMonitor (MailboxMonitor.h; MainDlgCheck.cpp
-// holds the members that hand over to the first mailbox), what the tray shows to
-// CTrayPresenter (TrayPresenter.h), the journal to journal/ (CJournal; MainDlgJournal.cpp),
+// the mailboxes and their checks to CMailboxMonitor (MailboxMonitor.h; the check cycle's
+// names hand over to its first mailbox), what the tray shows to CTrayPresenter
+// (TrayPresenter.h), the journal to journal/ (CJournal; MainDlgJournal.cpp),
 // the settings to settings/ (CSettingsStore and the sheet; MainDlgSettings.cpp). Start-up,
 // timers and the tray's routing are in MainDlg.cpp, the About window in AboutWindow.cpp.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,7 +131,7 @@ public:
     void RunCheck() { m_monitor.RunCheck(0); }
     // The forwarding pass over the new messages, on a logged-in session; RunCheck's check
     // runs it itself.
-    void ForwardNewMessages(CMailboxSession& pop, int count);
+    void ForwardNewMessages(CMailboxSession& pop, int count) { m_monitor.NewCheck(0).ForwardNewMessages(pop, count); }
     bool IsCheckGateOpen() const { return m_monitor.IsCheckGateOpen(0); }
     bool IsCountingByIds() const { return m_monitor.IsCountingByIds(0); }
     // Checks started and not yet over.
@@ -155,8 +153,8 @@ public:
     CJournal& Journal() { return *m_journal; }
 
     // Settings. LoadSettings reads them, the further mailboxes among them, and watches
-    // every mailbox; WatchMailboxes watches further ones given (tests, and the settings
-    // of a save) and sets each mailbox's timer.
+    // every mailbox; WatchMailboxes watches the further mailboxes given instead, each at
+    // its interval.
     CSettingsStore& Store() { return m_store; }
     void LoadSettings();
     void SaveSettings();
