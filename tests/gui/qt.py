@@ -556,7 +556,7 @@ SCRIPTS = {"Mailbox2": _box("Zoë Čapek"), "Mailbox3": _box("Почта"), "Mai
 IN_EVERY_SCRIPT = "Получена новая почта (16): {POP3_CYRILLIC_USER}@{POP3_HOST} 4, Zoë Čapek 4, Почта 4, 邮件 ✉📬 4"
 # Beside the first mailbox the same fixture user again, through the relay, checked after it.
 THROUGH_RELAY = {"Mailbox2": {"name": "Дом", "server": "127.0.0.1", "portPOP": "{RELAY_PORT}", "user": "{POP3_USER}",
-                              "pass": "{POP3_PASS}", "timeout": 3000}}
+                              "pass": "{POP3_PASS}", "timeout": 2000}}
 SIDE_BY_SIDE = "Получена новая почта (4): {POP3_USER}@{POP3_HOST} 4\nДом: " + DOWN
 RUSSIAN_MENU = "Настройки\nПроверить почту (gray)\nСмотреть журнал (gray)\n-\nО программе\n-\nВыход"
 NO_TRAY = ("На рабочем столе нет области уведомлений (трея), и значку Quillbox негде показаться. Quillbox работает "
@@ -668,7 +668,7 @@ SCENARIOS = {
         ("drive", "start", "without-bus"),
         ("drive", "wait-docked", 10),
         ("drive", "wait-lines", "{WORK}/new-mail.ran", 1, 15),  # the first mailbox's mail
-        ("drive", "sleep", 3),  # and the other's first check, which fails
+        ("drive", "sleep", 1.5),  # and the other's first check, which fails
         ("drive", "hover-icon"),
         ("drive", "sleep", 2),
         ("shot", "xembed-side-by-side", "424x168+600+600"),
