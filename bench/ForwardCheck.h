@@ -51,19 +51,19 @@ inline int QuillboxCheck(char** arg, const std::function<void(CMainDlg&)>& more 
     FakeWindowHost window;
     CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, CheckServices{platform::CreateTcpConnection, platform::CreateTlsConnection, platform::CreateMessageMemory}, true});
     dlg.Attach(window);
-    dlg.m_strServer = arg[0];
-    dlg.m_nPortPOP = Port(arg[1]);
-    dlg.m_strUser = arg[2];
-    dlg.m_strPass = arg[3];
-    dlg.m_strServerSmtp = arg[4];
-    dlg.m_nPortSmtp = Port(arg[5]);
-    dlg.m_bForward = 1;
-    dlg.m_strForwardAddress = arg[6];
-    dlg.m_strLogFile = arg[7];
+    dlg.m_settings.m_strServer = arg[0];
+    dlg.m_settings.m_nPortPOP = Port(arg[1]);
+    dlg.m_settings.m_strUser = arg[2];
+    dlg.m_settings.m_strPass = arg[3];
+    dlg.m_settings.m_strServerSmtp = arg[4];
+    dlg.m_settings.m_nPortSmtp = Port(arg[5]);
+    dlg.m_settings.m_bForward = 1;
+    dlg.m_settings.m_strForwardAddress = arg[6];
+    dlg.m_settings.m_strLogFile = arg[7];
     if (more)
         more(dlg);
     if (!dlg.OpenJournal(platform::JournalMode::Fresh))
-        Fail("cannot open the journal " + dlg.m_strLogFile);
+        Fail("cannot open the journal " + dlg.m_settings.m_strLogFile);
     bench::ResetMemoryPeak();
     const std::size_t before = bench::MemoryNow();
     const auto start = std::chrono::steady_clock::now();

@@ -39,10 +39,10 @@ using Clock = std::chrono::steady_clock;
 int Quillbox(char** arg, unsigned security)
 {
     return QuillboxCheck(arg, [arg, security](CMainDlg& dlg) {
-        dlg.m_nSecurityPOP = security;
-        dlg.m_nSecuritySmtp = security;
-        dlg.m_strUserSmtp = arg[2];
-        dlg.m_strPassSmtp = arg[3];
+        dlg.m_settings.m_nSecurityPOP = security;
+        dlg.m_settings.m_nSecuritySmtp = security;
+        dlg.m_settings.m_strUserSmtp = arg[2];
+        dlg.m_settings.m_strPassSmtp = arg[3];
     });
 }
 

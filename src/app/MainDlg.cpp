@@ -1,6 +1,8 @@
 // The main window's start-up, timers, tray notifications and shut-down.
 #include "app/MainDlg.h"
 
+#include <algorithm>
+
 #include "base/Format.h"
 #include "text/Texts.h"
 #include "ui/DataExchange.h"
@@ -13,19 +15,39 @@ const unsigned kHidePeriodMs = 10;
 // Right-aligned, bottom-aligned at the pointer, the command returned.
 const unsigned kTrackFlags = ui::TRACK_RETURN_COMMAND | ui::TRACK_BOTTOM_ALIGN | ui::TRACK_RIGHT_ALIGN;
 
+// The timer of mailbox i of the list: the first's is TIMER_CHECK.
+unsigned TimerOf(std::size_t i)
+{
+    return i == 0 ? TIMER_CHECK : TIMER_MAILBOX_FIRST + static_cast<unsigned>(i - 1);
+}
+
+MonitorServices MonitorServicesOf(const MainDlgServices& services, std::shared_ptr<CJournal> journal,
+                                  CSettingsStore& store)
+{
+    CheckServices check = services.check;
+    check.files = &services.files;
+    ui::Toolkit& toolkit = services.toolkit;
+    return {check, std::move(journal), services.desktop, store,
+            [&toolkit](std::function<void()> call) { toolkit.PostToUiThread(std::move(call)); },
+            services.checkOnCallersThread};
+}
+
 }  // namespace
 
 CMainDlg::CMainDlg(const MainDlgServices& services)
     : m_services(services),
       m_store(services.profile, services.secrets, services.files),
       m_journal(std::make_shared<CJournal>(services.clock, services.files)),
+      m_presenter(ID_TRAYICON, WM_TRAYNOTIFY),
+      m_monitor(m_settings, MonitorServicesOf(services, m_journal, m_store), m_presenter),
+      m_bBusy(m_monitor.First().busy),
+      m_nLastCount(m_monitor.First().lastCount),
+      m_nid(m_presenter.Icon()),
       m_lblNotice(services.toolkit),
       m_lblClose(services.toolkit),
       m_lblSource(services.toolkit),
       m_lblTitle(services.toolkit),
-      m_bmpHome(services.toolkit),
-      m_checks([&toolkit = services.toolkit](std::function<void()> call) { toolkit.PostToUiThread(std::move(call)); },
-               services.checkOnCallersThread)
+      m_bmpHome(services.toolkit)
 {
     m_hMailIcon = m_services.toolkit.LoadIconResource(IDR_NORMAL_ICON);
 }
@@ -63,43 +85,43 @@ bool CMainDlg::OnInitDialog()
     m_nLastCount = 0;
     m_bBusy = 0;
 
-    m_nid = ui::NotifyIconData{};
-    m_nid.cbSize = NOTIFY_ICON_RECORD_SIZE;
-    m_nid.hWnd = m_pWnd->Handle();
-    m_nid.uID = ID_TRAYICON;
-    m_nid.uFlags = ui::TRAY_MESSAGE_VALID | ui::TRAY_ICON_VALID | ui::TRAY_TIP_VALID;
-    m_nid.uCallbackMessage = WM_TRAYNOTIFY;
-    m_nid.hIcon = m_hMailIcon;
-    m_nid.szTip = Text(TXT_TIP_IDLE);
-    m_pWnd->NotifyIcon(ui::TrayMessage::Add, m_nid);
-    m_bTrayAdded = true;
+    m_presenter.Add(*m_pWnd);
 
     m_hMailIcon = m_services.toolkit.LoadIconResource(IDR_MAIL_ICON);
 
     LoadSettings();
 
-    m_pWnd->SetTimer(TIMER_CHECK, m_nTimeout);
+    SetCheckTimers();
     m_pWnd->SetTimer(TIMER_HIDE, kHidePeriodMs);
-    if (!m_boxes.empty())
-        WatchMailboxes();
     return true;
+}
+
+void CMainDlg::SetCheckTimers()
+{
+    const std::size_t count = m_monitor.Count();
+    for (std::size_t i = 0; i < std::max(count, m_nTimedMailboxes); ++i) {
+        if (i < count && m_monitor[i].Settings().m_bChecked != 0)
+            m_pWnd->SetTimer(TimerOf(i), m_monitor[i].Settings().m_nTimeout);
+        else
+            m_pWnd->KillTimer(TimerOf(i));
+    }
+    m_nTimedMailboxes = count;
 }
 
 void CMainDlg::OnTimer(unsigned id)
 {
-    if (id == TIMER_CHECK) {
-        if (m_bPasswordLocked)
-            RetryLockedPassword();
-        if (IsCheckGateOpen())
-            RunCheck();
-    } else if (id == TIMER_HIDE) {
+    if (id == TIMER_HIDE) {
         m_pWnd->KillTimer(TIMER_HIDE);
         m_pWnd->Show(false);
-    } else if (id >= TIMER_MAILBOX_FIRST && id - TIMER_MAILBOX_FIRST < m_boxes.size()) {
-        const std::size_t mailbox = 1 + (id - TIMER_MAILBOX_FIRST);
-        RetryLockedPassword();
-        if (IsCheckGateOpen(mailbox))
-            RunMailboxCheck(mailbox);
+        return;
+    }
+    for (std::size_t i = 0; i < m_monitor.Count(); ++i) {
+        if (TimerOf(i) != id)
+            continue;
+        m_monitor.RetryLockedPasswords();
+        if (m_monitor.IsCheckGateOpen(i))
+            m_monitor.RunCheck(i);
+        return;
     }
 }
 
@@ -119,17 +141,13 @@ void CMainDlg::OnTrayNotify(unsigned iconId, unsigned mouseMessage)
         ShowTrayMenu();
     } else if (mouseMessage == ui::TRAY_LEFT_BUTTON_DOWN || mouseMessage == ui::TRAY_BALLOON_CLICK) {
         // A click on the new-mail notification is the press on the icon that it stands for.
-        if (IsMailWaiting()) {
+        if (m_monitor.IsMailWaiting()) {
             // Mail waits: the user's mail program, never a check.
-            if (!m_strCommand.empty())
-                m_services.desktop.ShellOpen(m_strCommand, platform::SHOW_NORMAL);
-            bool byIds = false;
-            for (std::size_t i = 0; i < Mailboxes(); ++i)
-                byIds = byIds || IsCountingByIds(i);
-            if (byIds)
-                AcknowledgeNewMail();
+            if (!m_settings.m_strCommand.empty())
+                m_services.desktop.ShellOpen(m_settings.m_strCommand, platform::SHOW_NORMAL);
+            m_monitor.AcknowledgeNewMail();
         } else if (mouseMessage == ui::TRAY_LEFT_BUTTON_DOWN) {
-            RunAllChecks();
+            m_monitor.RunAllChecks();
         }
     }
 }
@@ -151,11 +169,10 @@ bool CMainDlg::BuildTrayMenu(unsigned iconId, ui::PopupMenu& menu)
     if (iconId != ID_TRAYICON)
         return false;
     // The rules are evaluated now; the check item does not look at m_bBusy.
-    bool canCheck = !m_strServer.empty() && !m_strUser.empty() && !m_strPass.empty();
-    for (const MailboxSettings& box : m_boxes)
-        canCheck = canCheck || (box.m_bChecked != 0 && !box.m_strServer.empty() && !box.m_strUser.empty() &&
-                                !box.m_strPass.empty());
-    const bool canShowJournal = m_bWriteLog != 0 && !m_strLogFile.empty();
+    bool canCheck = false;
+    for (std::size_t i = 0; i < m_monitor.Count(); ++i)
+        canCheck = canCheck || m_monitor.CanCheck(i);
+    const bool canShowJournal = m_settings.m_bWriteLog != 0 && !m_settings.m_strLogFile.empty();
 
     menu.Append(ui::MENU_STRING, ID_TRAY_SETTINGS, Text(TXT_TRAY_SETTINGS));
     menu.Append(canCheck ? ui::MENU_STRING : ui::MENU_GRAYED, ID_TRAY_CHECK, Text(TXT_TRAY_CHECK));
@@ -182,12 +199,7 @@ void CMainDlg::OnTrayMenuCommand(unsigned iconId, unsigned command)
         ShowSettings();
         break;
     case ID_TRAY_CHECK:
-        // The menu item asks for no password: the first mailbox is checked with what it has.
-        if (!m_bBusy)
-            RunCheck();
-        for (std::size_t i = 1; i < Mailboxes(); ++i)
-            if (IsCheckGateOpen(i))
-                RunMailboxCheck(i);
+        m_monitor.CheckNow();
         break;
     case ID_TRAY_JOURNAL:
         ShowJournal();
@@ -197,24 +209,17 @@ void CMainDlg::OnTrayMenuCommand(unsigned iconId, unsigned command)
     }
 }
 
-void CMainDlg::OnTaskbarCreated()
-{
-    if (m_bTrayAdded)
-        m_pWnd->NotifyIcon(ui::TrayMessage::Add, m_nid);
-}
+void CMainDlg::OnTaskbarCreated() { m_presenter.AddAgain(); }
 
 void CMainDlg::OnDestroy()
 {
     // A check still waiting on its server is cancelled first, so that nothing of it is
     // written once the journal is gone and none of its reports reaches this window.
-    m_bChecksLeftRunning = !m_checks.Stop(EXIT_GRACE_MS);
-    m_journal->AtExit(m_strLogFile);
+    m_bChecksLeftRunning = !m_monitor.Stop(EXIT_GRACE_MS);
+    m_journal->AtExit(m_settings.m_strLogFile);
     if (m_bSocketsStarted) {
         m_services.sockets.Cleanup();
         m_bSocketsStarted = false;
     }
-    if (m_bTrayAdded) {
-        m_pWnd->NotifyIcon(ui::TrayMessage::Delete, m_nid);
-        m_bTrayAdded = false;
-    }
+    m_presenter.Remove();
 }

@@ -11,13 +11,13 @@ void CMainDlg::ReportJournalFailure(const CJournal::OpenFailure& failure)
 {
     // A dialog not yet bound to a window has nowhere to show it.
     if (failure && m_pWnd != nullptr)
-        m_pWnd->MessageBox(FileErrorMessage(m_strLogFile, *failure), FILE_ERROR_CAPTION, FILE_ERROR_STYLE);
+        m_pWnd->MessageBox(FileErrorMessage(m_settings.m_strLogFile, *failure), FILE_ERROR_CAPTION, FILE_ERROR_STYLE);
 }
 
 bool CMainDlg::OpenJournal(platform::JournalMode mode)
 {
     platform::FileError error;
-    if (m_journal->Open(m_strLogFile, mode, error))
+    if (m_journal->Open(m_settings.m_strLogFile, mode, error))
         return true;
     ReportJournalFailure(error);
     return false;
@@ -32,5 +32,5 @@ void CMainDlg::ShowJournal()
     m_journal->BeforeViewer();
     CLogviewDlg viewer(m_services.profile, m_services.files, nullptr);
     m_services.toolkit.DoModal(viewer, nullptr);
-    ReportJournalFailure(m_journal->AfterViewer(m_bWriteLog, m_strLogFile));
+    ReportJournalFailure(m_journal->AfterViewer(m_settings.m_bWriteLog, m_settings.m_strLogFile));
 }

@@ -7,24 +7,19 @@
 
 void CMainDlg::LoadSettings()
 {
-    static_cast<MailSettings&>(*this) = m_store.Read();
-    m_boxes = m_store.ReadMailboxes();
-    ReportJournalFailure(m_journal->AtStartUp(m_bWriteLog, m_strLogFile));
-    CheckPasswordOpens();
+    m_settings = m_store.Read();
+    ReportJournalFailure(m_journal->AtStartUp(m_settings.m_bWriteLog, m_settings.m_strLogFile));
+    m_monitor.WatchMailboxes(m_store.ReadMailboxes());
 }
 
-void CMainDlg::CheckPasswordOpens()
+void CMainDlg::WatchMailboxes(std::vector<MailboxSettings> further)
 {
-    m_bPasswordLocked = !m_store.SecretOpens(KEY_PASS);
-    if (!m_bTrayAdded)
-        return;
-    if (m_bPasswordLocked)
-        SetTrayError(Text(TXT_ERROR_PASSWORD_LOCKED));
-    else if (m_strTrayError == Text(TXT_ERROR_PASSWORD_LOCKED))
-        ClearTrayError();
+    m_monitor.WatchMailboxes(std::move(further));
+    if (m_pWnd != nullptr)
+        SetCheckTimers();
 }
 
-void CMainDlg::SaveSettings() { m_store.Write(*this); }
+void CMainDlg::SaveSettings() { m_store.Write(m_settings); }
 
 void CMainDlg::ShowSettings()
 {
@@ -36,14 +31,11 @@ void CMainDlg::ShowSettings()
     if (sheet.DoModal(m_services.toolkit) == ui::ID_CANCEL)
         return;
 
-    const int oldWriteLog = m_bWriteLog;
-    const std::string oldLogFile = m_strLogFile;
-    sheet.TakePages(*this);
+    const int oldWriteLog = m_settings.m_bWriteLog;
+    const std::string oldLogFile = m_settings.m_strLogFile;
+    sheet.TakePages(m_settings);
     SaveSettings();
-    std::vector<MailboxSettings>& boxes = sheet.m_mailboxesPage.m_boxes;
-    m_store.WriteMailboxes(boxes);  // gives each new mailbox its section
-    m_boxes = boxes;
-    CheckPasswordOpens();  // a password typed anew opens
+    m_monitor.SaveMailboxes(sheet.m_mailboxesPage.m_boxes);  // a password typed anew opens
     const int startAtLogin = sheet.m_addoptPage.m_bStartAtLogin;
     if (login != nullptr && (startAtLogin != 0) != (startedAtLogin != 0)) {
         std::string failure;
@@ -51,9 +43,9 @@ void CMainDlg::ShowSettings()
             m_pWnd->MessageBox(StrFormat(Text(TXT_START_AT_LOGIN_FAILED).c_str(), failure.c_str()), "Quillbox",
                                ui::MSGBOX_ICONWARNING);
     }
-    ReportJournalFailure(m_journal->AfterSettingsSaved(oldWriteLog, oldLogFile, m_bWriteLog, m_strLogFile));
+    ReportJournalFailure(m_journal->AfterSettingsSaved(oldWriteLog, oldLogFile, m_settings.m_bWriteLog,
+                                                       m_settings.m_strLogFile));
 
-    // Replaces the running timer: the next timed check is one full interval away.
-    m_pWnd->SetTimer(TIMER_CHECK, m_nTimeout);
-    WatchMailboxes();
+    // Replaces the running timers: the next timed check is one full interval away.
+    SetCheckTimers();
 }

@@ -11,29 +11,23 @@ constexpr int kClicked = 0;  // BN_CLICKED
 
 }  // namespace
 
-void CAddoptPage::ExchangeSettings(CSettingsExchange& x)
+void CAddoptPage::Bind(CSettingBinding& b)
 {
-    x.Text("sound", m_strSoundFile);
-    x.Text("command", m_strClickProgram);
-    x.Text("shedprog", m_strMailProgram);
-    x.Flag("writelog", m_bLogEnabled);
-    x.Text("log-file", m_strLogPath);
-    x.Flag("notify", m_bNotify);
-    x.Flag("notify senders", m_bNotifySenders);
-    x.Number("language", m_nLanguage);
+    b.Text(IDC_SOUND_FILE, KEY_SOUND, m_strSoundFile);
+    b.Text(IDC_CLICK_PROGRAM, KEY_COMMAND, m_strClickProgram);
+    b.Text(IDC_LOG_PATH, KEY_LOG_FILE, m_strLogPath);
+    b.Check(IDC_LOG_ENABLED, KEY_WRITELOG, m_bLogEnabled);
+    b.Text(IDC_MAIL_PROGRAM, KEY_SHEDPROG, m_strMailProgram);
+    b.Check(IDC_NOTIFY_NEW_MAIL, KEY_NOTIFY_NEW_MAIL, m_bNotify);
+    b.Check(IDC_NOTIFY_SENDERS, KEY_NOTIFY_SENDERS, m_bNotifySenders);
+    b.Check(IDC_START_AT_LOGIN, m_bStartAtLogin);  // the desktop's, not the profile's
+    b.Choice(IDC_LANGUAGE, KEY_LANGUAGE, m_nLanguage);
 }
 
 void CAddoptPage::DoDataExchange(ui::CDataExchange& dx)
 {
-    ui::DDX_Text(dx, IDC_SOUND_FILE, m_strSoundFile);
-    ui::DDX_Text(dx, IDC_CLICK_PROGRAM, m_strClickProgram);
-    ui::DDX_Text(dx, IDC_LOG_PATH, m_strLogPath);
-    ui::DDX_Check(dx, IDC_LOG_ENABLED, m_bLogEnabled);
-    ui::DDX_Text(dx, IDC_MAIL_PROGRAM, m_strMailProgram);
-    ui::DDX_Check(dx, IDC_NOTIFY_NEW_MAIL, m_bNotify);
-    ui::DDX_Check(dx, IDC_NOTIFY_SENDERS, m_bNotifySenders);
-    ui::DDX_Check(dx, IDC_START_AT_LOGIN, m_bStartAtLogin);
-    ui::DDX_CBChoice(dx, IDC_LANGUAGE, m_nLanguage, LANGUAGE_CHOICES);
+    CControlExchange controls(dx);
+    Bind(controls);
 }
 
 bool CAddoptPage::OnInitDialog()

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/SettingsExchange.h"
+#include "settings/SettingBinding.h"
 #include "ui/ComboBox.h"
 #include "ui/PropertySheet.h"
 
@@ -29,8 +29,8 @@ class CAddoptPage : public ui::CPropertyPage {
 public:
     const ui::DialogTemplate& Template() const override;
     void DoDataExchange(ui::CDataExchange& dx) override;
-    // The page's fields and the settings they show.
-    void ExchangeSettings(CSettingsExchange& x);
+    // The page's controls, each with the setting it shows and the field between them.
+    void Bind(CSettingBinding& b);
     bool OnInitDialog() override;
     bool OnCommand(int id, int notifyCode) override;
     void OnDestroy() override;

@@ -35,9 +35,9 @@ bool CConfigSheet::OnInitDialog()
 
 void CConfigSheet::ExchangePages(CSettingsExchange& x)
 {
-    m_connPage.ExchangeSettings(x);
-    m_sendPage.ExchangeSettings(x);
-    m_addoptPage.ExchangeSettings(x);
+    m_connPage.Bind(x);
+    m_sendPage.Bind(x);
+    m_addoptPage.Bind(x);
 }
 
 void CConfigSheet::LoadPages()

@@ -19,8 +19,8 @@ public:
 
     bool OnInitDialog() override;
 
-    // The settings from the profile into the page fields (as each page's
-    // ExchangeSettings shows them), and the further mailboxes into theirs; the passwords
+    // The settings from the profile into the page fields (as each page's Bind shows
+    // them), and the further mailboxes into theirs; the passwords
     // unprotected.
     void LoadPages();
     // The pages' fields taken back into settings.

@@ -8,30 +8,22 @@
 
 std::string PlainPasswordWarning() { return Text(TXT_CONNCFG_PLAIN_PASSWORD); }
 
-void CConncfgPage::ExchangeSettings(CSettingsExchange& x)
+void CConncfgPage::Bind(CSettingBinding& b)
 {
-    x.Text("server", m_strPopServer);
-    x.Text("user", m_strPopUser);
-    x.Text("pass", m_strPopPass);
-    x.Number("portPOP", m_nPopPort);
-    x.Seconds("timeout", m_nInterval);
-    x.Number("securityPOP", m_nPopSecurity);
-    x.Text("fingerprintPOP", m_strPopFingerprint);
-    x.Flag("uidl", m_bPopUidl);
+    b.Text(IDC_POP_SERVER, KEY_SERVER, m_strPopServer);
+    b.Text(IDC_POP_USER, KEY_USER, m_strPopUser);
+    b.Text(IDC_POP_PASS, KEY_PASS, m_strPopPass);
+    b.Seconds(IDC_INTERVAL, KEY_TIMEOUT, m_nInterval);
+    b.Number(IDC_POP_PORT, KEY_PORT_POP, m_nPopPort);
+    b.Choice(IDC_POP_SECURITY, KEY_SECURITY_POP, m_nPopSecurity);
+    b.Text(IDC_POP_FINGERPRINT, KEY_FINGERPRINT_POP, m_strPopFingerprint);
+    b.Check(IDC_POP_UIDL, KEY_UIDL, m_bPopUidl);
 }
 
 void CConncfgPage::DoDataExchange(ui::CDataExchange& dx)
 {
-    ui::DDX_Text(dx, IDC_POP_SERVER, m_strPopServer);
-    ui::DDX_Text(dx, IDC_POP_USER, m_strPopUser);
-    ui::DDX_Text(dx, IDC_POP_PASS, m_strPopPass);
-    ui::DDX_Text(dx, IDC_INTERVAL, m_nInterval);
-    ui::DDV_MinMaxUInt(dx, m_nInterval, 1, MAX_INTERVAL_SECONDS);
-    ui::DDX_Text(dx, IDC_POP_PORT, m_nPopPort);
-    ui::DDV_MinMaxUInt(dx, m_nPopPort, 1, 65535);
-    DDX_Security(dx, IDC_POP_SECURITY, m_nPopSecurity);
-    ui::DDX_Text(dx, IDC_POP_FINGERPRINT, m_strPopFingerprint);
-    ui::DDX_Check(dx, IDC_POP_UIDL, m_bPopUidl);
+    CControlExchange controls(dx);
+    Bind(controls);
 }
 
 bool CConncfgPage::OnInitDialog()

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ui/ComboBox.h"
-#include "settings/SettingsExchange.h"
+#include "settings/SettingBinding.h"
 #include "ui/PropertySheet.h"
 
 constexpr int IDD_CONNCFG = 137;
@@ -24,16 +24,12 @@ constexpr int IDC_POP_PLAIN_WARNING = 1020;  // beside the encryption choice
 // machine's loopback: the password would cross the network as it is typed.
 std::string PlainPasswordWarning();
 
-// The longest interval the page takes: its milliseconds must fit the 32-bit check
-// timer, so seconds above 4294967 are refused like any other value out of range.
-constexpr std::uint32_t MAX_INTERVAL_SECONDS = UINT32_MAX / 1000;
-
 class CConncfgPage : public ui::CPropertyPage {
 public:
     const ui::DialogTemplate& Template() const override;
     void DoDataExchange(ui::CDataExchange& dx) override;
-    // The page's fields and the settings they show.
-    void ExchangeSettings(CSettingsExchange& x);
+    // The page's controls, each with the setting it shows and the field between them.
+    void Bind(CSettingBinding& b);
     bool OnInitDialog() override;
     bool OnCommand(int id, int notifyCode) override;
     void OnDestroy() override;

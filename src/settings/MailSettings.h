@@ -1,18 +1,20 @@
 #pragma once
-// The user's settings as the program holds them. Texts are UTF-8 and may be empty; flags
-// are integers, 0 off and any other value on. Each member's key, default and storage are
-// in SettingsTable.h; a record made here is all zeros and empty texts,
-// DefaultMailSettings() gives the defaults.
+// The user's settings as the program holds them, in two kinds: the program's shared
+// settings (forwarding and its SMTP server, the sound, the programs, the journal, the
+// notifications, the language), and each mailbox's own (its server, login, interval,
+// encryption and tracking, and where it is kept). SettingsTable.h stores each member under
+// its key; the struct a member belongs to is its scope. Texts are UTF-8 and may be empty;
+// flags are integers, 0 off and any other value on. A record made here holds
+// zeros and empty texts, but for a mailbox checked and forwarded; the store gives the
+// defaults (CSettingsStore::Defaults).
 #include <cstdint>
 #include <string>
 
-struct MailSettings {
+// The profile section of the shared settings and the first mailbox's.
+constexpr char PROFILE_SECTION[] = "Setting";
+
+struct SharedSettings {
     std::string m_strShedprog;         // program opened when new mail arrives
-    std::string m_strServer;           // POP3 host name or address
-    std::string m_strUser;
-    std::string m_strPass;             // stored protected
-    std::uint32_t m_nPortPOP = 0;
-    std::uint32_t m_nTimeout = 0;      // the check interval in milliseconds
     std::string m_strServerSmtp;
     std::uint16_t m_nPortSmtp = 0;
     int m_bForward = 0;                // forward every new message to m_strForwardAddress
@@ -24,18 +26,12 @@ struct MailSettings {
     std::string m_strCommand;          // program opened by a click while mail waits
     std::string m_strLogFile;          // the journal's path
     int m_bWriteLog = 0;               // the journal on or off
-    // The connections' security: 0 none (plain text), 1 STARTTLS, 2 SSL/TLS.
-    std::uint32_t m_nSecurityPOP = 0;
-    std::uint32_t m_nSecuritySmtp = 0;
-    // SHA-256 of the one certificate a server may show (hex, colons allowed); empty: the
+    std::uint32_t m_nSecuritySmtp = 0;  // 0 none (plain text), 1 STARTTLS, 2 SSL/TLS
+    // SHA-256 of the one certificate the server may show (hex, colons allowed); empty: the
     // certificate's chain and name are verified.
-    std::string m_strFingerprintPOP;
     std::string m_strFingerprintSmtp;
     std::string m_strUserSmtp;         // the SMTP login, none when empty
     std::string m_strPassSmtp;         // stored protected
-    // New mail told by the messages' unique ids (UIDL) instead of their count, each new
-    // message forwarded once.
-    int m_bUidl = 0;
     int m_bNotify = 0;          // a desktop notification on new mail
     int m_bNotifySenders = 0;   // ... naming the senders and subjects (read with TOP n 0)
     // The program's language from its next start: 0 the user's, 1 Russian, 2 English
@@ -43,13 +39,27 @@ struct MailSettings {
     std::uint32_t m_nLanguage = 0;
 };
 
-// A mailbox beyond the first, kept in a profile section of its own. It holds the
-// settings of a mailbox (the rows SettingsTable.h marks so, in the members MailSettings
-// has for them; its other members are unused: those settings are shared, the first
-// mailbox's) and three of its own.
-struct MailboxSettings : MailSettings {
-    std::string m_strSection;  // where it is stored, "Mailbox2" and on; empty until first saved
+struct MailboxSettings {
+    std::string m_strServer;           // POP3 host name or address
+    std::string m_strUser;
+    std::string m_strPass;             // stored protected
+    std::uint32_t m_nPortPOP = 0;
+    std::uint32_t m_nTimeout = 0;      // the check interval in milliseconds
+    std::uint32_t m_nSecurityPOP = 0;  // as m_nSecuritySmtp, with STLS for STARTTLS
+    std::string m_strFingerprintPOP;   // as m_strFingerprintSmtp
+    // New mail told by the messages' unique ids (UIDL) instead of their count, each new
+    // message forwarded once.
+    int m_bUidl = 0;
+
+    // Where it is kept and how it is watched: no keys of section "Setting" itself.
+    std::string m_strSection;  // PROFILE_SECTION, or "Mailbox2" and on; empty until first saved
     std::string m_strName;     // the user's name for it, shown in the tray and the journal
-    int m_bChecked = 0;        // checked at its interval
-    int m_bForwarded = 0;      // its new mail goes through the forwarding pass, when that is on
+    int m_bChecked = 1;        // checked at its interval
+    int m_bForwarded = 1;      // its new mail goes through the forwarding pass, when that is on
+};
+
+// What section "Setting" holds: the shared settings with the first mailbox's own. It is
+// also the one record a check of any mailbox runs with (SettingsOfMailbox).
+struct MailSettings : SharedSettings, MailboxSettings {
+    MailSettings() { m_strSection = PROFILE_SECTION; }
 };

@@ -2,7 +2,8 @@
 // The dialog "Почтовый ящик" of a further mailbox: its name, the fields of the "Проверка"
 // page with the page's exchange, refusals and encryption choice (its controls have the
 // page's ids), and whether the mailbox is checked and its new mail forwarded. OK takes
-// the fields once every one is accepted; Cancel takes none.
+// the fields once every one is accepted, and a server is named (a mailbox is known by
+// it); Cancel takes none.
 #include <string>
 
 #include "settings/ConncfgPage.h"
@@ -27,4 +28,8 @@ public:
     std::string m_strName;
     int m_bChecked = 0;
     int m_bForwarded = 0;
+
+private:
+    // Whether the server's edit named one; if not, says so with the edit focused.
+    bool HasServer();
 };

@@ -51,8 +51,6 @@ void AddSecurityItems(ui::CComboBox& combo)
     combo.AddString("SSL/TLS");
 }
 
-void DDX_Security(ui::CDataExchange& dx, int id, std::uint32_t& security) { ui::DDX_CBChoice(dx, id, security, kChoices); }
-
 std::string PortForSecurity(MailProtocol protocol, std::uint32_t security, const std::string& portText)
 {
     if (security >= kChoices)

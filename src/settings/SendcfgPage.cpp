@@ -10,34 +10,25 @@ constexpr int kClicked = 0;  // BN_CLICKED
 
 }  // namespace
 
-void CSendcfgPage::ExchangeSettings(CSettingsExchange& x)
+void CSendcfgPage::Bind(CSettingBinding& b)
 {
-    x.Text("serverSmtp", m_strSmtpServer);
-    x.SignedPort("portSmtp", m_nSmtpPort);
-    x.Flag("forward", m_bAutoForward);
-    x.Text("forward address", m_strForwardTo);
-    x.Flag("pager", m_bPagerForward);
-    x.Text("pager address", m_strPagerTo);
-    x.Text("pagerid", m_strPagerSubject);
-    x.Number("securitySmtp", m_nSmtpSecurity);
-    x.Text("userSmtp", m_strSmtpUser);
-    x.Text("passSmtp", m_strSmtpPass);
-    x.Text("fingerprintSmtp", m_strSmtpFingerprint);
+    b.Text(IDC_SMTP_SERVER, KEY_SERVER_SMTP, m_strSmtpServer);
+    b.SignedPort(IDC_SMTP_PORT, KEY_PORT_SMTP, m_nSmtpPort);
+    b.Check(IDC_AUTO_FORWARD, KEY_FORWARD, m_bAutoForward);
+    b.Text(IDC_FORWARD_TO, KEY_FORWARD_ADDRESS, m_strForwardTo);
+    b.Text(IDC_PAGER_SUBJECT, KEY_PAGER_ID, m_strPagerSubject);
+    b.Check(IDC_PAGER_FORWARD, KEY_PAGER, m_bPagerForward);
+    b.Text(IDC_PAGER_TO, KEY_PAGER_ADDRESS, m_strPagerTo);
+    b.Choice(IDC_SMTP_SECURITY, KEY_SECURITY_SMTP, m_nSmtpSecurity);
+    b.Text(IDC_SMTP_USER, KEY_USER_SMTP, m_strSmtpUser);
+    b.Text(IDC_SMTP_PASS, KEY_PASS_SMTP, m_strSmtpPass);
+    b.Text(IDC_SMTP_FINGERPRINT, KEY_FINGERPRINT_SMTP, m_strSmtpFingerprint);
 }
 
 void CSendcfgPage::DoDataExchange(ui::CDataExchange& dx)
 {
-    ui::DDX_Text(dx, IDC_SMTP_SERVER, m_strSmtpServer);
-    ui::DDX_Text(dx, IDC_SMTP_PORT, m_nSmtpPort);
-    ui::DDX_Check(dx, IDC_AUTO_FORWARD, m_bAutoForward);
-    ui::DDX_Text(dx, IDC_FORWARD_TO, m_strForwardTo);
-    ui::DDX_Text(dx, IDC_PAGER_SUBJECT, m_strPagerSubject);
-    ui::DDX_Check(dx, IDC_PAGER_FORWARD, m_bPagerForward);
-    ui::DDX_Text(dx, IDC_PAGER_TO, m_strPagerTo);
-    DDX_Security(dx, IDC_SMTP_SECURITY, m_nSmtpSecurity);
-    ui::DDX_Text(dx, IDC_SMTP_USER, m_strSmtpUser);
-    ui::DDX_Text(dx, IDC_SMTP_PASS, m_strSmtpPass);
-    ui::DDX_Text(dx, IDC_SMTP_FINGERPRINT, m_strSmtpFingerprint);
+    CControlExchange controls(dx);
+    Bind(controls);
 }
 
 bool CSendcfgPage::OnInitDialog()

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ui/ComboBox.h"
-#include "settings/SettingsExchange.h"
+#include "settings/SettingBinding.h"
 #include "ui/PropertySheet.h"
 
 constexpr int IDD_SENDCFG = 140;
@@ -26,8 +26,8 @@ class CSendcfgPage : public ui::CPropertyPage {
 public:
     const ui::DialogTemplate& Template() const override;
     void DoDataExchange(ui::CDataExchange& dx) override;
-    // The page's fields and the settings they show.
-    void ExchangeSettings(CSettingsExchange& x);
+    // The page's controls, each with the setting it shows and the field between them.
+    void Bind(CSettingBinding& b);
     bool OnInitDialog() override;
     bool OnCommand(int id, int notifyCode) override;
     void OnDestroy() override;

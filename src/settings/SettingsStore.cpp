@@ -8,23 +8,22 @@
 
 namespace {
 
-// Runs one of the callables on the member of settings that setting names, by its type.
-template <typename Text, typename Number, typename Flag, typename Port>
-void Visit(const Setting& setting, MailSettings& settings, Text text, Number number, Flag flag, Port port)
+// Runs one of the callables on the member of record that setting names, by its type;
+// nothing when record lacks it.
+template <typename Record, typename Text, typename Number, typename Flag, typename Port>
+void Visit(const Setting& setting, Record& record, Text text, Number number, Flag flag, Port port)
 {
-    std::visit(
-        [&](auto member) {
-            using Held = std::remove_reference_t<decltype(settings.*member)>;
-            if constexpr (std::is_same_v<Held, std::string>)
-                text(settings.*member);
-            else if constexpr (std::is_same_v<Held, std::uint32_t>)
-                number(settings.*member);
-            else if constexpr (std::is_same_v<Held, int>)
-                flag(settings.*member);
-            else
-                port(settings.*member);
-        },
-        setting.member);
+    UseMember(setting, record, [&](auto& held) {
+        using Held = std::remove_cv_t<std::remove_reference_t<decltype(held)>>;
+        if constexpr (std::is_same_v<Held, std::string>)
+            text(held);
+        else if constexpr (std::is_same_v<Held, std::uint32_t>)
+            number(held);
+        else if constexpr (std::is_same_v<Held, int>)
+            flag(held);
+        else
+            port(held);
+    });
 }
 
 std::uint32_t DefaultNumber(const Setting& setting)
@@ -43,15 +42,21 @@ std::string CSettingsStore::DefaultText(const Setting& setting)
     return text != nullptr ? *text : "";
 }
 
-MailSettings CSettingsStore::Defaults()
+template <typename Record>
+void CSettingsStore::FillDefaults(Record& record)
 {
-    MailSettings settings;
     for (const Setting& setting : SETTINGS)
         Visit(
-            setting, settings, [&](std::string& text) { text = DefaultText(setting); },
+            setting, record, [&](std::string& text) { text = DefaultText(setting); },
             [&](std::uint32_t& number) { number = DefaultNumber(setting); },
             [&](int& flag) { flag = static_cast<int>(DefaultNumber(setting)); },
             [&](std::uint16_t& port) { port = static_cast<std::uint16_t>(DefaultNumber(setting)); });
+}
+
+MailSettings CSettingsStore::Defaults()
+{
+    MailSettings settings;
+    FillDefaults(settings);
     return settings;
 }
 
@@ -72,20 +77,21 @@ bool CSettingsStore::SecretOpens(const char* key, const std::string& section)
 
 std::string ReadLogFilePath(platform::Profile& profile, platform::Files& files)
 {
-    const std::optional<std::string> stored = profile.ReadString(PROFILE_SECTION, KEY_LOG_FILE);
+    const std::optional<std::string> stored = profile.ReadString(PROFILE_SECTION, KEY_LOG_FILE.name);
     return stored ? *stored : files.DefaultJournalPath();
 }
 
 std::uint32_t ReadLanguageSetting(platform::Profile& profile)
 {
-    return profile.ReadIntOr(PROFILE_SECTION, KEY_LANGUAGE, DefaultNumber(*FindSetting(KEY_LANGUAGE)));
+    return profile.ReadIntOr(PROFILE_SECTION, KEY_LANGUAGE.name, DefaultNumber(*FindSetting(KEY_LANGUAGE.name)));
 }
 
-void CSettingsStore::ReadRow(const std::string& section, const Setting& setting, MailSettings& settings)
+template <typename Record>
+void CSettingsStore::ReadRow(const std::string& section, const Setting& setting, Record& record)
 {
     const auto number = [&]() { return m_profile.ReadIntOr(section, setting.key, DefaultNumber(setting)); };
     Visit(
-        setting, settings,
+        setting, record,
         [&](std::string& text) {
             if (setting.isProtected) {
                 text = ReadSecret(setting.key, section);
@@ -100,13 +106,14 @@ void CSettingsStore::ReadRow(const std::string& section, const Setting& setting,
         [&](std::uint16_t& port) { port = static_cast<std::uint16_t>(number()); });  // the low 16 bits
 }
 
-void CSettingsStore::AddValue(const std::string& section, const Setting& setting, MailSettings& settings,
+template <typename Record>
+void CSettingsStore::AddValue(const std::string& section, const Setting& setting, const Record& record,
                               Values& values)
 {
     const auto number = [&](std::uint32_t value) { values.emplace_back(setting.key, value); };
     Visit(
-        setting, settings,
-        [&](std::string& text) {
+        setting, record,
+        [&](const std::string& text) {
             if (!setting.isProtected) {
                 values.emplace_back(setting.key, text);
             } else if (text.empty()) {
@@ -121,8 +128,8 @@ void CSettingsStore::AddValue(const std::string& section, const Setting& setting
                 values.emplace_back(setting.key, *sealed);
             }
         },
-        [&](std::uint32_t& value) { number(value); }, [&](int& flag) { number(static_cast<std::uint32_t>(flag)); },
-        [&](std::uint16_t& port) { number(port); });  // widened without sign: 0..65535
+        [&](std::uint32_t value) { number(value); }, [&](int flag) { number(static_cast<std::uint32_t>(flag)); },
+        [&](std::uint16_t port) { number(port); });  // widened without sign: 0..65535
 }
 
 MailSettings CSettingsStore::Read()
@@ -136,22 +143,15 @@ MailSettings CSettingsStore::Read()
 void CSettingsStore::Write(const MailSettings& settings)
 {
     Values values;
-    MailSettings held = settings;
     for (const Setting& setting : SETTINGS)
-        AddValue(PROFILE_SECTION, setting, held, values);
+        AddValue(PROFILE_SECTION, setting, settings, values);
     m_profile.WriteValues(PROFILE_SECTION, values);
 }
 
 MailboxSettings CSettingsStore::MailboxDefaults()
 {
     MailboxSettings box;
-    for (const Setting& setting : SETTINGS)
-        if (setting.scope == SettingScope::Mailbox)
-            Visit(
-                setting, box, [&](std::string& text) { text = DefaultText(setting); },
-                [&](std::uint32_t& number) { number = DefaultNumber(setting); },
-                [&](int& flag) { flag = static_cast<int>(DefaultNumber(setting)); },
-                [&](std::uint16_t& port) { port = static_cast<std::uint16_t>(DefaultNumber(setting)); });
+    FillDefaults(box);
     box.m_bChecked = 1;
     box.m_bForwarded = 1;
     return box;
@@ -163,13 +163,12 @@ std::vector<MailboxSettings> CSettingsStore::ReadMailboxes()
     const MailboxSettings defaults = MailboxDefaults();
     for (int number = 2; number <= MAX_MAILBOXES; ++number) {
         const std::string section = MailboxSection(number);
-        if (!m_profile.ReadString(section, "server"))
+        if (!m_profile.ReadString(section, KEY_SERVER.name))
             continue;
         MailboxSettings box = defaults;
         box.m_strSection = section;
         for (const Setting& setting : SETTINGS)
-            if (setting.scope == SettingScope::Mailbox)
-                ReadRow(section, setting, box);
+            ReadRow(section, setting, box);
         box.m_strName = m_profile.ReadStringOr(section, KEY_MAILBOX_NAME, "");
         box.m_bChecked = static_cast<int>(m_profile.ReadIntOr(section, KEY_MAILBOX_CHECKED, 1));
         box.m_bForwarded = static_cast<int>(m_profile.ReadIntOr(section, KEY_MAILBOX_FORWARDED, 1));
@@ -184,7 +183,7 @@ bool CSettingsStore::InUse(const std::string& section)
         return m_profile.ReadString(section, key).has_value() || m_profile.ReadInt(section, key).has_value();
     };
     for (const Setting& setting : SETTINGS)
-        if (setting.scope == SettingScope::Mailbox && found(setting.key))
+        if (ScopeOf(setting) == SettingScope::Mailbox && found(setting.key))
             return true;
     return found(KEY_MAILBOX_NAME) || found(KEY_MAILBOX_CHECKED) || found(KEY_MAILBOX_FORWARDED);
 }
@@ -211,8 +210,7 @@ void CSettingsStore::WriteMailboxes(std::vector<MailboxSettings>& boxes)
             continue;  // no section left for it
         Values values;
         for (const Setting& setting : SETTINGS)
-            if (setting.scope == SettingScope::Mailbox)
-                AddValue(box.m_strSection, setting, box, values);
+            AddValue(box.m_strSection, setting, box, values);
         values.emplace_back(KEY_MAILBOX_NAME, box.m_strName);
         values.emplace_back(KEY_MAILBOX_CHECKED, static_cast<std::uint32_t>(box.m_bChecked));
         values.emplace_back(KEY_MAILBOX_FORWARDED, static_cast<std::uint32_t>(box.m_bForwarded));

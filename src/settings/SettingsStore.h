@@ -62,16 +62,32 @@ public:
     // Single values for readers that need only them.
     // "pass" or "passSmtp", unprotected
     std::string ReadSecret(const char* key, const std::string& section = PROFILE_SECTION);
+    template <typename Owner>
+    std::string ReadSecret(const SettingKey<Owner, std::string>& key, const std::string& section = PROFILE_SECTION)
+    {
+        return ReadSecret(key.name, section);
+    }
     // False when the stored password is protected and does not open now (its key away,
     // the keyring locked, another user's); true for one that opens, a plain or none.
     bool SecretOpens(const char* key, const std::string& section = PROFILE_SECTION);
+    template <typename Owner>
+    bool SecretOpens(const SettingKey<Owner, std::string>& key, const std::string& section = PROFILE_SECTION)
+    {
+        return SecretOpens(key.name, section);
+    }
     std::string ReadLogFilePath() { return ::ReadLogFilePath(m_profile, m_files); }
 
 private:
     using Values = std::vector<std::pair<std::string, platform::ProfileValue>>;
     std::string DefaultText(const Setting& setting);
-    void ReadRow(const std::string& section, const Setting& setting, MailSettings& settings);
-    void AddValue(const std::string& section, const Setting& setting, MailSettings& settings, Values& values);
+    template <typename Record>
+    void FillDefaults(Record& record);
+    // The row's value of section into record (MailSettings, or a further mailbox's own),
+    // and record's value of the row onto values; a row record lacks is left out.
+    template <typename Record>
+    void ReadRow(const std::string& section, const Setting& setting, Record& record);
+    template <typename Record>
+    void AddValue(const std::string& section, const Setting& setting, const Record& record, Values& values);
     // Whether section holds any value a mailbox has.
     bool InUse(const std::string& section);
 

@@ -7,38 +7,49 @@ namespace {
 constexpr bool kProtected = true;
 constexpr bool kPlain = false;
 constexpr const char* kEmpty = "";
-constexpr SettingScope kMailbox = SettingScope::Mailbox;
+constexpr std::nullopt_t kAnyValue = std::nullopt;
+
+template <typename Owner, typename Value>
+Setting Row(const SettingKey<Owner, Value>& key, SettingDefault fallback, bool isProtected = kPlain,
+            std::optional<SettingRange> range = kAnyValue)
+{
+    return {key.name, key.member, fallback, isProtected, range};
+}
+
+// The sheet's choice of encryption: none, STARTTLS (STLS), SSL/TLS.
+constexpr SettingRange kSecurityChoices{0, 2};
 
 }  // namespace
 
 const std::array<Setting, 27> SETTINGS = {{
-    {"server", &MailSettings::m_strServer, kEmpty, kPlain, kMailbox},
-    {"user", &MailSettings::m_strUser, kEmpty, kPlain, kMailbox},
-    {"pass", &MailSettings::m_strPass, kEmpty, kProtected, kMailbox},
-    {"portPOP", &MailSettings::m_nPortPOP, std::uint32_t{110}, kPlain, kMailbox},
-    {"timeout", &MailSettings::m_nTimeout, std::uint32_t{60000}, kPlain, kMailbox},  // milliseconds
-    {"serverSmtp", &MailSettings::m_strServerSmtp, kEmpty, kPlain},
-    {"portSmtp", &MailSettings::m_nPortSmtp, std::uint32_t{25}, kPlain},
-    {"forward", &MailSettings::m_bForward, std::uint32_t{0}, kPlain},
-    {"forward address", &MailSettings::m_strForwardAddress, kEmpty, kPlain},
-    {"pager", &MailSettings::m_bPager, std::uint32_t{0}, kPlain},
-    {"pager address", &MailSettings::m_strPagerAddress, kEmpty, kPlain},
-    {"pagerid", &MailSettings::m_strPagerId, kEmpty, kPlain},
-    {"sound", &MailSettings::m_strSound, kEmpty, kPlain},
-    {"command", &MailSettings::m_strCommand, kEmpty, kPlain},
-    {"shedprog", &MailSettings::m_strShedprog, kEmpty, kPlain},
-    {"writelog", &MailSettings::m_bWriteLog, std::uint32_t{1}, kPlain},
-    {"log-file", &MailSettings::m_strLogFile, PlatformJournalPath{}, kPlain},
-    {"securityPOP", &MailSettings::m_nSecurityPOP, std::uint32_t{0}, kPlain, kMailbox},
-    {"securitySmtp", &MailSettings::m_nSecuritySmtp, std::uint32_t{0}, kPlain},
-    {"fingerprintPOP", &MailSettings::m_strFingerprintPOP, kEmpty, kPlain, kMailbox},
-    {"fingerprintSmtp", &MailSettings::m_strFingerprintSmtp, kEmpty, kPlain},
-    {"userSmtp", &MailSettings::m_strUserSmtp, kEmpty, kPlain},
-    {"passSmtp", &MailSettings::m_strPassSmtp, kEmpty, kProtected},
-    {"uidl", &MailSettings::m_bUidl, std::uint32_t{0}, kPlain, kMailbox},
-    {"notify", &MailSettings::m_bNotify, std::uint32_t{1}, kPlain},
-    {"notify senders", &MailSettings::m_bNotifySenders, std::uint32_t{0}, kPlain},
-    {KEY_LANGUAGE, &MailSettings::m_nLanguage, std::uint32_t{LANGUAGE_AUTOMATIC}, kPlain},
+    Row(KEY_SERVER, kEmpty),
+    Row(KEY_USER, kEmpty),
+    Row(KEY_PASS, kEmpty, kProtected),
+    Row(KEY_PORT_POP, std::uint32_t{110}, kPlain, SettingRange{1, 65535}),
+    // Milliseconds; the sheet shows and takes whole seconds.
+    Row(KEY_TIMEOUT, std::uint32_t{60000}, kPlain, SettingRange{1000, MAX_INTERVAL_SECONDS * 1000}),
+    Row(KEY_SERVER_SMTP, kEmpty),
+    Row(KEY_PORT_SMTP, std::uint32_t{25}),  // the sheet takes what its signed 16 bits hold
+    Row(KEY_FORWARD, std::uint32_t{0}),
+    Row(KEY_FORWARD_ADDRESS, kEmpty),
+    Row(KEY_PAGER, std::uint32_t{0}),
+    Row(KEY_PAGER_ADDRESS, kEmpty),
+    Row(KEY_PAGER_ID, kEmpty),
+    Row(KEY_SOUND, kEmpty),
+    Row(KEY_COMMAND, kEmpty),
+    Row(KEY_SHEDPROG, kEmpty),
+    Row(KEY_WRITELOG, std::uint32_t{1}),
+    Row(KEY_LOG_FILE, PlatformJournalPath{}),
+    Row(KEY_SECURITY_POP, std::uint32_t{0}, kPlain, kSecurityChoices),
+    Row(KEY_SECURITY_SMTP, std::uint32_t{0}, kPlain, kSecurityChoices),
+    Row(KEY_FINGERPRINT_POP, kEmpty),
+    Row(KEY_FINGERPRINT_SMTP, kEmpty),
+    Row(KEY_USER_SMTP, kEmpty),
+    Row(KEY_PASS_SMTP, kEmpty, kProtected),
+    Row(KEY_UIDL, std::uint32_t{0}),
+    Row(KEY_NOTIFY_NEW_MAIL, std::uint32_t{1}),
+    Row(KEY_NOTIFY_SENDERS, std::uint32_t{0}),
+    Row(KEY_LANGUAGE, std::uint32_t{LANGUAGE_AUTOMATIC}, kPlain, SettingRange{0, LANGUAGE_CHOICES - 1}),
 }};
 
 const Setting* FindSetting(const std::string& key)
@@ -49,12 +60,17 @@ const Setting* FindSetting(const std::string& key)
     return nullptr;
 }
 
-MailSettings SettingsOfMailbox(const MailSettings& shared, const MailboxSettings& box)
+SettingScope ScopeOf(const Setting& setting)
 {
-    MailSettings settings = shared;
-    for (const Setting& setting : SETTINGS)
-        if (setting.scope == SettingScope::Mailbox)
-            std::visit([&](auto member) { settings.*member = box.*member; }, setting.member);
+    const MailboxSettings box;
+    return UseMember(setting, box, [](const auto&) {}) ? SettingScope::Mailbox : SettingScope::Shared;
+}
+
+MailSettings SettingsOfMailbox(const SharedSettings& shared, const MailboxSettings& box)
+{
+    MailSettings settings;
+    static_cast<SharedSettings&>(settings) = shared;
+    static_cast<MailboxSettings&>(settings) = box;
     if (box.m_bForwarded == 0) {
         settings.m_bForward = 0;
         settings.m_bPager = 0;

@@ -144,6 +144,7 @@ const TextRow kRows[] = {
     {TXT_MAILBOX_NAME, {"Название"}, {"Name"}},
     {TXT_MAILBOX_CHECKED, {"Проверять"}, {"Check it"}},
     {TXT_MAILBOX_FORWARDED, {"Пересылать новую почту"}, {"Forward its new mail"}},
+    {TXT_MAILBOX_NO_SERVER, {"Укажите POP3-сервер ящика."}, {"Enter the mailbox's POP3 server."}},
     {TXT_DIALOG_OK, {"OK"}, {"OK"}},
     {TXT_DIALOG_CANCEL, {"Отмена"}, {"Cancel"}},
 

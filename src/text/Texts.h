@@ -129,6 +129,7 @@ enum TextId : int {
     TXT_MAILBOX_NAME,
     TXT_MAILBOX_CHECKED,
     TXT_MAILBOX_FORWARDED,
+    TXT_MAILBOX_NO_SERVER,  // OK with the server's edit empty
     TXT_DIALOG_OK,
     TXT_DIALOG_CANCEL,
 

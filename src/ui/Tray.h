@@ -1,52 +1,54 @@
 #pragma once
-// The tray icon record and the operations on it, in the form the Windows shell takes
-// (the record with a 128-character tooltip, and the balloon that a notification is);
-// other backends read the same fields.
-#include <cstdint>
+// The program's icon in the tray, by intent: which state it shows, its tooltip, and a
+// notification beside it. A backend makes of it what its desktop has (the Windows shell's
+// notify-icon record and balloon, built only in shell/win32; Qt's tray icon and the
+// desktop's notifications). A press on the icon comes back to the window's dialog as the
+// icon's callback message with its id and the mouse message (Dialog::OnMessage); a tray
+// host that draws the menu itself asks the dialog for it (Dialog::BuildTrayMenu) and
+// hands back the command chosen (Dialog::OnTrayMenuCommand).
 #include <string>
-
-#include "ui/Types.h"
 
 namespace ui {
 
-constexpr std::uint32_t TRAY_MESSAGE_VALID = 0x1;  // NIF_MESSAGE
-constexpr std::uint32_t TRAY_ICON_VALID = 0x2;     // NIF_ICON
-constexpr std::uint32_t TRAY_TIP_VALID = 0x4;      // NIF_TIP
-constexpr std::uint32_t TRAY_INFO_VALID = 0x10;    // NIF_INFO: the balloon below
+enum class TrayState { Idle, NewMail, Error };
 
-// The balloon's icon (dwInfoFlags): the information or the error sign.
-constexpr std::uint32_t TRAY_INFO_ICON_INFO = 0x1;   // NIIF_INFO
-constexpr std::uint32_t TRAY_INFO_ICON_ERROR = 0x3;  // NIIF_ERROR
-// The longest balloon title and text, in UTF-16 units, as the Windows record holds them
-// (less their terminating zeros).
-constexpr int TRAY_INFO_TITLE_UNITS = 63;
-constexpr int TRAY_INFO_TEXT_UNITS = 255;
+// The picture of each state: the program's icon resources 128, 129 and 130.
+constexpr int TrayStateIcon(TrayState state)
+{
+    return state == TrayState::NewMail ? 129 : state == TrayState::Error ? 130 : 128;
+}
 
-enum class TrayMessage { Add = 0, Modify = 1, Delete = 2 };  // NIM_ADD, NIM_MODIFY, NIM_DELETE
+struct TrayIcon {
+    unsigned id = 0;               // the icon's own among the window's
+    unsigned callbackMessage = 0;  // the message a press on it comes back as
+    TrayState state = TrayState::Idle;
+    std::string tip;  // fitting the tooltip (FitTrayTip)
+};
 
-// The longest tooltip, in UTF-16 units, as the wide record holds it (128 less its
-// terminating zero).
+// The tooltip's bound: the Windows record's 128-character field less its terminating
+// zero, in UTF-16 units (a character beyond the first plane takes two).
 constexpr int TRAY_TIP_UNITS = 127;
+// Whether text fits the tooltip whole; text cut to what fits of it, between characters.
+bool FitsTrayTip(const std::string& text);
+std::string FitTrayTip(const std::string& text);
 
-// Mouse messages that a tray icon reports through its callback message.
+enum class NotificationKind { None, NewMail, Error };
+
+// A notification beside the icon; it replaces the one shown, and kind None takes that one
+// away. Each of its texts fits its number of UTF-16 units, as the Windows balloon holds
+// them.
+struct TrayNotification {
+    NotificationKind kind = NotificationKind::None;
+    std::string title;
+    std::string body;
+};
+constexpr int TRAY_NOTIFICATION_TITLE_UNITS = 63;
+constexpr int TRAY_NOTIFICATION_BODY_UNITS = 255;
+
+// Mouse messages a press on the icon comes back with (the Windows values).
 constexpr unsigned TRAY_LEFT_BUTTON_DOWN = 513;    // WM_LBUTTONDOWN
 constexpr unsigned TRAY_LEFT_DOUBLE_CLICK = 515;   // WM_LBUTTONDBLCLK
 constexpr unsigned TRAY_RIGHT_BUTTON_DOWN = 516;   // WM_RBUTTONDOWN
-constexpr unsigned TRAY_BALLOON_CLICK = 0x405;     // NIN_BALLOONUSERCLICK: the balloon was clicked
-
-struct NotifyIconData {
-    std::uint32_t cbSize = 0;
-    WindowHandle hWnd = 0;
-    std::uint32_t uID = 0;
-    std::uint32_t uFlags = 0;
-    std::uint32_t uCallbackMessage = 0;
-    IconHandle hIcon = 0;
-    std::string szTip;  // UTF-8, within TRAY_TIP_UNITS
-    // The balloon, shown (or, with an empty text, taken away) by a call whose uFlags hold
-    // TRAY_INFO_VALID. Each of its texts fits its number of UTF-16 units.
-    std::string infoTitle;
-    std::string info;
-    std::uint32_t dwInfoFlags = 0;
-};
+constexpr unsigned TRAY_BALLOON_CLICK = 0x405;     // NIN_BALLOONUSERCLICK: the notification was clicked
 
 }  // namespace ui

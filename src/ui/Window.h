@@ -43,8 +43,12 @@ public:
     // A modal message box owned by this window; returns the button pressed.
     virtual int MessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
 
-    // Shell_NotifyIcon: add, change or remove the tray icon the record describes.
-    virtual bool NotifyIcon(TrayMessage message, const NotifyIconData& record) = 0;
+    // The window's tray icon (Tray.h): added, shown as it stands now, removed (by its
+    // id); and a notification beside it. Each gives whether the desktop took it.
+    virtual bool AddTrayIcon(const TrayIcon& icon) = 0;
+    virtual bool ShowTrayIcon(const TrayIcon& icon) = 0;
+    virtual bool RemoveTrayIcon(const TrayIcon& icon) = 0;
+    virtual bool ShowTrayNotification(const TrayIcon& icon, const TrayNotification& notification) = 0;
 
     // The popup menu: the pointer's position in screen coordinates, bringing this window
     // to the foreground (also while hidden), tracking the menu at a point with this

@@ -24,6 +24,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What reached the tray besides the icon's removal at exit.
+std::size_t ShownOrTold(const FakeWindowHost& window)
+{
+    return std::count_if(window.trayCalls.begin(), window.trayCalls.end(), [](const FakeWindowHost::TrayCall& call) {
+        return call.kind != FakeWindowHost::TrayCall::Remove;
+    });
+}
+
 class CheckThreadTest : public ::testing::Test {
 protected:
     CheckThreadTest()
@@ -38,16 +46,18 @@ protected:
                                                          platform::SystemFiles(), toolkit,
                                                          CheckServices{network.Factory(), {}}, false});
         dlg->Attach(window);
-        dlg->m_strUser = "user";
-        dlg->m_strPass = "secret";
-        dlg->m_strLogFile = "";
+        dlg->m_settings.m_strUser = "user";
+        dlg->m_settings.m_strPass = "secret";
+        dlg->m_settings.m_strLogFile = "";
         dlg->m_hMailIcon = IDR_MAIL_ICON;
+        dlg->Tray().Add(window);
+        window.trayCalls.clear();
     }
 
     void UseSilentServer()
     {
-        dlg->m_strServer = "127.0.0.1";
-        dlg->m_nPortPOP = silent.Port();
+        dlg->m_settings.m_strServer = "127.0.0.1";
+        dlg->m_settings.m_nPortPOP = silent.Port();
     }
 
     // Runs what the checks posted until the window's check is over, at most timeoutMs.
@@ -101,13 +111,13 @@ TEST_F(CheckThreadTest, TheWindowStaysFreeWhileAServerIsSilentAndExitEndsTheChec
     EXPECT_FALSE(dlg->ChecksLeftRunning());
     toolkit.RunPosted();  // whatever the check still posted is dropped
     EXPECT_EQ(dlg->m_bBusy, 1);
-    EXPECT_TRUE(window.trayCalls.empty());
+    EXPECT_EQ(ShownOrTold(window), 0u);
 }
 
 TEST_F(CheckThreadTest, WhatACheckFindsReachesTheWindowThroughItsLoop)
 {
-    dlg->m_strServer = "pop.example.org";
-    dlg->m_nPortPOP = 110;
+    dlg->m_settings.m_strServer = "pop.example.org";
+    dlg->m_settings.m_nPortPOP = 110;
     pop.SetMessageCount(2);
     dlg->RunCheck();
     ASSERT_TRUE(RunUntilDone(10000));
@@ -120,13 +130,13 @@ TEST_F(CheckThreadTest, WhatACheckFindsReachesTheWindowThroughItsLoop)
 
 TEST_F(CheckThreadTest, ReportsLeftForAWindowThatIsGoneAreDropped)
 {
-    dlg->m_strServer = "pop.example.org";
-    dlg->m_nPortPOP = 110;
+    dlg->m_settings.m_strServer = "pop.example.org";
+    dlg->m_settings.m_nPortPOP = 110;
     pop.SetMessageCount(3);
     dlg->RunCheck();
     ASSERT_TRUE(toolkit.WaitForPosted(10000));  // the count changed, and its call waits
     dlg->OnDestroy();
     dlg.reset();
     toolkit.RunPosted();
-    EXPECT_TRUE(window.trayCalls.empty());
+    EXPECT_EQ(ShownOrTold(window), 0u);
 }

@@ -1,6 +1,7 @@
-// Several mailboxes behind one tray icon: each checked on its own timer, the tooltip with
-// the total and each mailbox's count by name, the error state and the notifications
-// naming the mailbox, and reports of a mailbox that a save removed dropped.
+// Several mailboxes behind one tray icon, through the main window: each checked on its own
+// timer, the tooltip with the total and each mailbox's count by name, new mail and errors
+// side by side, the notifications naming the mailbox, and reports of a mailbox that a save
+// removed dropped. The monitor alone, without a window, is MailboxMonitorTest's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,10 +19,9 @@ protected:
     {
         app.StartIdle();
         app.UseFakeMailbox();
-        app.dlg.m_bNotify = 1;
+        app.dlg.m_settings.m_bNotify = 1;
         app.network.Listen(kHomeHost, 110, home.Factory());
-        app.dlg.m_boxes = {HomeBox()};
-        app.dlg.WatchMailboxes();
+        app.dlg.WatchMailboxes({HomeBox()});
         app.window.trayCalls.clear();
     }
 
@@ -36,14 +36,18 @@ protected:
         box.m_nTimeout = 120000;
         return box;
     }
-    std::string Tip() const { return app.dlg.m_nid.szTip; }
-    // The tip of the last record that set the icon and tip: what the tray shows.
-    std::string ShownTip() const
+    std::string Tip() const { return app.dlg.m_nid.tip; }
+    ui::TrayState State() const { return app.dlg.m_nid.state; }
+    CMailboxMonitor& Monitor() { return app.dlg.Monitor(); }
+    MailboxSettings& Home() { return Monitor()[1].Settings(); }
+    // What the notifications told, title and body, in order.
+    std::vector<std::string> Told() const
     {
-        for (auto it = app.window.trayCalls.rbegin(); it != app.window.trayCalls.rend(); ++it)
-            if (it->record.uFlags & ui::TRAY_TIP_VALID)
-                return it->Tip();
-        return "";
+        std::vector<std::string> told;
+        for (const ui::TrayNotification& notification : app.window.Notifications())
+            if (notification.kind != ui::NotificationKind::None)
+                told.push_back(notification.title + " | " + notification.body);
+        return told;
     }
     std::vector<std::string> Events(const std::string& prefix) const
     {
@@ -64,13 +68,13 @@ TEST_F(MailboxesTest, TheTooltipGivesTheTotalAndEachMailboxByNameWhileItFits)
 {
     app.pop.SetMessageCount(2);
     home.SetMessageCount(3);
-    app.dlg.RunAllChecks();
-    EXPECT_EQ(app.dlg.m_nid.hIcon, static_cast<ui::IconHandle>(IDR_MAIL_ICON));
+    Monitor().RunAllChecks();
+    EXPECT_EQ(State(), ui::TrayState::NewMail);
     EXPECT_EQ(Tip(), "Получена новая почта (5): user@pop.example.org 2, Дом 3");
 
     // Only the mailboxes with mail are named.
     app.pop.SetMessageCount(0);
-    app.dlg.RunAllChecks();
+    Monitor().RunAllChecks();
     EXPECT_EQ(Tip(), "Получена новая почта (3): Дом 3");
 
     // Names too long for the tooltip's 127 characters (UTF-16 units, as the Windows shell
@@ -94,18 +98,18 @@ TEST_F(MailboxesTest, TheTooltipGivesTheTotalAndEachMailboxByNameWhileItFits)
         {std::string(120, 'n'), "Получена новая почта (4)  "},
     };
     for (const auto& c : cases) {
-        app.dlg.m_boxes[0].m_strName = c.name;
+        Home().m_strName = c.name;
         home.SetMessageCount(0);  // a change of the count makes the tip anew
-        app.dlg.RunAllChecks();
+        Monitor().RunAllChecks();
         home.SetMessageCount(3);
-        app.dlg.RunAllChecks();
+        Monitor().RunAllChecks();
         EXPECT_EQ(Tip(), c.tip) << c.name;
     }
 
     app.pop.SetMessageCount(0);
     home.SetMessageCount(0);
-    app.dlg.RunAllChecks();
-    EXPECT_EQ(app.dlg.m_nid.hIcon, static_cast<ui::IconHandle>(IDR_NORMAL_ICON));
+    Monitor().RunAllChecks();
+    EXPECT_EQ(State(), ui::TrayState::Idle);
     EXPECT_EQ(Tip(), "Проверка почты (Писем нет) ");
 }
 
@@ -116,51 +120,69 @@ TEST_F(MailboxesTest, EachMailboxHasItsOwnTimerAndItsOwnCheck)
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
     EXPECT_EQ(home.conversations, 1);
     EXPECT_EQ(app.pop.conversations, 0) << "the first mailbox waits for its own timer";
-    EXPECT_EQ(app.dlg.m_watches[0].lastCount, 4);
+    EXPECT_EQ(Monitor()[1].lastCount, 4);
     EXPECT_EQ(app.dlg.m_nLastCount, 0);
 
     // Not to be checked: no timer, no check from the tray either.
-    app.dlg.m_boxes[0].m_bChecked = 0;
-    app.dlg.WatchMailboxes();
+    MailboxSettings unchecked = HomeBox();
+    unchecked.m_bChecked = 0;
+    app.dlg.WatchMailboxes({unchecked});
     EXPECT_EQ(Events("KillTimer 16"), std::vector<std::string>{"KillTimer 16"});
     app.dlg.OnTrayMenuCommand(ID_TRAYICON, ID_TRAY_CHECK);
     EXPECT_EQ(home.conversations, 1);
     EXPECT_EQ(app.pop.conversations, 1);
 
     // Removed: its timer goes.
-    app.dlg.m_boxes[0].m_bChecked = 1;
-    app.dlg.WatchMailboxes();
-    app.dlg.m_boxes.clear();
-    app.dlg.WatchMailboxes();
+    app.dlg.WatchMailboxes({HomeBox()});
+    app.dlg.WatchMailboxes({});
     EXPECT_EQ(Events("KillTimer 16").size(), 2u);
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);  // a tick already on its way does nothing
     EXPECT_EQ(home.conversations, 1);
 }
 
-TEST_F(MailboxesTest, AFailingMailboxIsNamedAndTheOthersMailStillShows)
+TEST_F(MailboxesTest, NewMailAndAFailingMailboxAreShownSideBySide)
 {
     home.reachable = false;
     app.pop.SetMessageCount(2);
-    app.dlg.RunAllChecks();
-    EXPECT_EQ(app.dlg.m_nid.hIcon, static_cast<ui::IconHandle>(IDR_MAIL_ICON)) << "the state beneath";
-    EXPECT_EQ(ShownTip(), "Дом: Нет связи с сервером pop.home.example");
-    std::vector<std::string> told;
-    for (const auto& call : app.window.trayCalls)
-        if (call.record.uFlags & ui::TRAY_INFO_VALID)
-            told.push_back(call.record.infoTitle + " | " + call.record.info);
-    EXPECT_EQ(told, (std::vector<std::string>{"Quillbox | Получена новая почта (2)",
-                                              "Quillbox | Дом: Нет связи с сервером pop.home.example"}));
+    Monitor().RunAllChecks();
+    EXPECT_EQ(State(), ui::TrayState::NewMail) << "mail elsewhere shows over the failure";
+    EXPECT_EQ(Tip(), "Получена новая почта (2): user@pop.example.org 2\nДом: Нет связи с сервером pop.home.example");
+    EXPECT_EQ(Told(), (std::vector<std::string>{
+                          "Quillbox | Получена новая почта (2)",
+                          "Quillbox | Получена новая почта (2): user@pop.example.org 2\n"
+                          "Дом: Нет связи с сервером pop.home.example"}))
+        << "the mail first in the error's notification too";
 
-    // The first mailbox's own error comes first; once it is over the other shows again.
+    // The first fails as well: no mail shows anywhere, the errors do, the first's first.
     app.pop.reachable = false;
     app.dlg.RunCheck();
-    EXPECT_EQ(ShownTip(), "Нет связи с сервером pop.example.org");
+    EXPECT_EQ(State(), ui::TrayState::Error);
+    EXPECT_EQ(Tip(), "Нет связи с сервером pop.example.org\nДом: Нет связи с сервером pop.home.example");
     app.pop.reachable = true;
     app.dlg.RunCheck();
-    EXPECT_EQ(ShownTip(), "Дом: Нет связи с сервером pop.home.example");
+    EXPECT_EQ(State(), ui::TrayState::NewMail);
+    EXPECT_EQ(Tip(), "Получена новая почта (2): user@pop.example.org 2\nДом: Нет связи с сервером pop.home.example");
+
+    // New mail while the other fails says both.
+    app.pop.SetMessageCount(3);
+    app.dlg.RunCheck();
+    EXPECT_EQ(Told().back(), "Quillbox | Получена новая почта (3)\nДом: Нет связи с сервером pop.home.example");
+
+    // The failing one recovers: its error's notification goes, and the mail shows alone.
+    home.reachable = true;
+    app.window.trayCalls.clear();
+    app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
+    EXPECT_EQ(Tip(), "Получена новая почта (3): user@pop.example.org 3");
+    EXPECT_TRUE(app.window.Notifications().empty()) << "the one shown is new mail's, which stays";
+
+    home.reachable = false;
+    app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
     home.reachable = true;
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
-    EXPECT_EQ(ShownTip(), "Получена новая почта (2): user@pop.example.org 2");
+    const auto notifications = app.window.Notifications();
+    ASSERT_EQ(notifications.size(), 2u);
+    EXPECT_EQ(notifications[0].kind, ui::NotificationKind::Error);
+    EXPECT_EQ(notifications[1].kind, ui::NotificationKind::None) << "the error's notification closed";
 }
 
 TEST_F(MailboxesTest, AnErrorTooLongForTheTooltipIsCutBetweenCharacters)
@@ -168,32 +190,31 @@ TEST_F(MailboxesTest, AnErrorTooLongForTheTooltipIsCutBetweenCharacters)
     std::string name;
     for (int i = 0; i < 100; ++i)
         name += "✉📬";  // three units each
-    app.dlg.m_boxes[0].m_strName = name;
+    Home().m_strName = name;
     home.reachable = false;
-    app.dlg.RunAllChecks();
+    Monitor().RunAllChecks();
     // 42 pairs and the envelope of the 43rd fill the 127 units; its mailbox, two more, is left out.
-    EXPECT_EQ(ShownTip(), name.substr(0, 42 * 7) + "✉");
+    EXPECT_EQ(Tip(), name.substr(0, 42 * 7) + "✉");
     // The notification's text has room for the whole line.
-    const auto& told = app.window.trayCalls.back().record;
-    ASSERT_TRUE(told.uFlags & ui::TRAY_INFO_VALID);
-    EXPECT_EQ(told.info, FitUtf16Units(name + ": Нет связи с сервером pop.home.example", ui::TRAY_INFO_TEXT_UNITS));
+    const std::vector<ui::TrayNotification> told = app.window.Notifications();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().kind, ui::NotificationKind::Error);
+    EXPECT_EQ(told.back().body,
+              FitUtf16Units(name + ": Нет связи с сервером pop.home.example", ui::TRAY_NOTIFICATION_BODY_UNITS));
 }
 
 TEST_F(MailboxesTest, NewMailInAFurtherMailboxIsToldUnderItsName)
 {
     home.SetMessageCount(1);
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
-    const auto& call = app.window.trayCalls.back();
-    ASSERT_TRUE(call.record.uFlags & ui::TRAY_INFO_VALID);
-    EXPECT_EQ(call.record.infoTitle, "Quillbox: Дом");
-    EXPECT_EQ(call.record.info, "Получена новая почта (1)");
+    EXPECT_EQ(Told(), std::vector<std::string>{"Quillbox: Дом | Получена новая почта (1)"});
     EXPECT_EQ(app.desktop.calls.size(), 1u) << "the sound";
 }
 
 TEST_F(MailboxesTest, ALeftPressSeesTheNewMailOfEveryMailboxCountingByIds)
 {
-    app.dlg.m_boxes[0].m_bUidl = 1;
-    app.dlg.m_strCommand = "/usr/bin/mail-client";
+    Home().m_bUidl = 1;
+    app.dlg.m_settings.m_strCommand = "/usr/bin/mail-client";
     home.SetMessageCount(2);
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);  // the first listing: what is there is old
     home.SetMessageCount(3);
@@ -210,39 +231,38 @@ TEST_F(MailboxesTest, AReportOfAMailboxRemovedMeanwhileIsDropped)
     app.toolkit.runPostedAtOnce = false;
     home.SetMessageCount(5);
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
-    app.dlg.m_boxes = {};
-    app.dlg.WatchMailboxes();
+    app.dlg.WatchMailboxes({});
     MailboxSettings other = HomeBox();
     other.m_strSection = "Mailbox3";  // another mailbox now in the first further place
-    app.dlg.m_boxes = {other};
-    app.dlg.WatchMailboxes();
+    app.dlg.WatchMailboxes({other});
     app.toolkit.RunPosted();
-    EXPECT_EQ(app.dlg.m_watches[0].lastCount, 0);
-    EXPECT_EQ(app.dlg.m_watches[0].busy, 0);
+    EXPECT_EQ(Monitor()[1].lastCount, 0);
+    EXPECT_EQ(Monitor()[1].busy, 0);
     EXPECT_EQ(Tip(), "Проверка почты (Писем нет) ");
 
-    // A save that leaves the mailbox as it was keeps its check's report.
+    // A save that leaves the mailbox in its section keeps its check's report.
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
-    app.dlg.m_boxes[0].m_strName = "Дача";
-    app.dlg.WatchMailboxes();
+    other.m_strName = "Дача";
+    app.dlg.WatchMailboxes({other});
     app.toolkit.RunPosted();
-    EXPECT_EQ(app.dlg.m_watches[0].lastCount, 5);
+    EXPECT_EQ(Monitor()[1].lastCount, 5);
     EXPECT_EQ(Tip(), "Получена новая почта (5): Дача 5");
 }
 
 TEST_F(MailboxesTest, APasswordThatDoesNotOpenKeepsItsMailboxFromCheckingAndSaysSo)
 {
     app.profile.values[{"Mailbox2", "pass"}] = std::string(FakeSecretProtector::kMarker) + "zz";
-    app.dlg.m_boxes[0].m_strPass = "";
-    app.dlg.WatchMailboxes();
-    EXPECT_TRUE(app.dlg.m_watches[0].passwordLocked);
-    EXPECT_EQ(ShownTip(),
-              "Дом: Пароль не удаётся прочитать: хранилище ключей закрыто или ключ утерян");
+    MailboxSettings locked = HomeBox();
+    locked.m_strPass = "";
+    app.dlg.WatchMailboxes({locked});
+    EXPECT_TRUE(Monitor()[1].passwordLocked);
+    EXPECT_EQ(State(), ui::TrayState::Error);
+    EXPECT_EQ(Tip(), "Дом: Пароль не удаётся прочитать: хранилище ключей закрыто или ключ утерян");
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
     EXPECT_EQ(home.conversations, 0);
 
     app.profile.values[{"Mailbox2", "pass"}] = *app.secrets.Protect(home.pass);
     app.dlg.OnTimer(TIMER_MAILBOX_FIRST);
     EXPECT_EQ(home.conversations, 1);
-    EXPECT_EQ(ShownTip(), "Проверка почты (Писем нет) ");
+    EXPECT_EQ(Tip(), "Проверка почты (Писем нет) ");
 }

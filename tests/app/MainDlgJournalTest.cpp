@@ -10,16 +10,16 @@ TEST(MainDlgJournal, AFailedOpenShowsOneMessageNamingTheFileAndTheCause)
 {
     TempDir dir;
     TestMainDlg app;
-    app.dlg.m_strLogFile = dir.File("no-such-folder/quillbox.log");
+    app.dlg.m_settings.m_strLogFile = dir.File("no-such-folder/quillbox.log");
     EXPECT_FALSE(app.dlg.OpenJournal(JournalMode::Fresh));
     EXPECT_FALSE(app.dlg.IsJournalOpen());
     ASSERT_EQ(app.window.messageBoxes.size(), 1u);
     const auto& box = app.window.messageBoxes[0];
-    EXPECT_NE(box.text.find(app.dlg.m_strLogFile), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find(app.dlg.m_settings.m_strLogFile), std::string::npos) << box.text;
     EXPECT_EQ(box.caption, "Quillbox");
     EXPECT_EQ(box.type, ui::MSGBOX_OK | ui::MSGBOX_ICONWARNING);
 #ifndef _WIN32
-    EXPECT_EQ(box.text, "Не удалось открыть файл журнала \"" + app.dlg.m_strLogFile +
+    EXPECT_EQ(box.text, "Не удалось открыть файл журнала \"" + app.dlg.m_settings.m_strLogFile +
                             "\": файл или папка не найдены (ошибка 2).");
 #endif
     app.dlg.WriteLog("lost", true);  // silent while closed
@@ -29,7 +29,7 @@ TEST(MainDlgJournal, AFailedOpenShowsOneMessageNamingTheFileAndTheCause)
 TEST(MainDlgJournal, AnEmptyPathFailsWithTheMessage)
 {
     TestMainDlg app;
-    app.dlg.m_strLogFile = "";
+    app.dlg.m_settings.m_strLogFile = "";
     EXPECT_FALSE(app.dlg.OpenJournal(JournalMode::Exclusive));
     ASSERT_EQ(app.window.messageBoxes.size(), 1u);
     EXPECT_NE(app.window.messageBoxes[0].text.find("\"\""), std::string::npos) << "names the (empty) file";
@@ -39,7 +39,7 @@ TEST(MainDlgJournal, AFailedOpenBeforeAttachShowsNothingAndDoesNotCrash)
 {
     TestMainDlg app;
     app.dlg.Detach();
-    app.dlg.m_strLogFile = "";
+    app.dlg.m_settings.m_strLogFile = "";
     EXPECT_FALSE(app.dlg.OpenJournal(JournalMode::Fresh));
     EXPECT_TRUE(app.window.messageBoxes.empty());
 }

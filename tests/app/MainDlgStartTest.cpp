@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/ShellFixture.h"
+#include "base/Utf8.h"
 #include "fakes/TempDir.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST_F(MainDlgStart, RunsItsStepsInOrder)
 
     const Events expected = {
         "SetIcon big 128",  "SetIcon small 128", "SetWindowText Quillbox 2.0",
-        "Sockets Startup",  "NotifyIcon Add",    "LoadIcon 129",
+        "Sockets Startup",  "TrayIcon Add",      "LoadIcon 129",
         "SetTimer 2 5000",  "SetTimer 1 10",
     };
     EXPECT_EQ(Only(window.events, expected), expected);
@@ -45,28 +46,29 @@ TEST_F(MainDlgStart, RunsItsStepsInOrder)
     EXPECT_EQ(std::count(labels.begin(), labels.end(), "LoadCursor 136"), 2);
     // The controls were bound by the data exchange first, in the order of the members.
     EXPECT_EQ(window.attachedControls, (std::vector<int>{1012, 1011, 1010, 1009, 1004}));
-    EXPECT_EQ(dlg.m_strServer, "127.0.0.1");  // the settings were read before the timers
+    EXPECT_EQ(dlg.m_settings.m_strServer, "127.0.0.1");  // the settings were read before the timers
     EXPECT_EQ(dlg.m_hMailIcon, static_cast<ui::IconHandle>(IDR_MAIL_ICON));
     EXPECT_EQ(dlg.OnQueryDragIcon(), static_cast<ui::IconHandle>(IDR_MAIL_ICON));
     EXPECT_EQ(ChecksRun(), 0);  // no check at start
 }
 
-TEST_F(MainDlgStart, AddsTheTrayIconWithTheIdleRecord)
+// The Windows record this icon makes is TrayRecordTest's (tests/shell/win32).
+TEST_F(MainDlgStart, AddsTheTrayIconIdle)
 {
     dlg.m_nLastCount = 7;
     dlg.m_bBusy = 1;
     Start();
 
     ASSERT_EQ(window.trayCalls.size(), 1u);
-    const ui::NotifyIconData& record = window.trayCalls[0].record;
-    EXPECT_EQ(window.trayCalls[0].message, ui::TrayMessage::Add);
-    EXPECT_EQ(record.cbSize, 488u);
-    EXPECT_EQ(record.hWnd, window.handle);
-    EXPECT_EQ(record.uID, 123u);
-    EXPECT_EQ(record.uFlags, 7u);
-    EXPECT_EQ(record.uCallbackMessage, 1067u);
-    EXPECT_EQ(record.hIcon, static_cast<ui::IconHandle>(IDR_NORMAL_ICON));
-    EXPECT_EQ(record.szTip, "Проверка почты (Писем нет) ");
+    const ui::TrayIcon& icon = window.trayCalls[0].icon;
+    EXPECT_EQ(window.trayCalls[0].kind, FakeWindowHost::TrayCall::Add);
+    EXPECT_EQ(icon.id, 123u);
+    EXPECT_EQ(icon.callbackMessage, 1067u);
+    EXPECT_EQ(icon.state, ui::TrayState::Idle);
+    EXPECT_EQ(ui::TrayStateIcon(icon.state), IDR_NORMAL_ICON);
+    const std::string idle = "Проверка почты (Писем нет) ";
+    ASSERT_EQ(Utf16Units(idle), 27u);
+    EXPECT_EQ(icon.tip, idle);
     EXPECT_EQ(dlg.m_nLastCount, 0);
     EXPECT_EQ(dlg.m_bBusy, 0);
 }
@@ -83,7 +85,7 @@ TEST_F(MainDlgStart, ASocketFailureShowsOneMessageAndStartsNothing)
     EXPECT_EQ(window.endResults, std::vector<int>{0});
     EXPECT_TRUE(window.trayCalls.empty());
     EXPECT_TRUE(window.timers.empty());
-    EXPECT_EQ(dlg.m_strServer, "");  // the settings were never read
+    EXPECT_EQ(dlg.m_settings.m_strServer, "");  // the settings were never read
     EXPECT_EQ(toolkit.loadedIcons, std::vector<int>{128});
 
     // The end that follows releases nothing it did not take.
@@ -127,9 +129,9 @@ TEST_P(CheckGate, DecidesWhetherATickChecks)
 {
     Start();
     const GateCase& c = GetParam();
-    dlg.m_strServer = c.server;
-    dlg.m_strUser = c.user;
-    dlg.m_strPass = c.pass;
+    dlg.m_settings.m_strServer = c.server;
+    dlg.m_settings.m_strUser = c.user;
+    dlg.m_settings.m_strPass = c.pass;
     dlg.m_bBusy = c.busy;
     dlg.OnTimer(TIMER_CHECK);
     EXPECT_EQ(ChecksRun(), c.checks ? 1 : 0);
@@ -151,8 +153,8 @@ TEST_F(MainDlgStart, EndsWithoutAJournalInOrder)
     Start();
     window.events.clear();
     dlg.OnDestroy();
-    EXPECT_EQ(window.events, (Events{"Sockets Cleanup", "NotifyIcon Delete"}));
-    EXPECT_EQ(window.trayCalls.back().record.uID, 123u);
+    EXPECT_EQ(window.events, (Events{"Sockets Cleanup", "TrayIcon Remove"}));
+    EXPECT_EQ(window.trayCalls.back().icon.id, 123u);
 }
 
 TEST_F(MainDlgStart, EndsWithAnOpenJournalByDeletingItFirst)
@@ -170,7 +172,7 @@ TEST_F(MainDlgStart, EndsWithAnOpenJournalByDeletingItFirst)
     window.events.clear();
     dlg.OnDestroy();
     EXPECT_TRUE(journalGoneAtCleanup);
-    EXPECT_EQ(window.events, (Events{"Sockets Cleanup", "NotifyIcon Delete"}));
+    EXPECT_EQ(window.events, (Events{"Sockets Cleanup", "TrayIcon Remove"}));
 }
 
 TEST_F(MainDlgStart, EndsWithoutTouchingAJournalFileThatIsNotOpen)
@@ -184,15 +186,17 @@ TEST_F(MainDlgStart, EndsWithoutTouchingAJournalFileThatIsNotOpen)
     EXPECT_EQ(ReadFileBytes(path), "kept\r\n");
 }
 
-TEST_F(MainDlgStart, TheShellsRestartBringsTheIconBackWithTheCurrentRecord)
+TEST_F(MainDlgStart, TheShellsRestartBringsTheIconBackAsItShows)
 {
     Start();
-    dlg.m_nid.hIcon = dlg.m_hMailIcon;
-    dlg.m_nid.szTip = "new mail";
+    CheckResult mail;
+    mail.outcome = CheckOutcome::Changed;
+    mail.count = mail.arrived = 2;
+    dlg.Monitor().OnNewMail(dlg.Monitor().First().id, mail);
     window.events.clear();
     dlg.OnTaskbarCreated();
-    EXPECT_EQ(window.events, Events{"NotifyIcon Add"});
-    EXPECT_EQ(window.trayCalls.back().record.hIcon, static_cast<ui::IconHandle>(IDR_MAIL_ICON));
-    EXPECT_EQ(window.trayCalls.back().Tip(), "new mail");
-    EXPECT_EQ(window.trayCalls.back().record.uID, 123u);
+    EXPECT_EQ(window.events, Events{"TrayIcon Add"});
+    EXPECT_EQ(window.trayCalls.back().icon.state, ui::TrayState::NewMail);
+    EXPECT_EQ(window.trayCalls.back().Tip(), "Получена новая почта (2)  ");
+    EXPECT_EQ(window.trayCalls.back().icon.id, 123u);
 }

@@ -36,21 +36,20 @@ std::vector<std::string> MenuTexts(CMainDlg& dlg)
     return texts;
 }
 
-// The tip of the last record that set the icon and tip: what the tray shows.
-std::string ShownTip(const std::vector<FakeWindowHost::TrayCall>& calls)
+// The tip of the last icon shown: what the tray shows.
+std::string ShownTip(const FakeWindowHost& window)
 {
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-        if (it->record.uFlags & ui::TRAY_TIP_VALID)
-            return it->Tip();
-    return "";
+    const std::vector<FakeWindowHost::TrayCall> calls = window.IconCalls();
+    return calls.empty() ? "" : calls.back().Tip();
 }
 
-std::vector<std::string> Balloons(const std::vector<FakeWindowHost::TrayCall>& calls)
+// What the notifications told, in order (none of those that took one away).
+std::vector<std::string> Told(const FakeWindowHost& window)
 {
     std::vector<std::string> told;
-    for (const auto& call : calls)
-        if ((call.record.uFlags & ui::TRAY_INFO_VALID) && !call.record.info.empty())
-            told.push_back(call.record.info);
+    for (const ui::TrayNotification& notification : window.Notifications())
+        if (notification.kind != ui::NotificationKind::None)
+            told.push_back(notification.body);
     return told;
 }
 
@@ -143,19 +142,20 @@ TEST_F(ProgramLanguageTest, TheTraySaysTheMailAndEveryErrorInTheLanguage)
     TestMainDlg app;
     app.StartIdle();
     app.UseFakeMailbox();
-    app.dlg.m_bNotify = 1;
-    app.dlg.m_strServerSmtp = "smtp.example.org";
+    app.dlg.m_settings.m_bNotify = 1;
+    app.dlg.m_settings.m_strServerSmtp = "smtp.example.org";
 
     app.pop.SetMessageCount(1);
     app.dlg.RunCheck();
-    EXPECT_EQ(ShownTip(app.window.trayCalls), "1 new message");
+    EXPECT_EQ(ShownTip(app.window), "1 new message");
     CheckResult more;
     more.outcome = CheckOutcome::Changed;
     more.count = more.arrived = 7;
     more.summaries = {{"Ann", "Hello"}, {"Bob", ""}};
-    app.dlg.OnCheckDone(more);
-    EXPECT_EQ(Balloons(app.window.trayCalls),
-              (std::vector<std::string>{"1 new message", "7 new messages\nAnn: Hello\nBob\nand 5 more"}));
+    CMailboxMonitor& monitor = app.dlg.Monitor();
+    monitor.OnNewMail(monitor.First().id, more);
+    monitor.OnCheckDone(monitor.First().id, more);
+    EXPECT_EQ(Told(app.window), (std::vector<std::string>{"1 new message", "7 new messages\nAnn: Hello\nBob\nand 5 more"}));
 
     const struct {
         CheckOutcome outcome;
@@ -181,8 +181,8 @@ TEST_F(ProgramLanguageTest, TheTraySaysTheMailAndEveryErrorInTheLanguage)
         result.failure = e.failure;
         result.forwardFailed = e.forwardFailed;
         result.count = 7;
-        app.dlg.OnCheckDone(result);
-        EXPECT_EQ(ShownTip(app.window.trayCalls), e.shown);
+        monitor.OnCheckDone(monitor.First().id, result);
+        EXPECT_EQ(ShownTip(app.window), e.shown);
     }
 
     // Further mailboxes: each by name beside the total, and a password that cannot be read.
@@ -194,17 +194,16 @@ TEST_F(ProgramLanguageTest, TheTraySaysTheMailAndEveryErrorInTheLanguage)
     box.m_strServer = "pop.home.example";
     box.m_strUser = home.user;
     box.m_strPass = home.pass;
-    app.dlg.m_boxes = {box};
-    app.dlg.WatchMailboxes();
+    app.dlg.WatchMailboxes({box});
     app.pop.SetMessageCount(2);
     home.SetMessageCount(3);
-    app.dlg.RunAllChecks();
-    EXPECT_EQ(ShownTip(app.window.trayCalls), "5 new messages: user@pop.example.org 2, Home 3");
+    monitor.RunAllChecks();
+    EXPECT_EQ(ShownTip(app.window), "5 new messages: user@pop.example.org 2, Home 3");
     app.profile.values[{"Mailbox2", "pass"}] = std::string(FakeSecretProtector::kMarker) + "zz";
-    app.dlg.m_boxes[0].m_strPass = "";
-    app.dlg.WatchMailboxes();
-    EXPECT_EQ(ShownTip(app.window.trayCalls),
-              "Home: The password cannot be read: the keyring is locked or the key is lost");
+    box.m_strPass = "";
+    app.dlg.WatchMailboxes({box});
+    EXPECT_EQ(ShownTip(app.window), "5 new messages: user@pop.example.org 2, Home 3\n"
+                                    "Home: The password cannot be read: the keyring is locked or the key is lost");
 }
 
 TEST_F(ProgramLanguageTest, TheSettingsSheetAndTheMailboxDialogSayEverythingInTheLanguage)

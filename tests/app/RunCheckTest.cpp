@@ -2,7 +2,6 @@
 // journal file, last count, busy flag, sound and program.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,13 +30,13 @@ std::string PlainPasswordBlock()
            " unencrypted\r\nEncryption is set to none; STARTTLS or SSL/TLS would protect it\r\n\r\n";
 }
 
-// The tray after a check that failed: the error icon with its line over the record of
-// the notification state, which the check left as it was.
+// The tray after a check that failed: the error icon with its line, while the
+// notification state stays as the check found it.
 void ExpectErrorShown(const std::vector<FakeWindowHost::TrayCall>& calls, const std::string& line)
 {
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].message, ui::TrayMessage::Modify);
-    EXPECT_EQ(calls[0].record.hIcon, static_cast<ui::IconHandle>(IDR_ERROR_ICON));
+    EXPECT_EQ(calls[0].kind, FakeWindowHost::TrayCall::Show);
+    EXPECT_EQ(calls[0].icon.state, ui::TrayState::Error);
     EXPECT_EQ(calls[0].Tip(), line);
 }
 
@@ -47,9 +46,9 @@ protected:
     {
         app.StartIdle();
         app.UseFakeMailbox();
-        app.dlg.m_strSound = "/sounds/new-mail.wav";
-        app.dlg.m_strShedprog = "/usr/bin/mail-client";
-        app.dlg.m_strLogFile = path;
+        app.dlg.m_settings.m_strSound = "/sounds/new-mail.wav";
+        app.dlg.m_settings.m_strShedprog = "/usr/bin/mail-client";
+        app.dlg.m_settings.m_strLogFile = path;
         app.dlg.OpenJournal(JournalMode::Fresh);
         // What the check had done by the time each effect was asked for.
         app.desktop.onCall = [this](const FakeDesktop::Call&) {
@@ -73,14 +72,11 @@ protected:
                 {FakeDesktop::Call::Open, "/usr/bin/mail-client", platform::SHOW_NORMAL}};
     }
 
-    // Checks that the record still is the one start-up added, apart from icon and tip.
-    void ExpectSameRecordApartFromIconAndTip(const ui::NotifyIconData& record)
+    // Checks that the icon still is the one start-up added, apart from its state and tip.
+    static void ExpectSameIconApartFromStateAndTip(const ui::TrayIcon& icon)
     {
-        EXPECT_EQ(record.cbSize, NOTIFY_ICON_RECORD_SIZE);
-        EXPECT_EQ(record.hWnd, app.window.handle);
-        EXPECT_EQ(record.uID, ID_TRAYICON);
-        EXPECT_EQ(record.uFlags, ui::TRAY_MESSAGE_VALID | ui::TRAY_ICON_VALID | ui::TRAY_TIP_VALID);
-        EXPECT_EQ(record.uCallbackMessage, WM_TRAYNOTIFY);
+        EXPECT_EQ(icon.id, ID_TRAYICON);
+        EXPECT_EQ(icon.callbackMessage, WM_TRAYNOTIFY);
     }
 
     TempDir dir;
@@ -94,24 +90,26 @@ protected:
 // check and compares what changed with what the step expects.
 TEST_F(RunCheckTest, FollowsTheMailboxCountThroughARunOfChecks)
 {
+    constexpr ui::TrayState kIdle = ui::TrayState::Idle;
+    constexpr ui::TrayState kMail = ui::TrayState::NewMail;
     const struct Step {
         const char* what;
         int count;           // messages in the mailbox
-        bool trayChanged;    // one NIM_MODIFY with icon and tip below
-        int icon;
+        bool trayChanged;    // the icon shown once, with the state and tip below
+        ui::TrayState icon;
         std::string tip;
         std::string journal; // what the journal gains
         bool newMail;        // sound and program
     } steps[] = {
-        {"first check finds 3", 3, true, IDR_MAIL_ICON, MailTip(3), PlainPasswordBlock() + NewMailBlock(3), true},
-        {"3 again: nothing at all", 3, false, 0, "", "", false},
-        {"5 after 3", 5, true, IDR_MAIL_ICON, MailTip(5), NewMailBlock(2), true},
-        {"0 after 5: idle, silent", 0, true, IDR_NORMAL_ICON, IdleTip(), "", false},
-        {"0 again: idle record sent again", 0, true, IDR_NORMAL_ICON, IdleTip(), "", false},
-        {"2 after 0 is new mail again", 2, true, IDR_MAIL_ICON, MailTip(2), NewMailBlock(2), true},
-        {"5 after 2", 5, true, IDR_MAIL_ICON, MailTip(5), NewMailBlock(3), true},
-        {"a fall from 5 to 2: the line shows the fall", 2, true, IDR_MAIL_ICON, MailTip(2), NewMailBlock(-3), true},
-        {"12 after 2: two digits", 12, true, IDR_MAIL_ICON, MailTip(12), NewMailBlock(10), true},
+        {"first check finds 3", 3, true, kMail, MailTip(3), PlainPasswordBlock() + NewMailBlock(3), true},
+        {"3 again: nothing at all", 3, false, kIdle, "", "", false},
+        {"5 after 3", 5, true, kMail, MailTip(5), NewMailBlock(2), true},
+        {"0 after 5: idle, silent", 0, true, kIdle, IdleTip(), "", false},
+        {"0 again: idle icon shown again", 0, true, kIdle, IdleTip(), "", false},
+        {"2 after 0 is new mail again", 2, true, kMail, MailTip(2), NewMailBlock(2), true},
+        {"5 after 2", 5, true, kMail, MailTip(5), NewMailBlock(3), true},
+        {"a fall from 5 to 2: the line shows the fall", 2, true, kMail, MailTip(2), NewMailBlock(-3), true},
+        {"12 after 2: two digits", 12, true, kMail, MailTip(12), NewMailBlock(10), true},
     };
 
     std::string journal;
@@ -133,10 +131,10 @@ TEST_F(RunCheckTest, FollowsTheMailboxCountThroughARunOfChecks)
         if (step.trayChanged) {
             ASSERT_EQ(app.window.trayCalls.size(), 1u);
             const auto& call = app.window.trayCalls[0];
-            EXPECT_EQ(call.message, ui::TrayMessage::Modify);
-            EXPECT_EQ(call.record.hIcon, static_cast<ui::IconHandle>(step.icon));
-            EXPECT_EQ(call.record.szTip, step.tip);
-            ExpectSameRecordApartFromIconAndTip(call.record);
+            EXPECT_EQ(call.kind, FakeWindowHost::TrayCall::Show);
+            EXPECT_EQ(call.icon.state, step.icon);
+            EXPECT_EQ(call.Tip(), step.tip);
+            ExpectSameIconApartFromStateAndTip(call.icon);
         } else {
             EXPECT_TRUE(app.window.trayCalls.empty());
         }
@@ -153,20 +151,20 @@ TEST_F(RunCheckTest, FollowsTheMailboxCountThroughARunOfChecks)
     EXPECT_EQ(app.pop.conversations, static_cast<int>(std::size(steps)));
 }
 
-TEST_F(RunCheckTest, TheNewMailTipIsTheLastOneSentAndTheRecordKeepsIt)
+TEST_F(RunCheckTest, TheNewMailTipIsTheLastOneSentAndTheIconKeepsIt)
 {
     app.pop.SetMessageCount(7);
     app.dlg.RunCheck();
-    EXPECT_EQ(app.dlg.m_nid.hIcon, static_cast<ui::IconHandle>(IDR_MAIL_ICON));
-    EXPECT_EQ(app.dlg.m_nid.szTip, MailTip(7));
-    EXPECT_EQ(Utf16Units(app.dlg.m_nid.szTip), 26u);  // 22 + one digit + ")  "
+    EXPECT_EQ(app.dlg.m_nid.state, ui::TrayState::NewMail);
+    EXPECT_EQ(app.dlg.m_nid.tip, MailTip(7));
+    EXPECT_EQ(Utf16Units(app.dlg.m_nid.tip), 26u);  // 22 + one digit + ")  "
     EXPECT_EQ(Utf16Units(IdleTip()), 27u);
 }
 
 TEST_F(RunCheckTest, AnEmptySoundIsPlayedAllTheSameAndAnEmptyProgramIsNotStarted)
 {
-    app.dlg.m_strSound = "";
-    app.dlg.m_strShedprog = "";
+    app.dlg.m_settings.m_strSound = "";
+    app.dlg.m_settings.m_strShedprog = "";
     app.pop.SetMessageCount(1);
     app.dlg.RunCheck();
     EXPECT_EQ(app.desktop.calls, (std::vector<FakeDesktop::Call>{{FakeDesktop::Call::Sound, "", 0}}));
@@ -177,13 +175,13 @@ TEST_F(RunCheckTest, AnUnreachableServerWritesExactlyThreeLinesAndShowsTheErrorO
     app.pop.SetMessageCount(3);
     app.dlg.RunCheck();
     const std::string before = Journal();
-    const ui::NotifyIconData record = app.dlg.m_nid;
+    const ui::TrayIcon shown = app.dlg.m_nid;
     app.window.trayCalls.clear();
     app.desktop.calls.clear();
 
     app.pop.reachable = false;
     app.pop.SetMessageCount(0);
-    app.dlg.m_nPortPOP = 995;
+    app.dlg.m_settings.m_nPortPOP = 995;
     app.dlg.RunCheck();
 
     EXPECT_EQ(Journal(), before + kStamp + "Unable connect to POP-server pop.example.org on port 995\r\n" +
@@ -191,26 +189,25 @@ TEST_F(RunCheckTest, AnUnreachableServerWritesExactlyThreeLinesAndShowsTheErrorO
     EXPECT_EQ(app.dlg.m_nLastCount, 3);
     EXPECT_EQ(app.dlg.m_bBusy, 0);
     ExpectErrorShown(app.window.trayCalls, "Нет связи с сервером pop.example.org");
-    EXPECT_EQ(app.dlg.m_nid.szTip, record.szTip);
-    EXPECT_EQ(app.dlg.m_nid.hIcon, record.hIcon);
+    EXPECT_EQ(app.dlg.Monitor().First().shown, 3) << "the mail state beneath is kept";
     EXPECT_TRUE(app.desktop.calls.empty());
 
     // The next check that gets through shows the state as it stands again: here the same
     // count, which changes nothing else.
     app.pop.reachable = true;
     app.pop.SetMessageCount(3);
-    app.dlg.m_nPortPOP = 110;
+    app.dlg.m_settings.m_nPortPOP = 110;
     app.window.trayCalls.clear();
     app.dlg.RunCheck();
     ASSERT_EQ(app.window.trayCalls.size(), 1u);
-    EXPECT_EQ(app.window.trayCalls[0].record.hIcon, record.hIcon);
-    EXPECT_EQ(app.window.trayCalls[0].record.szTip, record.szTip);
+    EXPECT_EQ(app.window.trayCalls[0].icon.state, shown.state);
+    EXPECT_EQ(app.window.trayCalls[0].Tip(), shown.tip);
 }
 
 TEST_F(RunCheckTest, ARejectedPasswordIsReportedWithTheUserAndNeverShowsThePassword)
 {
     app.dlg.m_nLastCount = 4;
-    app.dlg.m_strPass = "Wrong-Pa55";
+    app.dlg.m_settings.m_strPass = "Wrong-Pa55";
     app.pop.SetMessageCount(9);
     app.dlg.RunCheck();
 
@@ -250,9 +247,9 @@ TEST_F(RunCheckTest, WithTheJournalClosedAFailureLeavesNoTraceAndMailIsStillAnno
 TEST_F(RunCheckTest, AFailedJournalWriteDoesNotStopTheCheck)
 {
     app.dlg.CloseAndDeleteJournal(path);
-    app.dlg.m_strLogFile = "/dev/full";
+    app.dlg.m_settings.m_strLogFile = "/dev/full";
     ASSERT_TRUE(app.dlg.OpenJournal(JournalMode::Fresh));
-    app.dlg.m_strServer = std::string(5000, 'h');
+    app.dlg.m_settings.m_strServer = std::string(5000, 'h');
     app.pop.reachable = false;
     app.dlg.RunCheck();
     EXPECT_EQ(app.dlg.m_bBusy, 0);
@@ -277,11 +274,13 @@ protected:
                               CheckServices{platform::CreateTcpConnection, {}}, true})
     {
         dlg.Attach(window);
-        dlg.m_strServer = "127.0.0.1";
-        dlg.m_strUser = "user";
-        dlg.m_strPass = "secret";
+        dlg.m_settings.m_strServer = "127.0.0.1";
+        dlg.m_settings.m_strUser = "user";
+        dlg.m_settings.m_strPass = "secret";
         dlg.m_hMailIcon = IDR_MAIL_ICON;
-        dlg.m_strLogFile = path;
+        dlg.Tray().Add(window);
+        window.trayCalls.clear();
+        dlg.m_settings.m_strLogFile = path;
         dlg.OpenJournal(JournalMode::Fresh);
     }
 
@@ -312,7 +311,7 @@ TEST_F(RunCheckOverTcp, CountsTheMailOfARealConnection)
         .ReadLine().Send("+OK 2 640\r\n")
         .Stall();
     server.Start();
-    dlg.m_nPortPOP = server.Port();
+    dlg.m_settings.m_nPortPOP = server.Port();
 
     dlg.RunCheck();
 
@@ -331,7 +330,7 @@ TEST_F(RunCheckOverTcp, AClosedPortIsReportedWithTheSystemsErrorNumber)
         ScriptedServer probe;  // a port that was just free
         closedPort = probe.Port();
     }
-    dlg.m_nPortPOP = closedPort;
+    dlg.m_settings.m_nPortPOP = closedPort;
     dlg.RunCheck();
 #ifdef _WIN32
     const int refused = 10061;

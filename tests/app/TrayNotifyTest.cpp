@@ -46,8 +46,8 @@ protected:
     void SetUp() override
     {
         Start();
-        dlg.m_bWriteLog = 1;
-        dlg.m_strLogFile = "c:\\quillbox.log";
+        dlg.m_settings.m_bWriteLog = 1;
+        dlg.m_settings.m_strLogFile = "c:\\quillbox.log";
         window.events.clear();
     }
 
@@ -87,11 +87,11 @@ class MenuGrayRules : public TrayNotify, public ::testing::WithParamInterface<Gr
 TEST_P(MenuGrayRules, GraysWhatCannotRun)
 {
     const GrayCase& c = GetParam();
-    dlg.m_strServer = c.server;
-    dlg.m_strUser = c.user;
-    dlg.m_strPass = c.pass;
-    dlg.m_bWriteLog = c.writeLog;
-    dlg.m_strLogFile = c.logFile;
+    dlg.m_settings.m_strServer = c.server;
+    dlg.m_settings.m_strUser = c.user;
+    dlg.m_settings.m_strPass = c.pass;
+    dlg.m_settings.m_bWriteLog = c.writeLog;
+    dlg.m_settings.m_strLogFile = c.logFile;
     dlg.m_bBusy = c.busy;
     Choose(0);
     ASSERT_EQ(window.menus.size(), 1u);
@@ -114,9 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TrayNotify, TheRulesAreEvaluatedAtEachPress)
 {
     Choose(0);
-    dlg.m_strPass.clear();
+    dlg.m_settings.m_strPass.clear();
     Choose(0);
-    dlg.m_strPass = "again";
+    dlg.m_settings.m_strPass = "again";
     Choose(0);
     ASSERT_EQ(window.menus.size(), 3u);
     EXPECT_EQ(window.menus[0].menu.Items()[1].flags, 0u);
@@ -151,7 +151,7 @@ TEST_F(TrayNotify, CheckNowRunsACheckUnlessOneRuns)
 TEST_F(TrayNotify, CheckNowIgnoresTheGateSettingsOnceChosen)
 {
     // The item is grayed without a password, but a chosen command only tests m_bBusy.
-    dlg.m_strPass.clear();
+    dlg.m_settings.m_strPass.clear();
     Choose(ID_TRAY_CHECK);
     EXPECT_EQ(ChecksRun(), 1);
 }
@@ -178,7 +178,7 @@ TEST_F(TrayNotify, ATickWhileTheMenuIsOpenCanCheck)
 TEST_F(TrayNotify, ALeftPressWhileMailWaitsOpensTheMailProgramOncePerPress)
 {
     dlg.m_nLastCount = 3;
-    dlg.m_strCommand = "c:\\mail\\reader.exe /inbox";
+    dlg.m_settings.m_strCommand = "c:\\mail\\reader.exe /inbox";
     dlg.OnTrayNotify(ID_TRAYICON, 513);
     dlg.OnTrayNotify(ID_TRAYICON, 513);
     const FakeDesktop::Call open{FakeDesktop::Call::Open, "c:\\mail\\reader.exe /inbox", 1};
@@ -189,7 +189,7 @@ TEST_F(TrayNotify, ALeftPressWhileMailWaitsOpensTheMailProgramOncePerPress)
 TEST_F(TrayNotify, ALeftPressWhileMailWaitsWithoutAProgramDoesNothing)
 {
     dlg.m_nLastCount = -2;  // any count but 0 is mail waiting
-    dlg.m_strCommand.clear();
+    dlg.m_settings.m_strCommand.clear();
     dlg.OnTrayNotify(ID_TRAYICON, 513);
     EXPECT_TRUE(desktop.calls.empty());
     EXPECT_TRUE(window.events.empty());
@@ -197,7 +197,7 @@ TEST_F(TrayNotify, ALeftPressWhileMailWaitsWithoutAProgramDoesNothing)
 
 TEST_F(TrayNotify, ALeftPressWithoutMailChecksBehindTheGate)
 {
-    dlg.m_strCommand = "reader.exe";
+    dlg.m_settings.m_strCommand = "reader.exe";
     dlg.OnTrayNotify(ID_TRAYICON, 513);
     EXPECT_EQ(ChecksRun(), 1);
     EXPECT_TRUE(desktop.calls.empty());
@@ -205,7 +205,7 @@ TEST_F(TrayNotify, ALeftPressWithoutMailChecksBehindTheGate)
     dlg.m_bBusy = 1;
     dlg.OnTrayNotify(ID_TRAYICON, 513);
     dlg.m_bBusy = 0;
-    dlg.m_strUser.clear();
+    dlg.m_settings.m_strUser.clear();
     dlg.OnTrayNotify(ID_TRAYICON, 513);
     EXPECT_EQ(ChecksRun(), 1);
 }
@@ -213,7 +213,7 @@ TEST_F(TrayNotify, ALeftPressWithoutMailChecksBehindTheGate)
 TEST_F(TrayNotify, OtherIconsAndOtherMouseMessagesAreIgnored)
 {
     dlg.m_nLastCount = 1;
-    dlg.m_strCommand = "reader.exe";
+    dlg.m_settings.m_strCommand = "reader.exe";
     for (unsigned message : {513u, 516u, 515u})
         dlg.OnTrayNotify(124, message);
     for (unsigned message : {512u, 514u, 515u, 517u, 518u, 519u, 0u})
@@ -235,7 +235,7 @@ TEST_F(TrayNotify, TheCallbackMessageReachesTheHandler)
 // back: the same items and gray states as the right press, the same commands.
 TEST_F(TrayNotify, AHostThatDrawsTheMenuGetsTheSameItemsAndCommands)
 {
-    dlg.m_strPass.clear();
+    dlg.m_settings.m_strPass.clear();
     ui::PopupMenu menu;
     ASSERT_TRUE(dlg.BuildTrayMenu(ID_TRAYICON, menu));
     EXPECT_EQ(Items(menu), MenuWith(1, 0));

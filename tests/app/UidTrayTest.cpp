@@ -16,9 +16,9 @@ protected:
     {
         app.StartIdle();
         app.UseFakeMailbox();
-        app.dlg.m_bUidl = 1;
-        app.dlg.m_strCommand = "/usr/bin/mail-client";
-        app.dlg.m_strShedprog = "";
+        app.dlg.m_settings.m_bUidl = 1;
+        app.dlg.m_settings.m_strCommand = "/usr/bin/mail-client";
+        app.dlg.m_settings.m_strShedprog = "";
     }
 
     void Add(int count)
@@ -27,11 +27,8 @@ protected:
             app.pop.messages.push_back(FakePopServer::GeneratedMessage(++m_made));
     }
 
-    // What the tray shows after the calls so far: its icon and tip.
-    std::pair<ui::IconHandle, std::string> Tray() const
-    {
-        return {app.dlg.m_nid.hIcon, std::string(app.dlg.m_nid.szTip)};
-    }
+    // What the tray shows after the calls so far: its state and tip.
+    std::pair<ui::TrayState, std::string> Tray() const { return {app.dlg.m_nid.state, app.dlg.m_nid.tip}; }
 
     TestMainDlg app;
 
@@ -43,16 +40,17 @@ private:
 
 TEST_F(UidTrayTest, TheCountIsWhatArrivedSinceTheUserLooked)
 {
-    const std::pair<ui::IconHandle, std::string> idle{IDR_NORMAL_ICON, IdleTip()};
-    const std::pair<ui::IconHandle, std::string> mail2{IDR_MAIL_ICON, MailTip(2)};
-    const std::pair<ui::IconHandle, std::string> mail3{IDR_MAIL_ICON, MailTip(3)};
-    const std::pair<ui::IconHandle, std::string> mail1{IDR_MAIL_ICON, MailTip(1)};
+    using Look = std::pair<ui::TrayState, std::string>;
+    const Look idle{ui::TrayState::Idle, IdleTip()};
+    const Look mail2{ui::TrayState::NewMail, MailTip(2)};
+    const Look mail3{ui::TrayState::NewMail, MailTip(3)};
+    const Look mail1{ui::TrayState::NewMail, MailTip(1)};
     const struct Step {
         const char* what;
         int add;
         int remove;
         bool press;  // a left press on the icon after the check
-        std::pair<ui::IconHandle, std::string> tray;
+        Look tray;
         int sounds;   // played by this step
         int opened;   // programs started by this step
     } steps[] = {
@@ -96,7 +94,7 @@ TEST_F(UidTrayTest, AServerWithoutUidlIsToldByTheCountAsWithoutTheSetting)
     app.pop.uidlRefused = true;
     app.pop.SetMessageCount(2);
     app.dlg.RunCheck();
-    EXPECT_EQ(Tray(), (std::pair<ui::IconHandle, std::string>{IDR_MAIL_ICON, MailTip(2)}));
+    EXPECT_EQ(Tray(), (std::pair<ui::TrayState, std::string>{ui::TrayState::NewMail, MailTip(2)}));
     EXPECT_FALSE(app.dlg.IsCountingByIds());
     app.dlg.OnTrayNotify(ID_TRAYICON, ui::TRAY_LEFT_BUTTON_DOWN);  // mail waits by the count
     ASSERT_EQ(app.desktop.calls.size(), 2u);

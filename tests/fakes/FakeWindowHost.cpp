@@ -3,20 +3,6 @@
 #include "base/Format.h"
 #include "ui/Dialog.h"
 
-namespace {
-
-const char* TrayMessageName(ui::TrayMessage message)
-{
-    switch (message) {
-    case ui::TrayMessage::Add: return "Add";
-    case ui::TrayMessage::Modify: return "Modify";
-    case ui::TrayMessage::Delete: return "Delete";
-    }
-    return "?";
-}
-
-}  // namespace
-
 class FakeWindowHost::Image final : public ui::OffscreenImage {
 public:
     explicit Image(Paint& paint) : m_paint(paint) {}
@@ -106,11 +92,50 @@ int FakeWindowHost::MessageBox(const std::string& text, const std::string& capti
     return messageBoxAnswer;
 }
 
-bool FakeWindowHost::NotifyIcon(ui::TrayMessage message, const ui::NotifyIconData& record)
+bool FakeWindowHost::AddTrayIcon(const ui::TrayIcon& icon)
 {
-    trayCalls.push_back({message, record});
-    events.push_back(std::string("NotifyIcon ") + TrayMessageName(message));
-    return notifyIconResult;
+    trayCalls.push_back({TrayCall::Add, icon, {}});
+    events.push_back("TrayIcon Add");
+    return trayResult;
+}
+
+bool FakeWindowHost::ShowTrayIcon(const ui::TrayIcon& icon)
+{
+    trayCalls.push_back({TrayCall::Show, icon, {}});
+    events.push_back("TrayIcon Show");
+    return trayResult;
+}
+
+bool FakeWindowHost::RemoveTrayIcon(const ui::TrayIcon& icon)
+{
+    trayCalls.push_back({TrayCall::Remove, icon, {}});
+    events.push_back("TrayIcon Remove");
+    return trayResult;
+}
+
+bool FakeWindowHost::ShowTrayNotification(const ui::TrayIcon& icon, const ui::TrayNotification& notification)
+{
+    trayCalls.push_back({TrayCall::Notify, icon, notification});
+    events.push_back("TrayNotification");
+    return trayResult;
+}
+
+std::vector<FakeWindowHost::TrayCall> FakeWindowHost::IconCalls() const
+{
+    std::vector<TrayCall> calls;
+    for (const TrayCall& call : trayCalls)
+        if (call.kind != TrayCall::Notify)
+            calls.push_back(call);
+    return calls;
+}
+
+std::vector<ui::TrayNotification> FakeWindowHost::Notifications() const
+{
+    std::vector<ui::TrayNotification> shown;
+    for (const TrayCall& call : trayCalls)
+        if (call.kind == TrayCall::Notify)
+            shown.push_back(call.notification);
+    return shown;
 }
 
 ui::Point FakeWindowHost::GetCursorPos()

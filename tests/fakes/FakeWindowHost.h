@@ -18,10 +18,13 @@
 
 class FakeWindowHost final : public ui::WindowHost {
 public:
+    // One call on the tray icon: the icon as the call gave it, and for a notification,
+    // that.
     struct TrayCall {
-        ui::TrayMessage message;
-        ui::NotifyIconData record;
-        std::string Tip() const { return record.szTip; }  // the tip up to its NUL
+        enum Kind { Add, Show, Remove, Notify } kind;
+        ui::TrayIcon icon;
+        ui::TrayNotification notification;
+        const std::string& Tip() const { return icon.tip; }
     };
     struct MessageBoxCall {
         std::string text;
@@ -62,7 +65,13 @@ public:
     ui::Rect GetClientRect() const override { return clientRect; }
     void EndDialog(int result) override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
-    bool NotifyIcon(ui::TrayMessage message, const ui::NotifyIconData& record) override;
+    bool AddTrayIcon(const ui::TrayIcon& icon) override;
+    bool ShowTrayIcon(const ui::TrayIcon& icon) override;
+    bool RemoveTrayIcon(const ui::TrayIcon& icon) override;
+    bool ShowTrayNotification(const ui::TrayIcon& icon, const ui::TrayNotification& notification) override;
+    // The icon calls (Add, Show, Remove) and the notifications, each in order.
+    std::vector<TrayCall> IconCalls() const;
+    std::vector<ui::TrayNotification> Notifications() const;
     ui::Point GetCursorPos() override;
     void SetForegroundWindow() override;
     unsigned TrackPopupMenu(const ui::PopupMenu& menu, unsigned flags, ui::Point at) override;
@@ -95,7 +104,7 @@ public:
     // What the window answers.
     ui::WindowHandle handle = 0x1234;
     int messageBoxAnswer = ui::ID_OK;
-    bool notifyIconResult = true;
+    bool trayResult = true;
     bool iconic = false;
     ui::Rect clientRect{0, 0, 351, 201};
     ui::Point cursorPos{1200, 780};

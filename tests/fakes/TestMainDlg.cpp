@@ -23,21 +23,16 @@ void TestMainDlg::StartIdle()
 {
     dlg.m_bBusy = 0;
     dlg.m_nLastCount = 0;
-    dlg.m_nid = ui::NotifyIconData{};
-    dlg.m_nid.cbSize = NOTIFY_ICON_RECORD_SIZE;
-    dlg.m_nid.hWnd = window.handle;
-    dlg.m_nid.uID = ID_TRAYICON;
-    dlg.m_nid.uFlags = ui::TRAY_MESSAGE_VALID | ui::TRAY_ICON_VALID | ui::TRAY_TIP_VALID;
-    dlg.m_nid.uCallbackMessage = WM_TRAYNOTIFY;
-    dlg.m_nid.hIcon = IDR_NORMAL_ICON;
-    dlg.m_nid.szTip = "Проверка почты (Писем нет) ";
+    dlg.Tray().Add(window);
     dlg.m_hMailIcon = IDR_MAIL_ICON;
+    window.trayCalls.clear();
+    window.events.clear();
 }
 
 void TestMainDlg::UseFakeMailbox()
 {
-    dlg.m_strServer = kPopHost;
-    dlg.m_nPortPOP = kPopPort;
-    dlg.m_strUser = pop.user;
-    dlg.m_strPass = pop.pass;
+    dlg.m_settings.m_strServer = kPopHost;
+    dlg.m_settings.m_nPortPOP = kPopPort;
+    dlg.m_settings.m_strUser = pop.user;
+    dlg.m_settings.m_strPass = pop.pass;
 }

@@ -41,8 +41,9 @@ struct TestMainDlg {
 
     TestMainDlg();
 
-    // The notification state as start-up leaves it: idle icon and tooltip in the tray
-    // record, the new-mail icon loaded, no count seen, no check running.
+    // The notification state as start-up leaves it: the idle icon and tooltip in the tray
+    // (not counted among the window's calls), the new-mail icon loaded, no count seen, no
+    // check running.
     void StartIdle();
     // Server, port, user and password of the fake mailbox.
     void UseFakeMailbox();

@@ -57,6 +57,7 @@ Queries besides wait-tooltip:
     sound-peak              ends the recording: its largest amplitude, 0 to 1
     mapped TEXT             the program's mapped files whose path holds TEXT, one per line
     closed-notifications    the ids of the notifications the program took away
+    wait-closed COUNT SECONDS  the program has taken COUNT notifications away: their ids
 Run by scripts/qt-gui-test.sh, which starts the session, as
     qt.py BUILD_DIR SHOTS WORK SCENARIO
 """
@@ -423,6 +424,11 @@ class QtDriver:
             wait_until(lambda: len([n for n in self.notifications() if n["call"] == "Notify"]) >= count, args[1])
             calls = [n for n in self.notifications() if n["call"] == "Notify"]
             return len(calls) >= count, json.dumps(calls[count - 1], ensure_ascii=False) if len(calls) >= count else ""
+        if name == "wait-closed":
+            def closed():
+                return [str(n["id"]) for n in self.notifications() if n["call"] == "CloseNotification"]
+            wait_until(lambda: len(closed()) >= int(args[0]), args[1])
+            return len(closed()) >= int(args[0]), " ".join(closed())
         if name == "menu-seconds":
             return True, f"{self.menu_seconds:.2f}"
         if name == "second-exited":
@@ -548,6 +554,10 @@ def _box(name, user="{POP3_USER}", password="{POP3_PASS}"):
 
 SCRIPTS = {"Mailbox2": _box("Zoë Čapek"), "Mailbox3": _box("Почта"), "Mailbox4": _box("邮件 ✉📬")}
 IN_EVERY_SCRIPT = "Получена новая почта (16): {POP3_CYRILLIC_USER}@{POP3_HOST} 4, Zoë Čapek 4, Почта 4, 邮件 ✉📬 4"
+# Beside the first mailbox the same fixture user again, through the relay, checked after it.
+THROUGH_RELAY = {"Mailbox2": {"name": "Дом", "server": "127.0.0.1", "portPOP": "{RELAY_PORT}", "user": "{POP3_USER}",
+                              "pass": "{POP3_PASS}", "timeout": 2000}}
+SIDE_BY_SIDE = "Получена новая почта (4): {POP3_USER}@{POP3_HOST} 4\nДом: " + DOWN
 RUSSIAN_MENU = "Настройки\nПроверить почту (gray)\nСмотреть журнал (gray)\n-\nО программе\n-\nВыход"
 NO_TRAY = ("На рабочем столе нет области уведомлений (трея), и значку Quillbox негде показаться. Quillbox работает "
            "и покажет значок, как только она появится; его настройки открывает повторный запуск Quillbox. В GNOME "
@@ -626,6 +636,45 @@ SCENARIOS = {
         ("expect", "and the new mailbox is told by its name", ("notifications", 0),
          containing("Quillbox: ✉📬 邮件 | Получена новая почта (4)")),
         ("drive", "menu-click", "Выход"),
+        ("drive", "wait-exit", 10),
+    ],
+    # New mail in one mailbox while another fails: the new-mail icon, the mail and then the
+    # failure in the tooltip and in the failure's notification, which goes once the failing
+    # mailbox checks well again.
+    "NewMailAndAFailureSideBySide": [
+        ("drive", "fake-programs"),
+        ("drive", "notification-server"),
+        ("drive", "relay", "refuse"),
+        ("drive", "profile", PROFILE, THROUGH_RELAY),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("expect", "the mail first, the failure after it", ("wait-tooltip", SIDE_BY_SIDE, 15), SIDE_BY_SIDE),
+        ("expect", "the failure told with the mail", ("wait-notifications", 2, 10),
+         containing('"body": "' + NEW_MAIL + ': ')),
+        ("expect", "the failure after the mail", ("wait-notifications", 2, 1), containing(' 4\\nДом: ' + DOWN + '"')),
+        ("drive", "relay", "pass"),
+        ("expect", "both mailboxes' mail once it checks well", ("wait-tooltip", SEVERAL, 10), SEVERAL),
+        ("expect", "and the failure's notification taken away", ("wait-closed", 1, 5), "1"),
+        ("drive", "menu-click", "Выход"),
+        ("drive", "wait-exit", 10),
+    ],
+    # The same two mailboxes docked in an XEmbed tray: the tooltip on hover, mail and failure
+    # on their lines.
+    "SideBySideInTheDockedTooltip": [
+        ("drive", "fake-programs"),
+        ("drive", "relay", "refuse"),
+        ("drive", "profile", PROFILE, THROUGH_RELAY),
+        ("drive", "trayer"),
+        ("drive", "start", "without-bus"),
+        ("drive", "wait-docked", 10),
+        ("drive", "wait-lines", "{WORK}/new-mail.ran", 1, 15),  # the first mailbox's mail
+        ("drive", "sleep", 1.5),  # and the other's first check, which fails
+        ("drive", "hover-icon"),
+        ("drive", "sleep", 2),
+        ("shot", "xembed-side-by-side", "424x168+600+600"),
+        ("drive", "click", 3),
+        ("drive", "wait-docked-menu", 5),
+        ("drive", "keys", "Down Down Down Down Down Return"),  # "Выход"
         ("drive", "wait-exit", 10),
     ],
     # The page "Ящики" of the settings sheet, by the keyboard: a mailbox added in its
@@ -771,7 +820,7 @@ SCENARIOS = {
     ],
     # New mail told in one notification of the desktop's, a click on it the press on the
     # icon; then the server down: the error icon and line, told once, and the mail state
-    # back as it was once the server is there again.
+    # back as it was once the server is there again, the error's notification gone.
     "NotificationsAndTheErrorState": [
         ("drive", "fake-programs"),
         ("drive", "notification-server"),
@@ -796,6 +845,7 @@ SCENARIOS = {
         ("expect", "told once, in place of the one shown", ("notifications", 1), "Quillbox | " + DOWN + " | 1"),
         ("drive", "relay", "pass"),
         ("expect", "a good check brings the mail state back", ("wait-tooltip", NEW_MAIL, 10), NEW_MAIL + "  "),
+        ("expect", "and takes the error's notification away", ("wait-closed", 1, 5), "1"),
         ("drive", "menu", "", "Down Down Down Down Down Return"),  # "Выход"
         ("drive", "wait-exit", 10),
     ],

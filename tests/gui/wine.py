@@ -51,8 +51,9 @@ class WineDriver:
         self.pending = b""
 
     def step(self, *words):
-        """One step of quillbox_gui_driver.exe: whether it held, and its answer."""
-        line = "\t".join(map(str, words)) + "\n"
+        """One step of quillbox_gui_driver.exe: whether it held, and its answer. Its words go
+        escaped as the answer comes, a backslash doubled and a line feed as backslash n."""
+        line = "\t".join(str(word).replace("\\", "\\\\").replace("\n", "\\n") for word in words) + "\n"
         try:
             self.driver.stdin.write(line.encode())
             self.driver.stdin.flush()
@@ -218,6 +219,9 @@ FURTHER = {
                  "pass": "none", "timeout": 1000},
 }
 SEVERAL = "Получена новая почта (8): {POP3_USER}@{POP3_HOST} 4, Дом 4"
+# Beside the first mailbox one whose server cannot be reached, checked after it.
+BESIDE_CLOSED = {"Mailbox2": {"name": "Дом", "server": "127.0.0.1", "portPOP": Dword("9"), "user": "nobody",
+                              "pass": "none", "timeout": 2500}}
 
 # Mailboxes named in four scripts: the first with the Cyrillic password as the profile holds
 # it, the second with the Latin one.
@@ -311,6 +315,20 @@ SCENARIOS = {
         ("shot", "several-menu"),
         ("drive", "choose-from-bottom", 1),  # "Выход"
         ("drive", "wait-gone", 3000),
+    ],
+    # New mail in one mailbox while another cannot reach its server: the new-mail icon, the
+    # mail and then the failure in the tooltip and in the failure's balloon.
+    "NewMailAndAFailureSideBySide": [
+        ("drive", "profile", TELLING, BESIDE_CLOSED),
+        ("drive", "start"),
+        ("drive", "wait-tip", NEW_MAIL + ": {POP3_USER}@{POP3_HOST} 4\nДом: Нет связи с сервером 127.0.0.1", 15000),
+        ("drive", "tray-shows-new-mail"),
+        ("expect", "the failure told after the mail", ("wait-balloon", 10000),
+         ending(" 4\nДом: Нет связи с сервером 127.0.0.1")),
+        ("shot", "side-by-side-balloon"),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
     ],
     # The sheet's page "Ящики": the profile's mailbox listed, one added in the mailbox
     # dialog (its defaults, the encryption's port, a refused interval), changed by a double

@@ -97,7 +97,7 @@ TEST_F(LogviewTest, TheListIsLightGreenWithFullRowSelectionAndOneWideColumn)
 TEST_F(LogviewTest, ProgramTextsComeBackAsTheyWereWritten)
 {
     // The journal's own stream writes the file, in whatever form this platform stores.
-    app.dlg.m_strLogFile = path;
+    app.dlg.m_settings.m_strLogFile = path;
     ASSERT_TRUE(app.dlg.OpenJournal(platform::JournalMode::Fresh));
     app.dlg.WriteLog("Получена новая почта (2)", true);
     app.dlg.WriteLog("", false);
@@ -135,7 +135,7 @@ TEST_F(LogviewTest, ShowsTheFileTheProfileNamesEvenWhenTheJournalIsElsewhere)
     const std::string other = dir.File("other.log");
     WriteFileBytes(other, "from the profile\r\n");
     app.profile.values[{"Setting", "log-file"}] = other;
-    app.dlg.m_strLogFile = path;
+    app.dlg.m_settings.m_strLogFile = path;
     CLogviewDlg dlg(app.profile, platform::SystemFiles(), nullptr);
     app.toolkit.DoModal(dlg, nullptr);
     EXPECT_EQ(dlg.m_strPath, other);
@@ -144,8 +144,8 @@ TEST_F(LogviewTest, ShowsTheFileTheProfileNamesEvenWhenTheJournalIsElsewhere)
 
 TEST_F(LogviewTest, ShowJournalClosesTheJournalShowsEveryLineAndAppendsAfterwards)
 {
-    app.dlg.m_bWriteLog = 1;
-    app.dlg.m_strLogFile = path;
+    app.dlg.m_settings.m_bWriteLog = 1;
+    app.dlg.m_settings.m_strLogFile = path;
     ASSERT_TRUE(app.dlg.OpenJournal(platform::JournalMode::Fresh));
     app.dlg.WriteLog("first", false);  // still in the stream's buffer
     bool journalOpenWhileShown = true;
@@ -168,8 +168,8 @@ TEST_F(LogviewTest, ShowJournalClosesTheJournalShowsEveryLineAndAppendsAfterward
 
 TEST_F(LogviewTest, AMissingFileIsReportedAndShowJournalThenReopensItForAppending)
 {
-    app.dlg.m_bWriteLog = 1;
-    app.dlg.m_strLogFile = path;
+    app.dlg.m_settings.m_bWriteLog = 1;
+    app.dlg.m_settings.m_strLogFile = path;
     ASSERT_FALSE(FileExists(path));
     app.dlg.ShowJournal();
     EXPECT_EQ(viewer.messageBoxes.size(), 1u);
@@ -188,8 +188,8 @@ TEST_F(LogviewTest, ShowJournalLeavesTheJournalClosedWhenLoggingIsOffOrHasNoPath
         const char* logFile;
     } cases[] = {{0, "x.log"}, {1, ""}};
     for (const auto& c : cases) {
-        app.dlg.m_bWriteLog = c.writeLog;
-        app.dlg.m_strLogFile = c.logFile[0] ? dir.File(c.logFile) : "";
+        app.dlg.m_settings.m_bWriteLog = c.writeLog;
+        app.dlg.m_settings.m_strLogFile = c.logFile[0] ? dir.File(c.logFile) : "";
         app.dlg.ShowJournal();
         EXPECT_FALSE(app.dlg.IsJournalOpen());
         EXPECT_TRUE(app.window.messageBoxes.empty());

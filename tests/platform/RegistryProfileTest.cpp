@@ -137,13 +137,13 @@ TEST_F(RegistryProfileTest, AProfileAnEarlierVersionWroteThroughTheAnsiCallsRead
     CMainDlg dlg(
         MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
     dlg.LoadSettings();
-    EXPECT_EQ(dlg.m_strServer, "почта.example");
-    EXPECT_EQ(dlg.m_strUser, "Пользователь");
-    EXPECT_EQ(dlg.m_strPass, "пароль");
-    EXPECT_EQ(dlg.m_strForwardAddress, "ящик@example.org");
-    EXPECT_EQ(dlg.m_strSound, "c:\\Звуки\\звонок.wav");
-    EXPECT_EQ(dlg.m_strCommand, "c:\\Почта\\клиент.exe");
-    EXPECT_EQ(dlg.m_strLogFile, "c:\\журнал.log");
+    EXPECT_EQ(dlg.m_settings.m_strServer, "почта.example");
+    EXPECT_EQ(dlg.m_settings.m_strUser, "Пользователь");
+    EXPECT_EQ(dlg.m_settings.m_strPass, "пароль");
+    EXPECT_EQ(dlg.m_settings.m_strForwardAddress, "ящик@example.org");
+    EXPECT_EQ(dlg.m_settings.m_strSound, "c:\\Звуки\\звонок.wav");
+    EXPECT_EQ(dlg.m_settings.m_strCommand, "c:\\Почта\\клиент.exe");
+    EXPECT_EQ(dlg.m_settings.m_strLogFile, "c:\\журнал.log");
 
     // Saved again, every value is the same to the ANSI calls.
     dlg.SaveSettings();
@@ -214,12 +214,12 @@ TEST_F(RegistryProfileTest, SettingsComeBackInTheNextRunWithThePasswordProtected
     const std::string password = "пароль=secret";
     {
         CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
-        static_cast<MailSettings&>(dlg) = dlg.Store().Defaults();
-        dlg.m_strServer = "pop.example.org";
-        dlg.m_strPass = password;
-        dlg.m_nPortSmtp = 65535;
-        dlg.m_bWriteLog = 0;
-        dlg.m_strUser = "Пользователь";
+        dlg.m_settings = dlg.Store().Defaults();
+        dlg.m_settings.m_strServer = "pop.example.org";
+        dlg.m_settings.m_strPass = password;
+        dlg.m_settings.m_nPortSmtp = 65535;
+        dlg.m_settings.m_bWriteLog = 0;
+        dlg.m_settings.m_strUser = "Пользователь";
         dlg.SaveSettings();
     }
     const auto pass = Raw("pass");
@@ -232,11 +232,11 @@ TEST_F(RegistryProfileTest, SettingsComeBackInTheNextRunWithThePasswordProtected
     RegistryProfile again(keyPath);
     CMainDlg next(MainDlgServices{clock, desktop, sockets, again, secrets, platform::SystemFiles(), toolkit, {}, true});
     next.LoadSettings();
-    EXPECT_EQ(next.m_strServer, "pop.example.org");
-    EXPECT_EQ(next.m_strPass, password);
-    EXPECT_EQ(next.m_strUser, "Пользователь");
-    EXPECT_EQ(next.m_nPortSmtp, 65535u);
-    EXPECT_EQ(next.m_nPortPOP, 110u);
+    EXPECT_EQ(next.m_settings.m_strServer, "pop.example.org");
+    EXPECT_EQ(next.m_settings.m_strPass, password);
+    EXPECT_EQ(next.m_settings.m_strUser, "Пользователь");
+    EXPECT_EQ(next.m_settings.m_nPortSmtp, 65535u);
+    EXPECT_EQ(next.m_settings.m_nPortPOP, 110u);
 }
 
 TEST_F(RegistryProfileTest, APlainPasswordIsReadAndThenStoredProtected)
@@ -250,7 +250,7 @@ TEST_F(RegistryProfileTest, APlainPasswordIsReadAndThenStoredProtected)
     SetRaw("writelog", REG_DWORD, DwordBytes(0));
     CMainDlg dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit, {}, true});
     dlg.LoadSettings();
-    EXPECT_EQ(dlg.m_strPass, "hunter2");
+    EXPECT_EQ(dlg.m_settings.m_strPass, "hunter2");
     dlg.SaveSettings();
     EXPECT_EQ(Raw("pass")->second.find("hunter2"), std::string::npos);
     EXPECT_EQ(secrets.Unprotect(*profile.ReadString("Setting", "pass")), "hunter2");

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "app/MainDlg.h"
-#include "base/Cp1251.h"
 #include "base/Utf8.h"
+#include "base/Cp1251.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDesktop.h"
 #include "fakes/FakeSockets.h"
@@ -56,7 +56,7 @@ TEST_F(UserSettingsFileTest, SavedSettingsComeBackInTheNextRun)
 {
     {
         ProgramRun first(profilePath, keyPath);
-        MailSettings& s = first.dlg;
+        MailSettings& s = first.dlg.m_settings;
         s = first.dlg.Store().Defaults();
         s.m_strServer = "pop.example.org";
         s.m_strUser = "Пользователь Почты";
@@ -80,16 +80,16 @@ TEST_F(UserSettingsFileTest, SavedSettingsComeBackInTheNextRun)
 
     ProgramRun second(profilePath, keyPath);
     second.dlg.LoadSettings();
-    EXPECT_EQ(second.dlg.m_strServer, "pop.example.org");
-    EXPECT_EQ(second.dlg.m_strUser, "Пользователь Почты");
-    EXPECT_EQ(second.dlg.m_strPass, PASSWORD);
-    EXPECT_EQ(second.dlg.m_nTimeout, 1500u);
-    EXPECT_EQ(second.dlg.m_nPortSmtp, 65535u);
-    EXPECT_EQ(second.dlg.m_strForwardAddress, "a=b@example.org");
-    EXPECT_EQ(second.dlg.m_strPagerId, "line one\nline two\r\n");
-    EXPECT_EQ(second.dlg.m_strCommand, "c:\\Program Files\\mail\\client.exe");
-    EXPECT_EQ(second.dlg.m_strLogFile, "\\\\server\\share\\n.log");
-    EXPECT_EQ(second.dlg.m_nPortPOP, 110u);
+    EXPECT_EQ(second.dlg.m_settings.m_strServer, "pop.example.org");
+    EXPECT_EQ(second.dlg.m_settings.m_strUser, "Пользователь Почты");
+    EXPECT_EQ(second.dlg.m_settings.m_strPass, PASSWORD);
+    EXPECT_EQ(second.dlg.m_settings.m_nTimeout, 1500u);
+    EXPECT_EQ(second.dlg.m_settings.m_nPortSmtp, 65535u);
+    EXPECT_EQ(second.dlg.m_settings.m_strForwardAddress, "a=b@example.org");
+    EXPECT_EQ(second.dlg.m_settings.m_strPagerId, "line one\nline two\r\n");
+    EXPECT_EQ(second.dlg.m_settings.m_strCommand, "c:\\Program Files\\mail\\client.exe");
+    EXPECT_EQ(second.dlg.m_settings.m_strLogFile, "\\\\server\\share\\n.log");
+    EXPECT_EQ(second.dlg.m_settings.m_nPortPOP, 110u);
 }
 
 TEST_F(UserSettingsFileTest, SettingsAnEarlierVersionSavedInWindows1251ReadTheSameAndAreSavedInUtf8)
@@ -100,15 +100,15 @@ TEST_F(UserSettingsFileTest, SettingsAnEarlierVersionSavedInWindows1251ReadTheSa
                              "command=c:\\Почта\\клиент.exe\nlog-file=c:\\журнал.log\nwritelog=0\n"
                              "[Mailbox2]\nname=Дом\nserver=pop.home.example\nuser=иван\n"));
     const auto expectEarlierValues = [](CMainDlg& dlg) {
-        EXPECT_EQ(dlg.m_strUser, "Пользователь");
-        EXPECT_EQ(dlg.m_strPass, "пароль");
-        EXPECT_EQ(dlg.m_strForwardAddress, "ящик@example.org");
-        EXPECT_EQ(dlg.m_strSound, "c:\\Звуки\\звонок.wav");
-        EXPECT_EQ(dlg.m_strCommand, "c:\\Почта\\клиент.exe");
-        EXPECT_EQ(dlg.m_strLogFile, "c:\\журнал.log");
-        ASSERT_EQ(dlg.m_boxes.size(), 1u);
-        EXPECT_EQ(dlg.m_boxes[0].m_strName, "Дом");
-        EXPECT_EQ(dlg.m_boxes[0].m_strUser, "иван");
+        EXPECT_EQ(dlg.m_settings.m_strUser, "Пользователь");
+        EXPECT_EQ(dlg.m_settings.m_strPass, "пароль");
+        EXPECT_EQ(dlg.m_settings.m_strForwardAddress, "ящик@example.org");
+        EXPECT_EQ(dlg.m_settings.m_strSound, "c:\\Звуки\\звонок.wav");
+        EXPECT_EQ(dlg.m_settings.m_strCommand, "c:\\Почта\\клиент.exe");
+        EXPECT_EQ(dlg.m_settings.m_strLogFile, "c:\\журнал.log");
+        ASSERT_EQ(dlg.Monitor().Count(), 2u);
+        EXPECT_EQ(dlg.Monitor()[1].Settings().m_strName, "Дом");
+        EXPECT_EQ(dlg.Monitor()[1].Settings().m_strUser, "иван");
     };
     {
         ProgramRun run(profilePath, keyPath);
@@ -131,7 +131,7 @@ TEST_F(UserSettingsFileTest, APasswordWrittenByHandIsUsedAndThenSealed)
     MakeProfile("[Setting]\npass=hunter2\nwritelog=0\n");
     ProgramRun run(profilePath, keyPath);
     run.dlg.LoadSettings();
-    EXPECT_EQ(run.dlg.m_strPass, "hunter2");
+    EXPECT_EQ(run.dlg.m_settings.m_strPass, "hunter2");
     run.dlg.SaveSettings();
     const std::string file = ReadFileBytes(profilePath);
     EXPECT_EQ(file.find("hunter2"), std::string::npos) << file;
@@ -142,15 +142,15 @@ TEST_F(UserSettingsFileTest, APasswordSealedForAnotherUserReadsAsEmpty)
 {
     {
         ProgramRun mine(profilePath, keyPath);
-        mine.dlg.m_strPass = PASSWORD;
-        mine.dlg.m_bWriteLog = 0;
+        mine.dlg.m_settings.m_strPass = PASSWORD;
+        mine.dlg.m_settings.m_bWriteLog = 0;
         mine.dlg.SaveSettings();
     }
     ProgramRun theirs(profilePath, dir.File("their.key"));
     ASSERT_TRUE(theirs.secrets.Protect("makes their own key"));
     theirs.dlg.LoadSettings();
-    EXPECT_EQ(theirs.dlg.m_strPass, "");
-    EXPECT_EQ(theirs.dlg.m_strServer, "");
+    EXPECT_EQ(theirs.dlg.m_settings.m_strPass, "");
+    EXPECT_EQ(theirs.dlg.m_settings.m_strServer, "");
 }
 
 TEST_F(UserSettingsFileTest, SavingKeepsEverythingElseInTheFile)
@@ -159,8 +159,8 @@ TEST_F(UserSettingsFileTest, SavingKeepsEverythingElseInTheFile)
                 "[Later]\nx=1\nwritelog=0\n");
     ProgramRun run(profilePath, keyPath);
     run.dlg.LoadSettings();
-    run.dlg.m_strServer = "new";
-    run.dlg.m_bWriteLog = 0;
+    run.dlg.m_settings.m_strServer = "new";
+    run.dlg.m_settings.m_bWriteLog = 0;
     run.dlg.SaveSettings();
     const std::string file = ReadFileBytes(profilePath);
     EXPECT_EQ(file.rfind("; notes of the user\n[Window]\nleft=10\n[Setting]\nfavourite colour=green\nserver=new\n", 0), 0u)
@@ -178,16 +178,16 @@ TEST_F(UserSettingsFileTest, AHostileFileReadsAsItStandsAndIsKeptAside)
     MakeProfile(hostile);
     ProgramRun run(profilePath, keyPath);
     run.dlg.LoadSettings();
-    EXPECT_EQ(run.dlg.m_strServer, "pop.example.org");
-    EXPECT_EQ(run.dlg.m_nTimeout, 60000u);
-    EXPECT_EQ(run.dlg.m_nPortPOP, 110u);
+    EXPECT_EQ(run.dlg.m_settings.m_strServer, "pop.example.org");
+    EXPECT_EQ(run.dlg.m_settings.m_nTimeout, 60000u);
+    EXPECT_EQ(run.dlg.m_settings.m_nPortPOP, 110u);
 
     run.dlg.SaveSettings();
     ASSERT_NE(run.profile.DamagedCopy(), "");
     EXPECT_EQ(ReadFileBytes(run.profile.DamagedCopy()), hostile);
     ProgramRun next(profilePath, keyPath);
     next.dlg.LoadSettings();
-    EXPECT_EQ(next.dlg.m_strServer, "pop.example.org");
-    EXPECT_EQ(next.dlg.m_nTimeout, 60000u);
+    EXPECT_EQ(next.dlg.m_settings.m_strServer, "pop.example.org");
+    EXPECT_EQ(next.dlg.m_settings.m_nTimeout, 60000u);
 }
 #endif

@@ -91,32 +91,32 @@ TEST_F(ForwardReal, CheckForwardsEveryNewMessageWholeAndLeavesTheMailboxAlone)
     TempDir dir;
     RealProgram app{true};
     CMainDlg& dlg = app.dlg;
-    dlg.m_strServer = servers.popHost;
-    dlg.m_nPortPOP = servers.popPort;
-    dlg.m_strUser = user;
-    dlg.m_strPass = "secret";
-    dlg.m_strServerSmtp = servers.smtpHost;
-    dlg.m_nPortSmtp = servers.smtpPort;
-    dlg.m_bForward = 1;
-    dlg.m_strForwardAddress = "forward" + tag + "@mail.test";
-    dlg.m_bPager = 1;
-    dlg.m_strPagerAddress = "pager" + tag + "@mail.test";
-    dlg.m_strPagerId = kPagerId;
-    dlg.m_strLogFile = dir.File("quillbox.log");
+    dlg.m_settings.m_strServer = servers.popHost;
+    dlg.m_settings.m_nPortPOP = servers.popPort;
+    dlg.m_settings.m_strUser = user;
+    dlg.m_settings.m_strPass = "secret";
+    dlg.m_settings.m_strServerSmtp = servers.smtpHost;
+    dlg.m_settings.m_nPortSmtp = servers.smtpPort;
+    dlg.m_settings.m_bForward = 1;
+    dlg.m_settings.m_strForwardAddress = "forward" + tag + "@mail.test";
+    dlg.m_settings.m_bPager = 1;
+    dlg.m_settings.m_strPagerAddress = "pager" + tag + "@mail.test";
+    dlg.m_settings.m_strPagerId = kPagerId;
+    dlg.m_settings.m_strLogFile = dir.File("quillbox.log");
     dlg.OpenJournal(platform::JournalMode::Fresh);
 
     dlg.RunCheck();
 
     EXPECT_EQ(dlg.m_nLastCount, static_cast<int>(messages.size()));
     dlg.CloseJournal();
-    const std::string journal = ReadFileBytes(dlg.m_strLogFile);
+    const std::string journal = ReadFileBytes(dlg.m_settings.m_strLogFile);
     EXPECT_EQ(journal.find("failed"), std::string::npos) << journal;
     EXPECT_EQ(journal.find("Unable"), std::string::npos) << journal;
 
     std::vector<std::string> forwarded, paged, expectForwarded, expectPaged;
-    for (const std::string& file : DeliveredTo(servers.smtpMaildir, dlg.m_strForwardAddress, messages.size()))
+    for (const std::string& file : DeliveredTo(servers.smtpMaildir, dlg.m_settings.m_strForwardAddress, messages.size()))
         forwarded.push_back(WithoutTraceHeaders(file));
-    for (const std::string& file : DeliveredTo(servers.smtpMaildir, dlg.m_strPagerAddress, messages.size())) {
+    for (const std::string& file : DeliveredTo(servers.smtpMaildir, dlg.m_settings.m_strPagerAddress, messages.size())) {
         paged.push_back(WithoutTraceHeaders(file));
         EXPECT_EQ(paged.back().rfind("Subject:" + kPagerId + "\n", 0), 0u) << paged.back().substr(0, 80);
     }

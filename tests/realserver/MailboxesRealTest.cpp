@@ -83,43 +83,41 @@ TEST_F(MailboxesReal, EachMailboxIsToldByNameAndForwardedOnceWhileASilentOneWait
     RealProgram app;
     CMainDlg& dlg = app.dlg;
     dlg.m_hMailIcon = IDR_MAIL_ICON;
-    dlg.m_strServer = servers.popHost;
-    dlg.m_nPortPOP = servers.popPort;
-    dlg.m_strUser = work->user;
-    dlg.m_strPass = "secret";
-    dlg.m_nTimeout = 3600000;
-    dlg.m_strServerSmtp = servers.smtpHost;
-    dlg.m_nPortSmtp = servers.smtpPort;
-    dlg.m_bForward = 1;
-    dlg.m_strForwardAddress = "multi" + work->tag + "@mail.test";
-    dlg.m_bNotify = 1;
-    dlg.m_strLogFile = dir.File("quillbox.log");
+    dlg.m_settings.m_strServer = servers.popHost;
+    dlg.m_settings.m_nPortPOP = servers.popPort;
+    dlg.m_settings.m_strUser = work->user;
+    dlg.m_settings.m_strPass = "secret";
+    dlg.m_settings.m_nTimeout = 3600000;
+    dlg.m_settings.m_strServerSmtp = servers.smtpHost;
+    dlg.m_settings.m_nPortSmtp = servers.smtpPort;
+    dlg.m_settings.m_bForward = 1;
+    dlg.m_settings.m_strForwardAddress = "multi" + work->tag + "@mail.test";
+    dlg.m_settings.m_bNotify = 1;
+    dlg.m_settings.m_strLogFile = dir.File("quillbox.log");
     dlg.OpenJournal(platform::JournalMode::Fresh);
     MailboxSettings homeBox = Box("Mailbox2", "Дом", servers.popHost, servers.popPort, home->user);
     homeBox.m_bUidl = 1;  // what is there at the first check is old
-    dlg.m_boxes = {homeBox, Box("Mailbox3", "stuck", "127.0.0.1", silent.Port(), "nobody")};
-    dlg.WatchMailboxes();
+    dlg.WatchMailboxes({homeBox, Box("Mailbox3", "stuck", "127.0.0.1", silent.Port(), "nobody")});
 
-    const auto idle = [&] { return dlg.m_bBusy == 0 && dlg.m_watches[0].busy == 0; };
-    dlg.RunAllChecks();
+    CMailboxMonitor& monitor = dlg.Monitor();
+    const std::function<bool()> idle = [&] { return dlg.m_bBusy == 0 && monitor[1].busy == 0; };
+    monitor.RunAllChecks();
     ASSERT_TRUE(PumpUntil(app.toolkit, idle)) << "the silent mailbox held the others";
     home->Deliver(Message("home new"));
-    dlg.RunAllChecks();  // the silent one is still waiting: only the others start
+    monitor.RunAllChecks();  // the silent one is still waiting: only the others start
     ASSERT_TRUE(PumpUntil(app.toolkit, idle));
-    EXPECT_EQ(dlg.m_watches[1].busy, 1) << "the silent mailbox's first check waits all along";
+    EXPECT_EQ(monitor[2].busy, 1) << "the silent mailbox's first check waits all along";
 
-    EXPECT_EQ(std::string(dlg.m_nid.szTip), "Получена новая почта (3): " + work->user + "@" +
-                                                servers.popHost + " 2, Дом 1");
+    EXPECT_EQ(dlg.m_nid.tip, "Получена новая почта (3): " + work->user + "@" + servers.popHost + " 2, Дом 1");
     std::vector<std::string> told;
-    for (const auto& call : app.window.trayCalls)
-        if (call.record.uFlags & ui::TRAY_INFO_VALID)
-            told.push_back(call.record.infoTitle + " | " + call.record.info);
+    for (const ui::TrayNotification& notification : app.window.Notifications())
+        told.push_back(notification.title + " | " + notification.body);
     std::sort(told.begin(), told.end());
     EXPECT_EQ(told, (std::vector<std::string>{"Quillbox | Получена новая почта (2)",
                                               "Quillbox: Дом | Получена новая почта (1)"}));
 
     std::vector<std::string> subjects;
-    for (const std::string& file : DeliveredTo(servers.smtpMaildir, dlg.m_strForwardAddress, 3, 1000)) {
+    for (const std::string& file : DeliveredTo(servers.smtpMaildir, dlg.m_settings.m_strForwardAddress, 3, 1000)) {
         const std::size_t at = file.find("Subject: ");
         subjects.push_back(file.substr(at + 9, file.find('\n', at) - at - 9));
     }
@@ -135,8 +133,8 @@ TEST_F(MailboxesReal, TheJournalNamesFurtherMailboxesAndKeepsEachPassTogether)
     TempDir dir;
     RealProgram app;
     CMainDlg& dlg = app.dlg;
-    dlg.m_strServer = servers.popHost;
-    dlg.m_nPortPOP = servers.popPort;
+    dlg.m_settings.m_strServer = servers.popHost;
+    dlg.m_settings.m_nPortPOP = servers.popPort;
     // Passes long enough to overlap, were they let.
     std::vector<std::string> many;
     for (int i = 0; i < 8; ++i)
@@ -144,21 +142,20 @@ TEST_F(MailboxesReal, TheJournalNamesFurtherMailboxesAndKeepsEachPassTogether)
     std::optional<TestMailbox> first = TestMailbox::Add(servers, "passfirst", many);
     std::optional<TestMailbox> second = TestMailbox::Add(servers, "passsecond", many);
     ASSERT_TRUE(first && second);
-    dlg.m_strUser = first->user;
-    dlg.m_strPass = "secret";
-    dlg.m_strServerSmtp = servers.smtpHost;
-    dlg.m_nPortSmtp = servers.smtpPort;
-    dlg.m_bForward = 1;
-    dlg.m_strForwardAddress = "journal" + first->tag + "@mail.test";
-    dlg.m_strLogFile = dir.File("quillbox.log");
+    dlg.m_settings.m_strUser = first->user;
+    dlg.m_settings.m_strPass = "secret";
+    dlg.m_settings.m_strServerSmtp = servers.smtpHost;
+    dlg.m_settings.m_nPortSmtp = servers.smtpPort;
+    dlg.m_settings.m_bForward = 1;
+    dlg.m_settings.m_strForwardAddress = "journal" + first->tag + "@mail.test";
+    dlg.m_settings.m_strLogFile = dir.File("quillbox.log");
     dlg.OpenJournal(platform::JournalMode::Fresh);
-    dlg.m_boxes = {Box("Mailbox2", "Дом", servers.popHost, servers.popPort, second->user)};
-    dlg.WatchMailboxes();
+    dlg.WatchMailboxes({Box("Mailbox2", "Дом", servers.popHost, servers.popPort, second->user)});
 
-    dlg.RunAllChecks();  // both passes at once
-    ASSERT_TRUE(PumpUntil(app.toolkit, [&] { return dlg.m_bBusy == 0 && dlg.m_watches[0].busy == 0; }));
+    dlg.Monitor().RunAllChecks();  // both passes at once
+    ASSERT_TRUE(PumpUntil(app.toolkit, [&] { return dlg.m_bBusy == 0 && dlg.Monitor()[1].busy == 0; }));
     dlg.CloseJournal();
-    const std::string journal = LineFeeds(ReadFileBytes(dlg.m_strLogFile));
+    const std::string journal = LineFeeds(ReadFileBytes(dlg.m_settings.m_strLogFile));
 
     // Each line of the further mailbox begins with its name; the first's are as ever.
     std::vector<std::string> lines;
@@ -195,14 +192,15 @@ TEST_F(MailboxesReal, NewMailIsToldWithSendersAndSubjectsReadWithTop)
     const auto before = MaildirFiles(named->maildir);
     RealProgram app(true, &platform::SystemTextConverter());
     CMainDlg& dlg = app.dlg;
-    dlg.m_strServer = servers.popHost;
-    dlg.m_nPortPOP = servers.popPort;
-    dlg.m_strUser = named->user;
-    dlg.m_strPass = "secret";
-    dlg.m_bNotify = 1;
-    dlg.m_bNotifySenders = 1;
+    dlg.m_settings.m_strServer = servers.popHost;
+    dlg.m_settings.m_nPortPOP = servers.popPort;
+    dlg.m_settings.m_strUser = named->user;
+    dlg.m_settings.m_strPass = "secret";
+    dlg.m_settings.m_bNotify = 1;
+    dlg.m_settings.m_bNotifySenders = 1;
     dlg.RunCheck();
     ASSERT_FALSE(app.window.trayCalls.empty());
-    EXPECT_EQ(app.window.trayCalls.back().record.info, "Получена новая почта (2)\nplain@mail.test: second\nИван: План");
+    ASSERT_FALSE(app.window.Notifications().empty());
+    EXPECT_EQ(app.window.Notifications().back().body, "Получена новая почта (2)\nplain@mail.test: second\nИван: План");
     EXPECT_TRUE(MaildirFiles(named->maildir) == before) << "the maildir changed";
 }

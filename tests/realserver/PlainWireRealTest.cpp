@@ -60,22 +60,22 @@ TEST(PlainWireReal, DefaultSettingsSendTheRecordedBytes)
     TempDir dir;
     RealProgram app{true};
     CMainDlg& dlg = app.dlg;
-    dlg.m_strServer = "127.0.0.1";
-    dlg.m_nPortPOP = pop3.Port();
-    dlg.m_strUser = Variable("QUILLBOX_TEST_TLS_USER");
-    dlg.m_strPass = Variable("QUILLBOX_TEST_TLS_PASS");
-    dlg.m_strServerSmtp = "127.0.0.1";
-    dlg.m_nPortSmtp = smtp.Port();
-    dlg.m_bForward = 1;
-    dlg.m_strForwardAddress = "recorded@mail.test";
-    dlg.m_strLogFile = dir.File("quillbox.log");
+    dlg.m_settings.m_strServer = "127.0.0.1";
+    dlg.m_settings.m_nPortPOP = pop3.Port();
+    dlg.m_settings.m_strUser = Variable("QUILLBOX_TEST_TLS_USER");
+    dlg.m_settings.m_strPass = Variable("QUILLBOX_TEST_TLS_PASS");
+    dlg.m_settings.m_strServerSmtp = "127.0.0.1";
+    dlg.m_settings.m_nPortSmtp = smtp.Port();
+    dlg.m_settings.m_bForward = 1;
+    dlg.m_settings.m_strForwardAddress = "recorded@mail.test";
+    dlg.m_settings.m_strLogFile = dir.File("quillbox.log");
     dlg.OpenJournal(platform::JournalMode::Fresh);
 
     dlg.RunCheck();
 
     EXPECT_EQ(dlg.m_nLastCount, 2);
     dlg.CloseJournal();
-    const std::string journal = ReadFileBytes(dlg.m_strLogFile);
+    const std::string journal = ReadFileBytes(dlg.m_settings.m_strLogFile);
     EXPECT_EQ(journal.find("failed"), std::string::npos) << journal;
     EXPECT_EQ(pop3.Sent(), std::vector<std::string>{kRecordedPop3});
     EXPECT_EQ(smtp.Sent(), std::vector<std::string>{kRecordedSmtp});

@@ -15,7 +15,8 @@
 #include "platform/Tls.h"
 
 // Its checks run on threads of their own and their reports wait for the test to run
-// them, unless checkOnCallersThread: then both happen at once on the caller's thread.
+// them, unless checkOnCallersThread: then both happen at once on the caller's thread. Its
+// tray icon is there, idle, as start-up leaves it.
 struct RealProgram {
     explicit RealProgram(bool checkOnCallersThread = false, const platform::TextConverter* text = nullptr)
         : dlg(MainDlgServices{clock, desktop, sockets, profile, secrets, platform::SystemFiles(), toolkit,
@@ -25,6 +26,8 @@ struct RealProgram {
     {
         toolkit.runPostedAtOnce = checkOnCallersThread;
         dlg.Attach(window);
+        dlg.Tray().Add(window);
+        window.trayCalls.clear();
     }
 
     FakeClock clock;

@@ -121,12 +121,12 @@ public:
         dlg.Attach(window);
         dlg.LoadSettings();
         if (change)
-            change(dlg);
+            change(dlg.m_settings);
         if (save)
             dlg.SaveSettings();
         dlg.m_hMailIcon = IDR_MAIL_ICON;
         dlg.RunCheck();
-        const std::string tip = dlg.m_nid.szTip;
+        const std::string tip = dlg.m_nid.tip;
         dlg.Detach();
         return tip;
     }

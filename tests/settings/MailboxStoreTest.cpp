@@ -156,6 +156,7 @@ TEST_F(MailboxStoreTest, AMailboxThatCannotBeReadBackLosesNoProtectedPassword)
     EXPECT_EQ(Stored("Mailbox2", "pass"), FakeProfile::Value(std::string(FakeSecretProtector::kMarker) + "zz"));
 }
 
+// A mailbox's own record has no shared setting to give (its type has none).
 TEST(SettingsOfMailbox, TakesTheMailboxsOwnRowsAndSharesTheRest)
 {
     MailSettings shared;
@@ -172,7 +173,6 @@ TEST(SettingsOfMailbox, TakesTheMailboxsOwnRowsAndSharesTheRest)
     box.m_nTimeout = 120000;
     box.m_bUidl = 1;
     box.m_bForwarded = 1;
-    box.m_strServerSmtp = "ignored";  // not a mailbox's setting
     MailSettings settings = SettingsOfMailbox(shared, box);
     EXPECT_EQ(settings.m_strServer, "pop.second");
     EXPECT_EQ(settings.m_strUser, "second");

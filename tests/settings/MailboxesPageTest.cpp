@@ -49,6 +49,14 @@ protected:
         const auto found = app.profile.values.find({section, key});
         return found == app.profile.values.end() ? std::nullopt : std::optional<FakeProfile::Value>(found->second);
     }
+    // The settings of the further mailboxes the main window watches.
+    std::vector<MailboxSettings> Watched()
+    {
+        std::vector<MailboxSettings> further;
+        for (std::size_t i = 1; i < app.dlg.Monitor().Count(); ++i)
+            further.push_back(app.dlg.Monitor()[i].Settings());
+        return further;
+    }
     bool HasSection(const std::string& section) const
     {
         for (const auto& [key, value] : app.profile.values)
@@ -173,10 +181,10 @@ TEST_F(MailboxesPageTest, AddStartsFromTheDefaultsAndSaveStoresTheMailboxInTheFi
     EXPECT_EQ(Stored("Mailbox2", "server"), FakeProfile::Value("pop.work.example"));
     EXPECT_EQ(Stored("Setting", "server"), FakeProfile::Value("pop.example.org"));  // the first mailbox stays
 
-    ASSERT_EQ(app.dlg.m_boxes.size(), 3u);
-    EXPECT_EQ(app.dlg.m_boxes[2].m_strSection, "Mailbox4");
-    EXPECT_EQ(app.dlg.m_boxes[2].m_strPass, "new-secret");
-    EXPECT_EQ(app.dlg.m_boxes[2].m_nTimeout, 120000u);
+    ASSERT_EQ(Watched().size(), 3u);
+    EXPECT_EQ(Watched()[2].m_strSection, "Mailbox4");
+    EXPECT_EQ(Watched()[2].m_strPass, "new-secret");
+    EXPECT_EQ(Watched()[2].m_nTimeout, 120000u);
 }
 
 TEST_F(MailboxesPageTest, ChangeShowsTheChosenMailboxAndTakesItBackOnlyOnOk)
@@ -217,9 +225,9 @@ TEST_F(MailboxesPageTest, ChangeShowsTheChosenMailboxAndTakesItBackOnlyOnOk)
     EXPECT_EQ(Stored("Mailbox2", "timeout"), FakeProfile::Value(std::uint32_t{300000}));
     EXPECT_EQ(Stored("Mailbox2", "pass"), FakeProfile::Value(*app.secrets.Protect("work-secret")));
     EXPECT_EQ(Stored("Mailbox3", "server"), FakeProfile::Value("pop.home.example"));
-    ASSERT_EQ(app.dlg.m_boxes.size(), 2u);
-    EXPECT_EQ(app.dlg.m_boxes[0].m_strServer, "pop2.work.example");
-    EXPECT_EQ(app.dlg.m_boxes[0].m_bChecked, 0);
+    ASSERT_EQ(Watched().size(), 2u);
+    EXPECT_EQ(Watched()[0].m_strServer, "pop2.work.example");
+    EXPECT_EQ(Watched()[0].m_bChecked, 0);
 }
 
 TEST_F(MailboxesPageTest, RemoveTakesTheChosenMailboxAwayAndSaveRemovesItsSection)
@@ -238,8 +246,8 @@ TEST_F(MailboxesPageTest, RemoveTakesTheChosenMailboxAwayAndSaveRemovesItsSectio
     });
     EXPECT_FALSE(HasSection("Mailbox2"));
     EXPECT_EQ(Stored("Mailbox3", "server"), FakeProfile::Value("pop.home.example"));
-    ASSERT_EQ(app.dlg.m_boxes.size(), 1u);
-    EXPECT_EQ(app.dlg.m_boxes[0].m_strSection, "Mailbox3");
+    ASSERT_EQ(Watched().size(), 1u);
+    EXPECT_EQ(Watched()[0].m_strSection, "Mailbox3");
 }
 
 TEST_F(MailboxesPageTest, CancelOfTheSheetLeavesTheProfilesMailboxesAlone)
@@ -259,9 +267,9 @@ TEST_F(MailboxesPageTest, CancelOfTheSheetLeavesTheProfilesMailboxesAlone)
     });
     EXPECT_EQ(app.profile.values, stored);
     EXPECT_TRUE(app.profile.writtenKeys.empty());
-    ASSERT_EQ(app.dlg.m_boxes.size(), 2u);
-    EXPECT_EQ(app.dlg.m_boxes[0].m_strServer, "pop.work.example");
-    EXPECT_EQ(app.dlg.m_boxes[1].m_strServer, "pop.home.example");
+    ASSERT_EQ(Watched().size(), 2u);
+    EXPECT_EQ(Watched()[0].m_strServer, "pop.work.example");
+    EXPECT_EQ(Watched()[1].m_strServer, "pop.home.example");
 }
 
 TEST_F(MailboxesPageTest, SaveWithThePageNeverShownKeepsEveryMailboxAsItWas)
@@ -273,7 +281,7 @@ TEST_F(MailboxesPageTest, SaveWithThePageNeverShownKeepsEveryMailboxAsItWas)
             continue;
         EXPECT_EQ(Stored(key.first, key.second), value) << key.first << " " << key.second;
     }
-    EXPECT_EQ(app.dlg.m_boxes.size(), 2u);
+    EXPECT_EQ(Watched().size(), 2u);
 }
 
 TEST_F(MailboxesPageTest, AddIsGreyWhileFifteenFurtherMailboxesAreListed)
@@ -295,7 +303,7 @@ TEST_F(MailboxesPageTest, AddIsGreyWhileFifteenFurtherMailboxesAreListed)
         EXPECT_TRUE(Enabled(host, IDC_MAILBOX_ADD));
         return host.PressOk();
     });
-    EXPECT_EQ(app.dlg.m_boxes.size(), static_cast<std::size_t>(MAX_MAILBOXES - 2));
+    EXPECT_EQ(Watched().size(), static_cast<std::size_t>(MAX_MAILBOXES - 2));
     // The section the removed one left is the first free one.
     EXPECT_EQ(Stored("Mailbox2", "server"), FakeProfile::Value("last.example"));
     EXPECT_FALSE(HasSection("Mailbox16"));
@@ -315,6 +323,7 @@ TEST_P(MailboxDialogRefusal, KeepsTheDialogOpenUntilTheValueIsGood)
 {
     const RefusalCase& c = GetParam();
     MailboxSettings box;
+    box.m_strServer = "pop.example.org";
     box.m_nPortPOP = 110;
     box.m_nTimeout = 60000;
     CMailboxDlg dialog(box);
@@ -332,6 +341,53 @@ TEST_P(MailboxDialogRefusal, KeepsTheDialogOpenUntilTheValueIsGood)
     MailboxSettings taken = box;
     dialog.TakeFields(taken);
     EXPECT_EQ(c.id == IDC_INTERVAL ? taken.m_nTimeout : taken.m_nPortPOP, c.id == IDC_INTERVAL ? 5000u : 5u);
+}
+
+// A mailbox is known by its server: OK with none named says so, the edit focused, and the
+// dialog stays open; the page itself takes an empty server, as it always has.
+TEST(MailboxDialog, RefusesAnEmptyServerWithItsEditFocused)
+{
+    MailboxSettings box;
+    box.m_nPortPOP = 110;
+    box.m_nTimeout = 60000;
+    CMailboxDlg dialog(box);
+    const int result = FakeWindowHost::PlayModal(dialog, [&](FakeWindowHost& window) {
+        for (const char* blank : {"", " \t "}) {
+            SCOPED_TRACE(std::string("server \"") + blank + "\"");
+            window.messageBoxes.clear();
+            window.items[IDC_POP_SERVER].text = blank;
+            window.focusedItem = 0;
+            EXPECT_TRUE(dialog.OnCommand(ui::ID_OK, 0));
+            ASSERT_EQ(window.messageBoxes.size(), 1u);
+            EXPECT_EQ(window.messageBoxes[0].text, "Укажите POP3-сервер ящика.");
+            EXPECT_EQ(window.messageBoxes[0].type, ui::MSGBOX_ICONWARNING);
+            EXPECT_EQ(window.focusedItem, IDC_POP_SERVER);
+            EXPECT_EQ(window.selectedItem, IDC_POP_SERVER);
+            EXPECT_TRUE(window.endResults.empty());
+        }
+        // A refused number is told first, and alone.
+        window.messageBoxes.clear();
+        window.items[IDC_POP_PORT].text = "0";
+        dialog.OnCommand(ui::ID_OK, 0);
+        ASSERT_EQ(window.messageBoxes.size(), 1u);
+        EXPECT_EQ(window.focusedItem, IDC_POP_PORT);
+        window.items[IDC_POP_PORT].text = "110";
+        window.items[IDC_POP_SERVER].text = "pop.example.org";
+        dialog.OnCommand(ui::ID_OK, 0);
+    });
+    EXPECT_EQ(result, ui::ID_OK);
+    MailboxSettings taken = box;
+    dialog.TakeFields(taken);
+    EXPECT_EQ(taken.m_strServer, "pop.example.org");
+
+    CConncfgPage page;
+    FakeWindowHost window;
+    page.Attach(window);
+    page.m_nInterval = 60;
+    page.m_nPopPort = 110;
+    page.UpdateData(false);
+    EXPECT_TRUE(page.UpdateData(true));
+    EXPECT_TRUE(window.messageBoxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, MailboxDialogRefusal,

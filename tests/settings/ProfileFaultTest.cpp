@@ -91,7 +91,7 @@ protected:
     std::string SaveAll(FakeKeyring::State* keyring = nullptr)
     {
         ProgramRun run(profilePath, keyPath, keyring);
-        static_cast<MailSettings&>(run.dlg) = Saved(logFile);
+        run.dlg.m_settings = Saved(logFile);
         run.dlg.SaveSettings();
         return ReadFileBytes(profilePath);
     }
@@ -129,7 +129,7 @@ TEST_F(ProfileFaultTest, AFileCutAtAnyByteGivesEachValueWholeOrItsDefault)
         WriteProfile(truncated);
         ProgramRun run(profilePath, keyPath);
         run.dlg.LoadSettings();
-        const MailSettings& got = run.dlg;
+        const MailSettings& got = run.dlg.m_settings;
         // A value whose line is whole reads as saved; one whose line is missing as its
         // default. The line that is cut may read as what is left of it, except the
         // password: a sealed text cut short opens to nothing, never to a wrong password.
@@ -154,13 +154,13 @@ TEST_F(ProfileFaultTest, AFileCutAtAnyByteGivesEachValueWholeOrItsDefault)
         expectText("user", got.m_strUser, full.m_strUser, defaults.m_strUser);
         expectText("forward address", got.m_strForwardAddress, full.m_strForwardAddress, "");
         expectText("shedprog", got.m_strShedprog, full.m_strShedprog, "");
-        expectText(KEY_LOG_FILE, got.m_strLogFile, full.m_strLogFile, defaults.m_strLogFile);
+        expectText(KEY_LOG_FILE.name, got.m_strLogFile, full.m_strLogFile, defaults.m_strLogFile);
         // The password: whole, or nothing once its sealed text is cut (a cut inside the
         // marker itself leaves a plain password: AValueThatBeginsTheMarkerIsAPlainPassword).
         const std::size_t sealedAt = saved.find("\npass=") + 6;
-        if (lineState(KEY_PASS) == 1) {
+        if (lineState(KEY_PASS.name) == 1) {
             EXPECT_EQ(got.m_strPass, kPassword);
-        } else if (lineState(KEY_PASS) == -1 || cut >= sealedAt + std::strlen(platform::SealedSecretProtector::MARKER)) {
+        } else if (lineState(KEY_PASS.name) == -1 || cut >= sealedAt + std::strlen(platform::SealedSecretProtector::MARKER)) {
             EXPECT_EQ(got.m_strPass, "");
         }
         if (lineState("timeout") != 0) {
@@ -169,9 +169,9 @@ TEST_F(ProfileFaultTest, AFileCutAtAnyByteGivesEachValueWholeOrItsDefault)
         // The one message a start may show: a journal path cut short names a folder that
         // does not exist. A path cut to one that can be opened is opened, and removed at
         // exit as every journal is.
-        const bool pathCut = lineState(KEY_LOG_FILE) == 0 && !got.m_strLogFile.empty();
+        const bool pathCut = lineState(KEY_LOG_FILE.name) == 0 && !got.m_strLogFile.empty();
         EXPECT_EQ(run.window.messageBoxes.size(), 0u + (pathCut && !run.dlg.IsJournalOpen()));
-        run.dlg.CloseAndDeleteJournal(run.dlg.m_strLogFile);
+        run.dlg.CloseAndDeleteJournal(run.dlg.m_settings.m_strLogFile);
 
         if (cut % 16 != 0)
             continue;  // a save and another run at every 16th cut show it
@@ -183,8 +183,8 @@ TEST_F(ProfileFaultTest, AFileCutAtAnyByteGivesEachValueWholeOrItsDefault)
         }
         ProgramRun next(profilePath, keyPath);
         next.dlg.LoadSettings();
-        ExpectSameSettings(next.dlg, got);
-        next.dlg.CloseAndDeleteJournal(next.dlg.m_strLogFile);
+        ExpectSameSettings(next.dlg.m_settings, got);
+        next.dlg.CloseAndDeleteJournal(next.dlg.m_settings.m_strLogFile);
         fs::remove_all(fs::path(profilePath).parent_path());
     }
 }
@@ -202,16 +202,16 @@ TEST_F(ProfileFaultTest, ABinaryFileGivesTheDefaultsAndIsKeptAsItWas)
     ProgramRun run(profilePath, keyPath);
     run.dlg.LoadSettings();
     MailSettings defaults = DefaultMailSettings();
-    ExpectSameSettings(run.dlg, defaults);
+    ExpectSameSettings(run.dlg.m_settings, defaults);
     EXPECT_TRUE(run.window.messageBoxes.empty());
 
-    static_cast<MailSettings&>(run.dlg) = Saved(logFile);
+    run.dlg.m_settings = Saved(logFile);
     run.dlg.SaveSettings();
     ASSERT_NE(run.profile.DamagedCopy(), "");
     EXPECT_EQ(ReadFileBytes(run.profile.DamagedCopy()), binary);
     ProgramRun next(profilePath, keyPath);
     next.dlg.LoadSettings();
-    ExpectSameSettings(next.dlg, Saved(logFile));
+    ExpectSameSettings(next.dlg.m_settings, Saved(logFile));
 }
 
 TEST_F(ProfileFaultTest, AnOversizedFileGivesTheDefaultsAndIsKeptAsItWas)
@@ -222,18 +222,18 @@ TEST_F(ProfileFaultTest, AnOversizedFileGivesTheDefaultsAndIsKeptAsItWas)
     WriteProfile(huge);
     ProgramRun run(profilePath, keyPath);
     run.dlg.LoadSettings();
-    EXPECT_EQ(run.dlg.m_strServer, "");  // not taken for a profile at all
-    EXPECT_EQ(run.dlg.m_nTimeout, 60000u);
+    EXPECT_EQ(run.dlg.m_settings.m_strServer, "");  // not taken for a profile at all
+    EXPECT_EQ(run.dlg.m_settings.m_nTimeout, 60000u);
     EXPECT_TRUE(run.window.messageBoxes.empty());
 
-    run.dlg.m_strServer = "small.example.org";
+    run.dlg.m_settings.m_strServer = "small.example.org";
     run.dlg.SaveSettings();
     ASSERT_NE(run.profile.DamagedCopy(), "");
     EXPECT_EQ(ReadFileBytes(run.profile.DamagedCopy()) == huge, true);
     EXPECT_LT(ReadFileBytes(profilePath).size(), 4096u);
     ProgramRun next(profilePath, keyPath);
     next.dlg.LoadSettings();
-    EXPECT_EQ(next.dlg.m_strServer, "small.example.org");
+    EXPECT_EQ(next.dlg.m_settings.m_strServer, "small.example.org");
 }
 
 TEST_F(ProfileFaultTest, AReadOnlyFileOrFolderIsReadAndNeverRewritten)
@@ -246,8 +246,8 @@ TEST_F(ProfileFaultTest, AReadOnlyFileOrFolderIsReadAndNeverRewritten)
 
         ProgramRun run(profilePath, keyPath);
         run.dlg.LoadSettings();
-        ExpectSameSettings(run.dlg, Saved(logFile));
-        run.dlg.m_strServer = "changed.example.org";
+        ExpectSameSettings(run.dlg.m_settings, Saved(logFile));
+        run.dlg.m_settings.m_strServer = "changed.example.org";
         run.dlg.SaveSettings();
         EXPECT_NE(run.profile.GetError(), "");
         EXPECT_EQ(ReadFileBytes(profilePath), saved);
@@ -279,16 +279,16 @@ TEST_F(ProfileFaultTest, AMissingKeyFileLeavesThePasswordSealedForWhenItReturns)
     {
         ProgramRun run(profilePath, keyPath);
         run.dlg.LoadSettings();
-        EXPECT_EQ(run.dlg.m_strPass, "");
-        EXPECT_EQ(run.dlg.m_strServer, "pop.example.org");
-        run.dlg.m_strServer = "other.example.org";
+        EXPECT_EQ(run.dlg.m_settings.m_strPass, "");
+        EXPECT_EQ(run.dlg.m_settings.m_strServer, "pop.example.org");
+        run.dlg.m_settings.m_strServer = "other.example.org";
         run.dlg.SaveSettings();
     }
     WriteFileBytes(keyPath, key);  // restored from a backup
     ProgramRun back(profilePath, keyPath);
     back.dlg.LoadSettings();
-    EXPECT_EQ(back.dlg.m_strServer, "other.example.org");
-    EXPECT_EQ(back.dlg.m_strPass, kPassword) << "the sealed password was replaced while its key was away";
+    EXPECT_EQ(back.dlg.m_settings.m_strServer, "other.example.org");
+    EXPECT_EQ(back.dlg.m_settings.m_strPass, kPassword) << "the sealed password was replaced while its key was away";
 }
 
 TEST_F(ProfileFaultTest, AKeyringThatIsAwayLeavesThePasswordSealedForWhenItReturns)
@@ -303,8 +303,8 @@ TEST_F(ProfileFaultTest, AKeyringThatIsAwayLeavesThePasswordSealedForWhenItRetur
         {
             ProgramRun run(profilePath, keyPath, &keyring);
             run.dlg.LoadSettings();
-            EXPECT_EQ(run.dlg.m_strPass, "");
-            EXPECT_EQ(run.dlg.m_strUser, "someone");
+            EXPECT_EQ(run.dlg.m_settings.m_strPass, "");
+            EXPECT_EQ(run.dlg.m_settings.m_strUser, "someone");
             run.dlg.SaveSettings();
             EXPECT_EQ(ReadFileBytes(keyPath), "secret-service\n") << "no key of its own is made meanwhile";
         }
@@ -312,7 +312,7 @@ TEST_F(ProfileFaultTest, AKeyringThatIsAwayLeavesThePasswordSealedForWhenItRetur
         keyring.secret = held;
         ProgramRun back(profilePath, keyPath, &keyring);
         back.dlg.LoadSettings();
-        EXPECT_EQ(back.dlg.m_strPass, kPassword) << "the sealed password was replaced while its key was away";
+        EXPECT_EQ(back.dlg.m_settings.m_strPass, kPassword) << "the sealed password was replaced while its key was away";
         fs::remove_all(dir.File("config"));
         fs::remove_all(dir.File("data"));
     }
@@ -333,16 +333,16 @@ TEST_F(ProfileFaultTest, AValueThatBeginsTheMarkerIsAPlainPassword)
         {
             ProgramRun run(profilePath, keyPath);
             run.dlg.LoadSettings();
-            EXPECT_EQ(run.dlg.m_strPass, marker.substr(0, length));
+            EXPECT_EQ(run.dlg.m_settings.m_strPass, marker.substr(0, length));
             run.dlg.SaveSettings();
-            run.dlg.CloseAndDeleteJournal(run.dlg.m_strLogFile);
+            run.dlg.CloseAndDeleteJournal(run.dlg.m_settings.m_strLogFile);
         }
         const std::string rewritten = ReadFileBytes(profilePath);
         EXPECT_NE(rewritten.find("\npass=" + marker), std::string::npos) << rewritten;
         ProgramRun next(profilePath, keyPath);
         next.dlg.LoadSettings();
-        EXPECT_EQ(next.dlg.m_strPass, marker.substr(0, length));
-        next.dlg.CloseAndDeleteJournal(next.dlg.m_strLogFile);
+        EXPECT_EQ(next.dlg.m_settings.m_strPass, marker.substr(0, length));
+        next.dlg.CloseAndDeleteJournal(next.dlg.m_settings.m_strLogFile);
     }
 }
 
@@ -354,7 +354,7 @@ TEST_F(ProfileFaultTest, ADamagedKeyFileIsLeftAloneAndOpensNothing)
         WriteFileBytes(keyPath, damaged);
         ProgramRun run(profilePath, keyPath);
         run.dlg.LoadSettings();
-        EXPECT_EQ(run.dlg.m_strPass, "");
+        EXPECT_EQ(run.dlg.m_settings.m_strPass, "");
         EXPECT_FALSE(run.secrets.Protect("new secret")) << "a new key would orphan the sealed password";
         EXPECT_EQ(ReadFileBytes(keyPath), damaged);
     }

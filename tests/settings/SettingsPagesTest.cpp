@@ -826,7 +826,7 @@ TEST_F(AddoptPageTest, TheLanguageChoiceShowsTheSettingAndTakesTheUsersChoice)
     MailSettings settings;
     settings.m_nLanguage = 2;
     CSettingsExchange x(settings, CSettingsExchange::Direction::ToPages);
-    page.ExchangeSettings(x);
+    page.Bind(x);
     EXPECT_EQ(page.m_nLanguage, 2u);
     EXPECT_EQ(x.Keys().back(), "language") << "exchanged last, after the older fields";
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "fakes/FakeProfile.h"
@@ -26,6 +27,12 @@ const std::vector<std::string> ALL_KEYS = {
     "securityPOP", "securitySmtp", "fingerprintPOP", "fingerprintSmtp", "userSmtp", "passSmtp", "uidl", "notify", "notify senders",
     "language",
 };
+
+bool IsText(const Setting& setting)
+{
+    return std::holds_alternative<std::string SharedSettings::*>(setting.member) ||
+           std::holds_alternative<std::string MailboxSettings::*>(setting.member);
+}
 
 // A value of the row's kind unlike its default and unlike every other row's, as the
 // member holds it; and the same as the profile stores it.
@@ -54,7 +61,7 @@ struct Distinct {
 Distinct DistinctValue(std::size_t row)
 {
     const Setting& setting = SETTINGS[row];
-    if (std::holds_alternative<std::string MailSettings::*>(setting.member))
+    if (IsText(setting))
         return {std::string("значение ") + setting.key + " = " + std::to_string(row)};
     return {std::uint32_t(1000 + row)};
 }
@@ -89,7 +96,7 @@ TEST(SettingsTable, EveryRowHasAMemberAndADefaultOfItsKind)
         EXPECT_TRUE(keys.insert(setting.key).second) << "the key is in the table twice";
         const bool hasMember = std::visit([](auto member) { return member != nullptr; }, setting.member);
         EXPECT_TRUE(hasMember) << "no member holds it";
-        const bool text = std::holds_alternative<std::string MailSettings::*>(setting.member);
+        const bool text = IsText(setting);
         EXPECT_FALSE(std::holds_alternative<std::monostate>(setting.fallback)) << "no default";
         if (text)
             EXPECT_FALSE(std::holds_alternative<std::uint32_t>(setting.fallback)) << "a text with a number as default";
@@ -104,6 +111,35 @@ TEST(SettingsTable, EveryRowHasAMemberAndADefaultOfItsKind)
     for (const Setting& setting : SETTINGS)
         inOrder.push_back(setting.key);
     EXPECT_EQ(inOrder, ALL_KEYS);
+}
+
+// Each row's member is the scope: a mailbox's own settings are these, and only these are
+// in every mailbox's section; the sheet's bounds are in the rows of what it bounds.
+TEST(SettingsTable, AMailboxsOwnSettingsAndTheSheetsBoundsAreTheRowsOwn)
+{
+    std::vector<std::string> own;
+    std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> ranges;
+    for (const Setting& setting : SETTINGS) {
+        if (ScopeOf(setting) == SettingScope::Mailbox)
+            own.push_back(setting.key);
+        if (setting.range)
+            ranges[setting.key] = {setting.range->min, setting.range->max};
+    }
+    EXPECT_EQ(own, (std::vector<std::string>{"server", "user", "pass", "portPOP", "timeout", "securityPOP",
+                                             "fingerprintPOP", "uidl"}));
+    EXPECT_EQ(ranges, (std::map<std::string, std::pair<std::uint32_t, std::uint32_t>>{
+                          {"portPOP", {1, 65535}},
+                          {"timeout", {1000, 4294967000u}},  // 1 s to the longest the 32-bit timer takes
+                          {"securityPOP", {0, 2}},
+                          {"securitySmtp", {0, 2}},
+                          {"language", {0, 2}}}));
+
+    // A mailbox's record holds its own settings and none of the others.
+    MailboxSettings box;
+    int held = 0;
+    for (const Setting& setting : SETTINGS)
+        held += UseMember(setting, box, [](auto&) {}) ? 1 : 0;
+    EXPECT_EQ(held, static_cast<int>(own.size()));
 }
 
 TEST_F(SettingsStoreTest, AnEmptyProfileGivesTheDefaults)
@@ -433,7 +469,7 @@ TEST_F(LoadSettingsTest, OpensTheJournalFreshWhenItIsOnAndHasAPath)
     Store("writelog", std::uint32_t{2});  // any value but 0 is on
     Store("server", std::string("pop.example.org"));
     app.dlg.LoadSettings();
-    EXPECT_EQ(app.dlg.m_strServer, "pop.example.org");
+    EXPECT_EQ(app.dlg.m_settings.m_strServer, "pop.example.org");
     EXPECT_TRUE(app.dlg.IsJournalOpen());
     app.dlg.CloseJournal();
     EXPECT_EQ(ReadFileBytes(path), "");  // emptied

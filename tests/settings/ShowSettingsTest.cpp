@@ -14,7 +14,7 @@
 #include "fakes/TempDir.h"
 #include "fakes/TestMainDlg.h"
 #include "settings/ConfigSheet.h"
-#include "settings/SettingsExchange.h"
+#include "settings/SettingBinding.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
@@ -47,7 +47,7 @@ protected:
     void Start()
     {
         app.dlg.LoadSettings();
-        app.window.SetTimer(TIMER_CHECK, app.dlg.m_nTimeout);
+        app.window.SetTimer(TIMER_CHECK, app.dlg.m_settings.m_nTimeout);
         app.window.events.clear();
         app.profile.writtenKeys.clear();
     }
@@ -122,7 +122,7 @@ TEST_F(ShowSettingsTest, PagesLoadFromTheProfileNotFromMailSettings)
     Store("sound", std::string("ding.wav"));
     Store("command", std::string("mail.exe"));
     Store("shedprog", std::string("new.exe"));
-    app.dlg.m_strServer = "other.example.org";  // MailSettings differ from the profile
+    app.dlg.m_settings.m_strServer = "other.example.org";  // MailSettings differ from the profile
 
     CConfigSheet sheet("Настройки", nullptr, 0, app.dlg.Store());
     EXPECT_EQ(sheet.m_connPage.m_strPopServer, "pop.example.org");
@@ -198,7 +198,7 @@ TEST_F(ShowSettingsTest, CancelTouchesNothing)
 {
     Start();
     app.dlg.WriteLog("before", false);
-    const MailSettings before = app.dlg;
+    const MailSettings before = app.dlg.m_settings;
     const auto stored = app.profile.values;
     Run([&](FakeSheetHost& host) {
         host.Page(0).items[IDC_POP_SERVER].text = "changed.example.org";
@@ -211,9 +211,9 @@ TEST_F(ShowSettingsTest, CancelTouchesNothing)
     });
     EXPECT_TRUE(app.profile.writtenKeys.empty());
     EXPECT_EQ(app.profile.values, stored);
-    EXPECT_EQ(app.dlg.m_strServer, before.m_strServer);
-    EXPECT_EQ(app.dlg.m_nTimeout, 60000u);
-    EXPECT_EQ(app.dlg.m_bWriteLog, 1);
+    EXPECT_EQ(app.dlg.m_settings.m_strServer, before.m_strServer);
+    EXPECT_EQ(app.dlg.m_settings.m_nTimeout, 60000u);
+    EXPECT_EQ(app.dlg.m_settings.m_bWriteLog, 1);
     EXPECT_TRUE(app.dlg.IsJournalOpen());
     EXPECT_EQ(app.window.timers, (std::map<unsigned, unsigned>{{TIMER_CHECK, 60000}}));
     for (const std::string& event : app.window.events)
@@ -266,7 +266,7 @@ TEST_F(ShowSettingsTest, SaveCopiesEveryPageIntoMailSettingsAndTheProfile)
         addopt.items[IDC_MAIL_PROGRAM].text = "new.exe";
         return host.PressOk();
     });
-    const CMainDlg& d = app.dlg;
+    const MailSettings& d = app.dlg.m_settings;
     EXPECT_EQ(d.m_strServer, "127.0.0.1");
     EXPECT_EQ(d.m_strUser, "maria");
     EXPECT_EQ(d.m_strPass, "new secret");
@@ -320,7 +320,7 @@ TEST_F(ShowSettingsTest, AStoredTimeoutBelowOneSecondBlocksSaveUntilFixed)
         return host.PressOk();
     });
     EXPECT_EQ(app.profile.writtenKeys.size(), ALL_KEYS.size());
-    EXPECT_EQ(app.dlg.m_nTimeout, 1000u);
+    EXPECT_EQ(app.dlg.m_settings.m_nTimeout, 1000u);
     EXPECT_EQ(app.window.timers[TIMER_CHECK], 1000u);
 }
 
@@ -337,7 +337,7 @@ TEST_F(ShowSettingsTest, ARefusedValueOnALaterPageKeepsThatPageAndTheSheetOpen)
         host.Page(1).items[IDC_SMTP_PORT].text = "2525";
         return host.PressOk();
     });
-    EXPECT_EQ(app.dlg.m_nPortSmtp, 2525u);
+    EXPECT_EQ(app.dlg.m_settings.m_nPortSmtp, 2525u);
 }
 
 TEST_F(ShowSettingsTest, OnlyTheIntervalChangedLeavesTheJournalAndRestartsTheTimerWithIt)
@@ -362,7 +362,7 @@ TEST_F(ShowSettingsTest, ACaseOnlyChangeOfTheJournalPathIsAChange)
         host.Page(2).items[IDC_LOG_PATH].text = upper;
         return host.PressOk();
     });
-    EXPECT_EQ(app.dlg.m_strLogFile, upper);
+    EXPECT_EQ(app.dlg.m_settings.m_strLogFile, upper);
     EXPECT_EQ(std::get<std::string>(Stored("log-file")), upper);
 #ifdef _WIN32
     // Windows file names ignore case: the new path names the deleted file, made anew.
@@ -383,7 +383,7 @@ TEST_F(ShowSettingsTest, SwitchingTheJournalOffClosesAndDeletesIt)
         host.Click(IDC_LOG_ENABLED);
         return host.PressOk();
     });
-    EXPECT_EQ(app.dlg.m_bWriteLog, 0);
+    EXPECT_EQ(app.dlg.m_settings.m_bWriteLog, 0);
     EXPECT_FALSE(app.dlg.IsJournalOpen());
     EXPECT_FALSE(FileExists(journal));
     EXPECT_EQ(std::get<std::uint32_t>(Stored("writelog")), 0u);
@@ -399,7 +399,7 @@ TEST_F(ShowSettingsTest, SwitchingTheJournalOnWithAnEmptyPathShowsTheFileErrorBe
         host.Click(IDC_LOG_ENABLED);
         return host.PressOk();
     });
-    EXPECT_EQ(app.dlg.m_bWriteLog, 1);
+    EXPECT_EQ(app.dlg.m_settings.m_bWriteLog, 1);
     EXPECT_FALSE(app.dlg.IsJournalOpen());
     ASSERT_EQ(app.window.messageBoxes.size(), 1u);
     EXPECT_NE(app.window.messageBoxes[0].text.find("Не удалось открыть файл журнала"), std::string::npos);
@@ -470,7 +470,7 @@ TEST_F(ShowSettingsTest, ChoosingSslTlsOnBothPagesSavesTheModesTheirPortsAndTheP
         send.items[IDC_SMTP_PASS].text = "smtp secret";
         return host.PressOk();
     });
-    const CMainDlg& d = app.dlg;
+    const MailSettings& d = app.dlg.m_settings;
     EXPECT_EQ(d.m_nSecurityPOP, 2u);
     EXPECT_EQ(d.m_nPortPOP, 995u);
     EXPECT_EQ(d.m_strFingerprintPOP, "AA:BB");

@@ -252,18 +252,19 @@ public:
         if (!m_popProxy.Listening() || !m_smtpProxy.Listening())
             return Fail("a proxy could not listen");
         m_dlg.Attach(m_window);
-        m_dlg.m_strServer = kServer;
-        m_dlg.m_nPortPOP = m_popProxy.Port();
-        m_dlg.m_strUser = user;
-        m_dlg.m_strPass = kPassword;
-        m_dlg.m_strServerSmtp = kServer;
-        m_dlg.m_nPortSmtp = m_smtpProxy.Port();
-        m_dlg.m_bForward = 1;
-        m_dlg.m_bPager = 1;
-        m_dlg.m_strPagerId = kPagerId;
+        m_dlg.Tray().Add(m_window);
+        m_dlg.m_settings.m_strServer = kServer;
+        m_dlg.m_settings.m_nPortPOP = m_popProxy.Port();
+        m_dlg.m_settings.m_strUser = user;
+        m_dlg.m_settings.m_strPass = kPassword;
+        m_dlg.m_settings.m_strServerSmtp = kServer;
+        m_dlg.m_settings.m_nPortSmtp = m_smtpProxy.Port();
+        m_dlg.m_settings.m_bForward = 1;
+        m_dlg.m_settings.m_bPager = 1;
+        m_dlg.m_settings.m_strPagerId = kPagerId;
         m_dlg.m_hMailIcon = IDR_MAIL_ICON;
-        m_dlg.m_strLogFile = m_dir.File("quillbox.log");
-        m_storeName = CSeenStore::MailboxName(kServer, m_dlg.m_nPortPOP, user);
+        m_dlg.m_settings.m_strLogFile = m_dir.File("quillbox.log");
+        m_storeName = CSeenStore::MailboxName(kServer, m_dlg.m_settings.m_nPortPOP, user);
         m_storeFile = m_dir.File("state/quillbox/" + CSeenStore::FileName(m_storeName));
         const std::size_t descriptorsAtStart = OpenDescriptors();
         if (!m_dlg.OpenJournal(platform::JournalMode::Fresh))
@@ -430,9 +431,9 @@ private:
             last = (m_random() % 2 == 0) ? messages : static_cast<int>(m_random() % std::max(messages, 1));
             m_dlg.m_nLastCount = last;
         }
-        m_dlg.m_bUidl = byIds ? 1 : 0;
-        m_dlg.m_strPagerAddress = Address("p", check);
-        m_dlg.m_strForwardAddress = Address("f", check);
+        m_dlg.m_settings.m_bUidl = byIds ? 1 : 0;
+        m_dlg.m_settings.m_strPagerAddress = Address("p", check);
+        m_dlg.m_settings.m_strForwardAddress = Address("f", check);
         const std::size_t trayBefore = m_window.trayCalls.size();
 
         const auto begin = std::chrono::steady_clock::now();
@@ -459,7 +460,7 @@ private:
 
         // The journal's new lines, read the way the viewer reads them.
         m_dlg.CloseJournal();
-        const std::string added = ReadFrom(m_dlg.m_strLogFile, m_journalSize);
+        const std::string added = ReadFrom(m_dlg.m_settings.m_strLogFile, m_journalSize);
         m_journalSize += added.size();
         if (!m_dlg.OpenJournal(platform::JournalMode::Append))
             return Fail(where + "the journal did not reopen");
@@ -556,7 +557,7 @@ private:
         if (!blocks.empty()) {
             const std::vector<std::string> first = blocks[0].Headlines();
             if (first[0] == "Unable connect to POP-server " + kServer + " on port " + popPort ||
-                first[0] == "Unable login to POP-server as " + m_dlg.m_strUser) {
+                first[0] == "Unable login to POP-server as " + m_dlg.m_settings.m_strUser) {
                 (first[0][7] == 'c' ? m_popConnectFailed : m_loginFailed)++;
                 if (blocks.size() != 1 || first.size() != 1 || blocks[0].DetailLines() < 1)
                     return Fail(where + "a failed connect or login is one block of a headline and its error" + show);
@@ -564,8 +565,8 @@ private:
                     return Fail(where + "a failed check changed the count");
                 // The tray shows the error state at most, over the mail state it leaves as it was.
                 for (std::size_t i = trayBefore; i < m_window.trayCalls.size(); ++i) {
-                    const ui::NotifyIconData& shown = m_window.trayCalls[i].record;
-                    if ((shown.uFlags & ui::TRAY_ICON_VALID) && shown.hIcon != static_cast<ui::IconHandle>(IDR_ERROR_ICON))
+                    const FakeWindowHost::TrayCall& call = m_window.trayCalls[i];
+                    if (call.kind == FakeWindowHost::TrayCall::Show && call.icon.state != ui::TrayState::Error)
                         return Fail(where + "a failed check changed the tray's mail state");
                 }
                 return true;
@@ -633,7 +634,8 @@ private:
             // Once with the mail state; a pass that failed shows the error state besides.
             std::size_t mailStates = 0;
             for (std::size_t i = trayBefore; i < m_window.trayCalls.size(); ++i)
-                mailStates += m_window.trayCalls[i].record.hIcon != static_cast<ui::IconHandle>(IDR_ERROR_ICON);
+                mailStates += m_window.trayCalls[i].kind == FakeWindowHost::TrayCall::Show &&
+                              m_window.trayCalls[i].icon.state != ui::TrayState::Error;
             if (mailStates != 1)
                 return Fail(where + "new mail updates the tray's mail state once");
         }
@@ -656,7 +658,7 @@ private:
                    const std::vector<DueLetter>& due, CheckRecord& record)
     {
         const std::string show = "\n" + record.journal;
-        const std::string pager = m_dlg.m_strPagerAddress, forward = m_dlg.m_strForwardAddress;
+        const std::string pager = m_dlg.m_settings.m_strPagerAddress, forward = m_dlg.m_settings.m_strForwardAddress;
         const bool byIds = record.byIds;
         std::map<int, const DueLetter*> dueByNumber;
         for (const DueLetter& letter : due)

@@ -148,13 +148,29 @@ bool ProfileStep(const Step& step, Answer& answer)
     return true;
 }
 
+// A word of a step as the scenario escaped it: "\\" a backslash, "\n" a line feed.
+std::string Unescaped(const std::string& word)
+{
+    std::string out;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] == '\\' && i + 1 < word.size()) {
+            out += word[i + 1] == 'n' ? '\n' : word[i + 1];
+            ++i;
+        } else {
+            out += word[i];
+        }
+    }
+    return out;
+}
+
 Step Parse(const std::string& line)
 {
     Step step;
     std::size_t start = 0;
     for (;;) {
         const std::size_t tab = line.find('\t', start);
-        step.words.push_back(Wide(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
+        step.words.push_back(
+            Wide(Unescaped(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start))));
         if (tab == std::string::npos)
             return step;
         start = tab + 1;

@@ -384,11 +384,20 @@ int QtWindow::MessageBox(const std::string& text, const std::string& caption, un
     return m_toolkit.RunMessageBox(m_frame && m_frame->isVisible() ? m_frame.get() : nullptr, text, caption, type);
 }
 
-bool QtWindow::NotifyIcon(ui::TrayMessage message, const ui::NotifyIconData& record)
+bool QtWindow::AddTrayIcon(const ui::TrayIcon& icon)
 {
     if (!m_tray)
         m_tray = std::make_unique<TrayIcons>(*this);
-    return m_tray->Notify(message, record);
+    return m_tray->Add(icon);
+}
+
+bool QtWindow::ShowTrayIcon(const ui::TrayIcon& icon) { return m_tray && m_tray->Show(icon); }
+
+bool QtWindow::RemoveTrayIcon(const ui::TrayIcon& icon) { return m_tray && m_tray->Remove(icon); }
+
+bool QtWindow::ShowTrayNotification(const ui::TrayIcon& icon, const ui::TrayNotification& notification)
+{
+    return m_tray && m_tray->Notify(icon, notification);
 }
 
 QSystemTrayIcon* QtWindow::TrayIcon(unsigned id) const { return m_tray ? m_tray->Icon(id) : nullptr; }

@@ -44,39 +44,61 @@ bool TrayIcons::HostDrawsMenus()
     return drawsMenus;
 }
 
-bool TrayIcons::Notify(ui::TrayMessage message, const ui::NotifyIconData& record)
+bool TrayIcons::Add(const ui::TrayIcon& icon)
 {
-    const auto it = m_icons.find(record.uID);
-    switch (message) {
-    case ui::TrayMessage::Add: {
-        if (it != m_icons.end())
-            return false;  // the shell refuses a second icon of one id
-        Entry& entry = m_icons[record.uID];
-        Apply(entry, record);
-        if (!m_trayFound && m_window.Toolkit().trayShowsIcons())
-            m_trayFound = true;
-        if (m_trayFound) {
-            MakeIcon(record.uID, entry);
-        } else if (!m_trayLook.isActive()) {
-            m_waitingForTray.start();
-            m_trayLook.start();
-        }
-        return true;
+    if (m_icons.count(icon.id) != 0)
+        return false;  // the shell refuses a second icon of one id
+    Entry& entry = m_icons[icon.id];
+    Apply(entry, icon);
+    if (!m_trayFound && m_window.Toolkit().trayShowsIcons())
+        m_trayFound = true;
+    if (m_trayFound) {
+        MakeIcon(icon.id, entry);
+    } else if (!m_trayLook.isActive()) {
+        m_waitingForTray.start();
+        m_trayLook.start();
     }
-    case ui::TrayMessage::Modify:
-        if (it == m_icons.end())
-            return false;
-        Apply(it->second, record);
-        return true;
-    case ui::TrayMessage::Delete:
-        if (it == m_icons.end())
-            return false;
-        if (it->second.icon)
-            it->second.icon->hide();
-        m_icons.erase(it);
-        return true;
+    return true;
+}
+
+bool TrayIcons::Show(const ui::TrayIcon& icon)
+{
+    const auto it = m_icons.find(icon.id);
+    if (it == m_icons.end())
+        return false;
+    Apply(it->second, icon);
+    return true;
+}
+
+bool TrayIcons::Remove(const ui::TrayIcon& icon)
+{
+    const auto it = m_icons.find(icon.id);
+    if (it == m_icons.end())
+        return false;
+    if (it->second.icon)
+        it->second.icon->hide();
+    m_icons.erase(it);
+    return true;
+}
+
+bool TrayIcons::Notify(const ui::TrayIcon& icon, const ui::TrayNotification& notification)
+{
+    if (m_icons.count(icon.id) == 0)
+        return false;
+    if (!m_notifications) {
+        const unsigned id = icon.id;
+        m_notifications = std::make_unique<DesktopNotifications>([this, id]() {
+            const auto found = m_icons.find(id);
+            if (found != m_icons.end() && found->second.callbackMessage != 0)
+                m_window.RouteMessage(found->second.callbackMessage, id, ui::TRAY_BALLOON_CLICK);
+        });
     }
-    return false;
+    // Kind None takes the one shown away: an empty text.
+    const bool none = notification.kind == ui::NotificationKind::None;
+    m_notifications->Show(notification.title, none ? std::string() : notification.body,
+                          notification.kind == ui::NotificationKind::Error ? DesktopNotifications::Error
+                                                                          : DesktopNotifications::NewMail);
+    return true;
 }
 
 void TrayIcons::MakeIcon(unsigned id, Entry& entry)
@@ -172,32 +194,14 @@ void TrayIcons::FillMenu(unsigned id, QMenu& menu)
     }
 }
 
-void TrayIcons::Apply(Entry& entry, const ui::NotifyIconData& record)
+void TrayIcons::Apply(Entry& entry, const ui::TrayIcon& icon)
 {
-    if (record.uFlags & ui::TRAY_MESSAGE_VALID)
-        entry.callbackMessage = record.uCallbackMessage;
-    if (record.uFlags & ui::TRAY_ICON_VALID) {
-        entry.picture = m_window.Toolkit().IconOf(record.hIcon);
-        if (entry.icon)
-            entry.icon->setIcon(entry.picture);
-    }
-    if (record.uFlags & ui::TRAY_TIP_VALID) {
-        entry.tip = ToQt(record.szTip);
-        if (entry.icon)
-            entry.icon->setToolTip(entry.tip);
-    }
-    if (record.uFlags & ui::TRAY_INFO_VALID) {
-        if (!m_notifications) {
-            const unsigned id = record.uID;
-            m_notifications = std::make_unique<DesktopNotifications>([this, id]() {
-                const auto found = m_icons.find(id);
-                if (found != m_icons.end() && found->second.callbackMessage != 0)
-                    m_window.RouteMessage(found->second.callbackMessage, id, ui::TRAY_BALLOON_CLICK);
-            });
-        }
-        m_notifications->Show(record.infoTitle, record.info,
-                              record.dwInfoFlags == ui::TRAY_INFO_ICON_ERROR ? DesktopNotifications::Error
-                                                                            : DesktopNotifications::NewMail);
+    entry.callbackMessage = icon.callbackMessage;
+    entry.picture = m_window.Toolkit().IconOf(m_window.LoadIconResource(ui::TrayStateIcon(icon.state)));
+    entry.tip = ToQt(icon.tip);
+    if (entry.icon) {
+        entry.icon->setIcon(entry.picture);
+        entry.icon->setToolTip(entry.tip);
     }
 }
 

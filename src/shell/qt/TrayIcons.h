@@ -1,15 +1,15 @@
 #pragma once
 // The tray icons of one window, kept by their id as the Windows shell keeps them by
-// window and id: each record's icon, tooltip and callback message are carried over to
-// a QSystemTrayIcon, which shows through a StatusNotifierItem host or an XEmbed tray.
-// A press on the icon comes back as the record's callback message with the icon id and
-// the mouse message, posted to the window. A tray host that draws the menu itself (a
+// window and id: each icon's picture (its state's), tooltip and callback message are
+// carried over to a QSystemTrayIcon, which shows through a StatusNotifierItem host or an
+// XEmbed tray. A press on the icon comes back as its callback message with the icon id
+// and the mouse message, posted to the window. A tray host that draws the menu itself (a
 // StatusNotifierItem host reads it over D-Bus) gets the window's tray menu as the icon's
 // context menu, filled again each time the host is about to show it; a chosen item runs
-// its command. An XEmbed tray leaves the menu to the right press, as before. A record's
-// balloon is the desktop's notification, and a click on it the callback's balloon click.
+// its command. An XEmbed tray leaves the menu to the right press, as before. An icon's
+// notification is the desktop's, and a click on it the callback's balloon click.
 //
-// While the desktop has no tray (the toolkit's trayShowsIcons), the records are kept and
+// While the desktop has no tray (the toolkit's trayShowsIcons), the icons are kept and
 // the icons made once one comes, so that Qt, which settles on a kind of tray at its first
 // icon, takes the one that came. A few seconds without one, the program says so on its
 // standard error and in a notice of the desktop's; the notice goes once the icons show.
@@ -36,7 +36,10 @@ public:
     explicit TrayIcons(QtWindow& window);
     ~TrayIcons() override;
 
-    bool Notify(ui::TrayMessage message, const ui::NotifyIconData& record);
+    bool Add(const ui::TrayIcon& icon);
+    bool Show(const ui::TrayIcon& icon);
+    bool Remove(const ui::TrayIcon& icon);
+    bool Notify(const ui::TrayIcon& icon, const ui::TrayNotification& notification);
     QSystemTrayIcon* Icon(unsigned id) const;
 
     // The mouse message that an activation stands for: a right press (context), a left
@@ -60,8 +63,8 @@ private:
         QIcon picture;
         QString tip;
     };
-    void Apply(Entry& entry, const ui::NotifyIconData& record);
-    // Makes the QSystemTrayIcon of icon id, as its record has it.
+    void Apply(Entry& entry, const ui::TrayIcon& icon);
+    // Makes the QSystemTrayIcon of icon id, as its entry has it.
     void MakeIcon(unsigned id, Entry& entry);
     // Each look: the icons are made once a tray shows them, and the user is told once
     // when none has come in time.
@@ -74,7 +77,7 @@ private:
 
     QtWindow& m_window;
     std::map<unsigned, Entry> m_icons;
-    std::unique_ptr<DesktopNotifications> m_notifications;  // the icons' balloons, made when first asked
+    std::unique_ptr<DesktopNotifications> m_notifications;  // the icons', made when first asked
     bool m_trayFound = false;
     QTimer m_trayLook;
     QElapsedTimer m_waitingForTray;

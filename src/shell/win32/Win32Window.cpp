@@ -1,13 +1,12 @@
 #include "shell/win32/Win32Window.h"
 
-#include <shellapi.h>
-
 #include <vector>
 
 #include "shell/win32/ComboBox.h"
 #include "shell/win32/ControlTexts.h"
 #include "shell/win32/ListView.h"
 #include "shell/win32/Text.h"
+#include "shell/win32/TrayRecord.h"
 #include "shell/win32/Win32Control.h"
 #include "shell/win32/Win32Toolkit.h"
 
@@ -202,26 +201,34 @@ int Win32Window::MessageBox(const std::string& text, const std::string& caption,
     return ::MessageBoxW(m_hwnd, Widen(text).c_str(), Widen(title).c_str(), type);
 }
 
-bool Win32Window::NotifyIcon(ui::TrayMessage message, const ui::NotifyIconData& record)
+bool Win32Window::AddTrayIcon(const ui::TrayIcon& icon)
 {
-    // The record form with the 128-character tip and the balloon (NOTIFYICONDATAW_V2_SIZE).
-    NOTIFYICONDATAW native{};
-    native.cbSize = NOTIFYICONDATAW_V2_SIZE;
-    native.hWnd = reinterpret_cast<HWND>(record.hWnd);
-    native.uID = record.uID;
-    native.uFlags = record.uFlags;
-    native.uCallbackMessage = record.uCallbackMessage;
+    NOTIFYICONDATAW record = TrayIconRecord(m_hwnd, icon, TrayPicture(icon));
+    return ::Shell_NotifyIconW(NIM_ADD, &record) != FALSE;
+}
+
+bool Win32Window::ShowTrayIcon(const ui::TrayIcon& icon)
+{
+    NOTIFYICONDATAW record = TrayIconRecord(m_hwnd, icon, TrayPicture(icon));
+    return ::Shell_NotifyIconW(NIM_MODIFY, &record) != FALSE;
+}
+
+bool Win32Window::RemoveTrayIcon(const ui::TrayIcon& icon)
+{
+    NOTIFYICONDATAW record = TrayIconRecord(m_hwnd, icon, TrayPicture(icon));
+    return ::Shell_NotifyIconW(NIM_DELETE, &record) != FALSE;
+}
+
+bool Win32Window::ShowTrayNotification(const ui::TrayIcon& icon, const ui::TrayNotification& notification)
+{
+    NOTIFYICONDATAW record = TrayNotificationRecord(m_hwnd, icon, notification);
+    return ::Shell_NotifyIconW(NIM_MODIFY, &record) != FALSE;
+}
+
+HICON Win32Window::TrayPicture(const ui::TrayIcon& icon)
+{
     // The tray shows the small size: its own picture of the icon, sharp at every scale.
-    native.hIcon = m_toolkit.SmallIconOf(record.hIcon);
-    static_assert(sizeof native.szTip / sizeof native.szTip[0] == ui::TRAY_TIP_UNITS + 1, "a 128-character tip");
-    Widen(record.szTip).copy(native.szTip, ui::TRAY_TIP_UNITS);
-    if (record.uFlags & ui::TRAY_INFO_VALID) {
-        Widen(record.infoTitle).copy(native.szInfoTitle, ui::TRAY_INFO_TITLE_UNITS);
-        Widen(record.info).copy(native.szInfo, ui::TRAY_INFO_TEXT_UNITS);
-        native.dwInfoFlags = record.dwInfoFlags;
-    }
-    const DWORD operations[] = {NIM_ADD, NIM_MODIFY, NIM_DELETE};
-    return ::Shell_NotifyIconW(operations[static_cast<int>(message)], &native) != FALSE;
+    return m_toolkit.SmallIconOf(m_toolkit.LoadIconResource(ui::TrayStateIcon(icon.state)));
 }
 
 ui::Point Win32Window::GetCursorPos()

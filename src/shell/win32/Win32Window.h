@@ -43,7 +43,10 @@ public:
     ui::Rect GetClientRect() const override;
     void EndDialog(int result) override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
-    bool NotifyIcon(ui::TrayMessage message, const ui::NotifyIconData& record) override;
+    bool AddTrayIcon(const ui::TrayIcon& icon) override;
+    bool ShowTrayIcon(const ui::TrayIcon& icon) override;
+    bool RemoveTrayIcon(const ui::TrayIcon& icon) override;
+    bool ShowTrayNotification(const ui::TrayIcon& icon, const ui::TrayNotification& notification) override;
     ui::Point GetCursorPos() override;
     void SetForegroundWindow() override;
     unsigned TrackPopupMenu(const ui::PopupMenu& menu, unsigned flags, ui::Point at) override;
@@ -64,6 +67,8 @@ public:
     int RunModal(ui::Dialog& dialog) override;
 
 private:
+    HICON TrayPicture(const ui::TrayIcon& icon);
+
     HWND m_hwnd;
     Win32Toolkit& m_toolkit;
     ui::Dialog& m_dialog;

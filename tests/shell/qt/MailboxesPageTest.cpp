@@ -84,7 +84,9 @@ protected:
             play(window);
         };
         toolkit.DoModal(dlg, nullptr);
-        boxes = dlg.m_boxes;
+        boxes.clear();
+        for (std::size_t i = 1; i < dlg.Monitor().Count(); ++i)
+            boxes.push_back(dlg.Monitor()[i].Settings());
     }
 
     static QTreeWidget* List(QtSheetWindow& sheet) { return Item<QTreeWidget>(sheet, kPage, IDC_MAILBOX_LIST); }

@@ -115,16 +115,17 @@ TEST_F(QtMainWindow, TrayIconShowsTheIdleRecordAndHidesTheWindowAtTheFirstTick)
     });
 }
 
-// With no tray on the desktop the icon waits, its record kept as the window changes it;
-// once a tray comes, the icon shows as the record stands then.
-TEST_F(QtMainWindow, WithoutATrayTheIconWaitsAndShowsAsItsRecordStandsOnceOneComes)
+// With no tray on the desktop the icon waits, kept as the window changes it; once a tray
+// comes, the icon shows as it stands then.
+TEST_F(QtMainWindow, WithoutATrayTheIconWaitsAndShowsAsItStandsOnceOneComes)
 {
     trayThere = false;
     Run([this](QtWindow& window, CMainDlg& dlg) {
         EXPECT_EQ(window.TrayIcon(ID_TRAYICON), nullptr);
-        dlg.m_nid.szTip = "Получена новая почта (3)  ";
-        dlg.m_nid.hIcon = dlg.m_hMailIcon;
-        EXPECT_TRUE(window.NotifyIcon(ui::TrayMessage::Modify, dlg.m_nid)) << "the record is the program's still";
+        ui::TrayIcon mail = dlg.m_nid;
+        mail.state = ui::TrayState::NewMail;
+        mail.tip = "Получена новая почта (3)  ";
+        EXPECT_TRUE(window.ShowTrayIcon(mail)) << "the icon is the program's still";
         EXPECT_FALSE(RunEventsUntil([&window]() { return window.TrayIcon(ID_TRAYICON) != nullptr; },
                                     shell_qt::TrayIcons::kTrayLookMs + 200))
             << "no tray, no icon";
@@ -162,8 +163,9 @@ TEST_F(QtMainWindow, TheTrayIconsAreTheirDrawingsAtScaleOneAndTwo)
     Run([&](QtWindow& window, CMainDlg& dlg) {
         for (const bool mail : {false, true}) {
             if (mail) {
-                dlg.m_nid.hIcon = dlg.m_hMailIcon;
-                ASSERT_TRUE(window.NotifyIcon(ui::TrayMessage::Modify, dlg.m_nid));
+                ui::TrayIcon shown = dlg.m_nid;
+                shown.state = ui::TrayState::NewMail;
+                ASSERT_TRUE(window.ShowTrayIcon(shown));
             }
             const QIcon icon = window.TrayIcon(ID_TRAYICON)->icon();
             const char* file = mail ? "status/quillbox-newmail.svg" : "apps/quillbox.svg";
@@ -183,13 +185,19 @@ TEST_F(QtMainWindow, TheTrayIconsAreTheirDrawingsAtScaleOneAndTwo)
 TEST_F(QtMainWindow, CheckSetsTheNewMailTooltip)
 {
     Run([](QtWindow& window, CMainDlg& dlg) {
-        // As the check sends the record for three messages.
-        dlg.m_nid.szTip = "Получена новая почта (3)  ";
-        dlg.m_nid.hIcon = dlg.m_hMailIcon;
-        ASSERT_TRUE(window.NotifyIcon(ui::TrayMessage::Modify, dlg.m_nid));
+        // As a check that found three messages tells it.
+        CheckResult mail;
+        mail.outcome = CheckOutcome::Changed;
+        mail.count = mail.arrived = 3;
+        dlg.Monitor().OnNewMail(dlg.Monitor().First().id, mail);
         EXPECT_EQ(window.TrayIcon(ID_TRAYICON)->toolTip().toStdString(), "Получена новая почта (3)  ");
+        EXPECT_FALSE(window.TrayIcon(ID_TRAYICON)->icon().isNull());
         // A second icon of the same id is refused; a removed one is gone.
-        EXPECT_FALSE(window.NotifyIcon(ui::TrayMessage::Add, dlg.m_nid));
+        EXPECT_FALSE(window.AddTrayIcon(dlg.m_nid));
+        EXPECT_TRUE(window.RemoveTrayIcon(dlg.m_nid));
+        EXPECT_EQ(window.TrayIcon(ID_TRAYICON), nullptr);
+        EXPECT_FALSE(window.ShowTrayIcon(dlg.m_nid));
+        EXPECT_TRUE(window.AddTrayIcon(dlg.m_nid));  // back, as after a shell's restart
     });
 }
 
