@@ -221,8 +221,8 @@ TEST_F(PopTokenTest, InsideStlsTheSignInGoesToAnotherMachineToo)
 {
     Use(std::make_unique<PeerElsewhere>(platform::CreateTcpConnection()));
     session->SetSecurity(SECURITY_STARTTLS, "");
-    server->Send("+OK ready\r\n").ReadLine().Send("+OK go\r\n").ReadLine();
-    server->Send("+OK\r\nSASL XOAUTH2\r\n.\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK 0 0\r\n");
+    server->Send("+OK ready\r\n").ReadLine().Send("+OK go\r\n").ReadLine();  // STLS, the handshake
+    server->ReadLine().Send("+OK\r\nSASL XOAUTH2\r\n.\r\n").ReadLine().Send("+OK\r\n").ReadLine().Send("+OK 0 0\r\n");
     ASSERT_TRUE(Check()) << session->GetError();
     EXPECT_EQ(Transcript(), "STLS\r\n" + std::string(FakeTls::kHandshakeMarker) + "CAPA\r\nAUTH XOAUTH2 " +
                                 XOAuth2("me@mail.test", kToken) + "\r\nSTAT\r\n");
