@@ -35,6 +35,20 @@ const TextRow kRows[] = {
     {TXT_ERROR_FORWARD, {"Не удалось переслать почту через %s"}, {"Could not forward mail through %s"}},
     {TXT_ERROR_PASSWORD_LOCKED, {"Пароль не удаётся прочитать: хранилище ключей закрыто или ключ утерян"},
      {"The password cannot be read: the keyring is locked or the key is lost"}},
+    {TXT_ERROR_SIGN_IN, {"Сервер %s не принял вход OAuth2"}, {"Server %s did not accept the sign-in"}},
+    {TXT_ERROR_NO_TOKEN, {"Нет ключа доступа OAuth2 для сервера %s (см. журнал)"},
+     {"No OAuth2 access token for %s (see the log)"}},
+    {TXT_ERROR_SIGN_IN_AGAIN, {"Войдите снова для сервера %s: «Настройки», «Войти…»"},
+     {"Sign in again for %s: Settings, Sign in..."}},
+    {TXT_ERROR_WANTS_OAUTH, {"Сервер %s не принимает пароль: выберите вход OAuth2 в настройках"},
+     {"Server %s takes no password: choose an OAuth2 sign-in in Settings"}},
+
+    // The browser's page at the end of a sign-in
+    {TXT_SIGN_IN_PAGE_TITLE, {"Quillbox: вход"}, {"Quillbox sign-in"}},
+    {TXT_SIGN_IN_PAGE_DONE, {"Вход выполнен. Это окно можно закрыть."}, {"You are signed in. You may close this window."}},
+    {TXT_SIGN_IN_PAGE_FAILED, {"Вход не удался: %s"}, {"The sign-in failed: %s"}},
+    {TXT_SIGN_IN_PAGE_FOREIGN, {"Этот ответ не относится ко входу, начатому в Quillbox, и не принят."},
+     {"This answer belongs to no sign-in Quillbox started; it was not taken."}},
 
     // The About window
     {TXT_ABOUT_SOURCE, {"Получить исходный код"}, {"Get the source code"}},

@@ -31,6 +31,16 @@ enum TextId : int {
     TXT_ERROR_CHECK,      // %s the POP3 server
     TXT_ERROR_FORWARD,    // %s the SMTP server
     TXT_ERROR_PASSWORD_LOCKED,
+    TXT_ERROR_SIGN_IN,         // %s the server: it did not accept the OAuth2 sign-in
+    TXT_ERROR_NO_TOKEN,        // %s the server: no access token could be had
+    TXT_ERROR_SIGN_IN_AGAIN,   // %s the server: the program's own sign-in is to be made again
+    TXT_ERROR_WANTS_OAUTH,     // %s the server: it takes no password
+
+    // The browser's page at the end of a sign-in
+    TXT_SIGN_IN_PAGE_TITLE,
+    TXT_SIGN_IN_PAGE_DONE,
+    TXT_SIGN_IN_PAGE_FAILED,   // %s why
+    TXT_SIGN_IN_PAGE_FOREIGN,
 
     // The About window
     TXT_ABOUT_SOURCE,
