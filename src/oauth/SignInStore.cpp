@@ -35,7 +35,8 @@ CSignInStore::CSignInStore(platform::Files& files, std::unique_ptr<platform::Sec
 
 std::string CSignInStore::AccountName(const std::string& user, const OAuthProvider& provider)
 {
-    return user + " at " + provider.tokenUrl + " for " + provider.clientId;
+    // The scopes too: a refresh token gives access tokens of the scopes it was granted.
+    return user + " at " + provider.tokenUrl + " for " + provider.clientId + " with " + provider.scopes;
 }
 
 std::string CSignInStore::FileName(const std::string& account)

@@ -5,8 +5,8 @@
 // never in the profile. A token the protector cannot protect is not kept at all.
 //
 // The file: a first line naming the format, a line naming the account, the protected
-// token. The account's name is the user, the provider's token endpoint and client id
-// (AccountName); the file's name a hash of it, so no setting becomes part of a path.
+// token. The account's name is the user, the provider's token endpoint, client id and
+// scopes (AccountName); the file's name a hash of it, so no setting becomes part of a path.
 #include <memory>
 #include <mutex>
 #include <string>

@@ -124,7 +124,6 @@ const TextRow kRows[] = {
     {TXT_LABEL_AUTH_URL, {"Адрес входа:"}, {"Sign-in URL:"}},
     {TXT_LABEL_TOKEN_URL, {"Адрес ключей:"}, {"Token URL:"}},
     {TXT_LABEL_SCOPES, {"Доступ:"}, {"Scopes:"}},
-    {TXT_SIGN_IN_RUNNING, {"Вход для %s ждёт ответа в браузере."}, {"The sign-in for %s waits in the browser."}},
     {TXT_SIGN_IN_DONE, {"Вход для %s выполнен."}, {"%s is signed in."}},
     {TXT_SIGN_IN_FAILED, {"Вход для %s не удался:\n%s"}, {"The sign-in for %s failed:\n%s"}},
     {TXT_CONNCFG_CAPTION, {"Проверка"}, {"Checking"}},

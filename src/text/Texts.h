@@ -106,7 +106,6 @@ enum TextId : int {
     TXT_LABEL_AUTH_URL,
     TXT_LABEL_TOKEN_URL,
     TXT_LABEL_SCOPES,
-    TXT_SIGN_IN_RUNNING,      // %s the user: a sign-in waits in the browser
     TXT_SIGN_IN_DONE,         // %s the user
     TXT_SIGN_IN_FAILED,       // %s the user, %s why
     // "Проверка"

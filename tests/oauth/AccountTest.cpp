@@ -74,7 +74,7 @@ TEST_F(AccountTest, TheRefreshTokenIsKeptProtected)
     const std::string kept = Kept();
     EXPECT_EQ(kept.find("refresh-0"), std::string::npos) << kept;
     EXPECT_NE(kept.find(FakeSecretProtector::kMarker), std::string::npos) << kept;
-    EXPECT_NE(kept.find("me@mail.test at " + stand.TokenUrl() + " for client-1"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("me@mail.test at " + stand.TokenUrl() + " for client-1 with "), std::string::npos) << kept;
     EXPECT_TRUE(account->IsSignedIn());
 
     // The program's next run reads it back.

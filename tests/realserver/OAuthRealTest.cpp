@@ -4,13 +4,25 @@
 // stale token refused and a fresh one taken, and a sign-in refused twice.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "check/MailboxCheck.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeFiles.h"
+#include "fakes/FakeSecretProtector.h"
 #include "fakes/FakeTokens.h"
 #include "fakes/PrintFailureKind.h"
+#include "fakes/TempDir.h"
+#include "fakes/TestPrograms.h"
 #include "mail/PopSession.h"
 #include "mail/SmtpSession.h"
+#include "oauth/Account.h"
+#include "oauth/SignIn.h"
+#include "platform/Random.h"
+#include "servers/StandInProvider.h"
 #include "realserver/RealMailboxes.h"
 #include "servers/Jwt.h"
 #include "servers/Maildir.h"
@@ -186,6 +198,134 @@ TEST_F(OAuthReal, SmtpRefusesTwiceWithoutTheToken)
     EXPECT_EQ(session.GetFailureKind(), FailureKind::SignInRefused);
     EXPECT_EQ(session.GetError().rfind("535 5.7.8", 0), 0u) << session.GetError();
     EXPECT_EQ(session.GetError().find(stale), std::string::npos);
+}
+
+}  // namespace
+
+// ---- whole checks, as the program makes them ----
+
+namespace {
+
+class OAuthCheckReal : public OAuthReal {
+protected:
+    void SetUp() override
+    {
+        OAuthReal::SetUp();
+        if (IsSkipped())
+            return;
+        platform::FileError error;
+        ASSERT_TRUE(journal->Open(journalPath, platform::JournalMode::Fresh, error));
+        settings.m_strServer = host;
+        settings.m_nPortPOP = Port("QUILLBOX_TEST_OAUTH_POP3_PORT");
+        settings.m_strUser = user;
+        settings.m_strServerSmtp = host;
+        settings.m_nPortSmtp = Port("QUILLBOX_TEST_OAUTH_SMTP_PORT");
+        settings.m_strUserSmtp = user;
+        services.files = &files;
+        services.runProgram = platform::CreateProgramRun;
+    }
+
+    CheckResult Check() { return CMailboxCheck(settings, MailboxState{}, journal, services).Run(nullptr); }
+    std::string Journal()
+    {
+        journal->Close();
+        return ReadFileBytes(journalPath);
+    }
+
+    TempDir dir;
+    std::string journalPath = dir.File("quillbox.log");
+    FakeClock clock;
+    std::shared_ptr<CJournal> journal = std::make_shared<CJournal>(clock, platform::SystemFiles());
+    FakeFiles files;
+    MailSettings settings;
+    CheckServices services{platform::CreateTcpConnection, {}};
+};
+
+TEST_F(OAuthCheckReal, ATokenCommandsStaleTokenIsRefusedAndItsFreshOneTaken)
+{
+    // The command prints a stale token at its first run, a fresh one at every run after.
+    const std::string stale = StaleJwt(key, user);
+    const std::string fresh = FreshJwt(key, user);
+    settings.m_nSignInPOP = SIGN_IN_TOKEN_COMMAND;
+    settings.m_strTokenCommandPOP = "\"" + TestProgramPath("quillbox_token_helper") + "\" counter \"" +
+                                    dir.File("ran") + "\" " + stale + " " + fresh;
+    const CheckResult result = Check();
+    EXPECT_EQ(result.outcome, CheckOutcome::Changed) << result.failure;
+    EXPECT_EQ(result.failureKind, FailureKind::None);
+    const std::string text = Journal();
+    EXPECT_EQ(text.find(stale), std::string::npos);
+    EXPECT_EQ(text.find(fresh), std::string::npos);
+}
+
+TEST_F(OAuthCheckReal, ACommandThatFailsIsTheErrorStatesNotAWrongPassword)
+{
+    settings.m_nSignInPOP = SIGN_IN_TOKEN_COMMAND;
+    settings.m_strTokenCommandPOP =
+        "\"" + TestProgramPath("quillbox_token_helper") + "\" fail 3 \"no account named test\" --secret=hunter2";
+    const CheckResult result = Check();
+    EXPECT_EQ(result.outcome, CheckOutcome::NotLoggedIn);
+    EXPECT_EQ(result.failureKind, FailureKind::NoToken);
+    const std::string text = Journal();
+    EXPECT_NE(text.find("Unable login to POP-server as test"), std::string::npos) << text;
+    EXPECT_NE(text.find("failed with exit code 3: no account named test"), std::string::npos) << text;
+    EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+}
+
+TEST_F(OAuthCheckReal, TheProgramsOwnSignInChecksAndForwards)
+{
+    // A stand-in provider whose access tokens the servers take.
+    StandInProvider stand;
+    stand.makeAccessToken = [this] { return FreshJwt(key, user); };
+    auto secrets = std::make_unique<FakeSecretProtector>();
+    services.signIns = std::make_shared<COAuthAccounts>(std::make_shared<CSignInStore>(files, std::move(secrets)));
+    for (auto* way : {&settings.m_nSignInPOP, &settings.m_nSignInSmtp})
+        *way = SIGN_IN_PROVIDER;
+    settings.m_strAuthUrlPOP = settings.m_strAuthUrlSmtp = stand.AuthorizeUrl();
+    settings.m_strTokenUrlPOP = settings.m_strTokenUrlSmtp = stand.TokenUrl();
+    settings.m_strClientIdPOP = settings.m_strClientIdSmtp = "client-1";
+    settings.m_bForward = 1;
+    settings.m_strForwardAddress = "oauth-forwarded@mail.test";
+
+    // Before any sign-in: the user is to sign in.
+    CheckResult result = Check();
+    EXPECT_EQ(result.outcome, CheckOutcome::NotLoggedIn);
+    EXPECT_EQ(result.failureKind, FailureKind::SignInNeeded);
+
+    // The sign-in, as the settings page makes it: the browser played, the tokens kept.
+    const SignInSetting setting = MailboxSignIn(settings);
+    SignInServices signInServices;
+    signInServices.listen = platform::CreateLoopbackListener;
+    signInServices.random = platform::RandomBytes;
+    signInServices.connect = platform::CreateTcpConnection;
+    std::thread browser;
+    signInServices.openBrowser = [&browser](const std::string& address) {
+        browser = std::thread([address] { VisitAsBrowser(address); });
+    };
+    const SignInResult signedIn = COAuthSignIn(signInServices).Run(setting.provider, 20000);
+    browser.join();
+    ASSERT_EQ(signedIn.kind, FailureKind::None) << signedIn.failure;
+    std::string why;
+    // The SMTP login is the same account with the same access: one sign-in serves both.
+    ASSERT_TRUE(services.signIns->Account(setting.user, setting.provider)->Take(signedIn, why)) << why;
+
+    result = Check();
+    EXPECT_EQ(result.outcome, CheckOutcome::Changed) << result.failure;
+    EXPECT_FALSE(result.forwardFailed);
+    const std::filesystem::path maildirs =
+        std::filesystem::path(Variable("QUILLBOX_TEST_OAUTH_SMTP_MAILDIR")).parent_path().parent_path();
+    EXPECT_EQ(DeliveredTo(maildirs, settings.m_strForwardAddress, static_cast<std::size_t>(result.count), 0).size(),
+              static_cast<std::size_t>(result.count));
+
+    // Neither the journal nor the kept sign-in holds a token in the clear.
+    const std::string text = Journal();
+    for (const std::string& token : stand.AccessTokensGiven())
+        EXPECT_EQ(text.find(token), std::string::npos);
+    EXPECT_EQ(text.find("refresh-1"), std::string::npos);
+    for (const auto& [name, bytes] : files.stateFiles)
+        if (name.rfind("signin-", 0) == 0) {
+            EXPECT_EQ(bytes.find("refresh-1"), std::string::npos) << name;
+            EXPECT_NE(bytes.find(FakeSecretProtector::kMarker), std::string::npos) << name;
+        }
 }
 
 }  // namespace
