@@ -26,19 +26,39 @@ void Check(bool promise)
         __builtin_trap();
 }
 
+// The client's connection, which it closes and destroys when done: the server's stays,
+// so what it sent can be looked at after.
+class Borrowed final : public platform::Connection {
+public:
+    explicit Borrowed(ReplayConnection& server) : m_server(server) {}
+    platform::ConnectResult Connect(const std::string& host, std::uint16_t port, int timeoutMs) override
+    {
+        return m_server.Connect(host, port, timeoutMs);
+    }
+    bool SendAll(const char* data, std::size_t length, int timeoutMs) override
+    {
+        return m_server.SendAll(data, length, timeoutMs);
+    }
+    long Receive(char* buffer, std::size_t room, int timeoutMs) override
+    {
+        return m_server.Receive(buffer, room, timeoutMs);
+    }
+    void Close() override { m_server.Close(); }
+    bool IsOpen() const override { return m_server.IsOpen(); }
+    int LastError() const override { return m_server.LastError(); }
+    platform::FailureCause LastFailureCause() const override { return m_server.LastFailureCause(); }
+
+private:
+    ReplayConnection& m_server;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider input(data, size);
-    ReplayConnection* server = nullptr;
-    CHttpClient http(
-        [&]() -> std::unique_ptr<platform::Connection> {
-            auto connection = std::make_unique<ReplayConnection>(input);
-            server = connection.get();
-            return connection;
-        },
-        nullptr, 1000);
+    ReplayConnection server(input);
+    CHttpClient http([&server] { return std::make_unique<Borrowed>(server); }, nullptr, 1000);
     OAuthProvider provider;
     provider.tokenUrl = "http://127.0.0.1:8080/token";
     provider.clientId = "client";
@@ -46,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool refreshing = input.ConsumeBool();
     const TokenGrant grant = refreshing ? RefreshAccess(http, provider, kRefresh)
                                         : RedeemCode(http, provider, "code", "verifier", "http://127.0.0.1:1/");
-    const std::string received = server ? server->received : std::string();
+    const std::string& received = server.received;
     if (grant.kind == FailureKind::None) {
         Check(IsBearerToken(grant.accessToken));
         Check(grant.failure.empty());

@@ -84,9 +84,9 @@ std::wstring ProgramPath(const std::wstring& name, DWORD& error)
     if (name.find_first_of(L"\\/:") != std::wstring::npos)
         return IsFile(name) ? name : std::wstring();
     const std::wstring candidates[] = {name + L".exe", name + L".com"};
-    wchar_t path[32767];
-    const DWORD length = ::GetEnvironmentVariableW(L"PATH", path, static_cast<DWORD>(sizeof path / sizeof path[0]));
-    const std::wstring folders(path, length < sizeof path / sizeof path[0] ? length : 0);
+    std::wstring folders(::GetEnvironmentVariableW(L"PATH", nullptr, 0), L'\0');
+    folders.resize(folders.empty() ? 0
+                                   : ::GetEnvironmentVariableW(L"PATH", &folders[0], static_cast<DWORD>(folders.size())));
     std::size_t start = 0;
     while (start < folders.size()) {
         std::size_t end = folders.find(L';', start);
