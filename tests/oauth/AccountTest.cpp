@@ -161,10 +161,13 @@ TEST_F(SignedInAccountTest, RefreshedNearItsEndAndWhenAServerRefusedIt)
 TEST_F(SignedInAccountTest, ARotatedRefreshTokenIsKept)
 {
     stand.rotateRefreshTokens = true;
-    EXPECT_EQ(Token(*account, Need::Fresh).token, "access-2");
+    const AccessToken fresh = Token(*account, Need::Fresh);
+    EXPECT_EQ(fresh.token, "access-2") << fresh.failure;
     // The next run of the program refreshes with the new one.
     auto again = Account(Store());
-    EXPECT_EQ(Token(*again).token, "access-3");
+    const AccessToken next = Token(*again);
+    EXPECT_EQ(next.token, "access-3") << next.failure;
+    ASSERT_FALSE(stand.TokenRequests().empty());
     EXPECT_EQ(stand.TokenRequests().back().at("refresh_token"), "refresh-2");
     EXPECT_EQ(Kept().find("refresh-"), std::string::npos);
 }

@@ -66,6 +66,7 @@ StandInProvider::StandInProvider() : m_listener(platform::CreateLoopbackListener
 
 StandInProvider::~StandInProvider()
 {
+    m_bStopping = true;
     m_listener->Abort();
     m_thread.join();
 }
@@ -96,10 +97,10 @@ std::vector<std::string> StandInProvider::AccessTokensGiven()
 
 void StandInProvider::Serve()
 {
-    for (;;) {
-        std::unique_ptr<platform::Connection> client = m_listener->Accept(60000);
+    while (!m_bStopping) {
+        std::unique_ptr<platform::Connection> client = m_listener->Accept(1000);
         if (!client)
-            return;  // aborted
+            continue;
         std::string head, body;
         if (!ReadMessage(*client, head, body))
             continue;

@@ -52,6 +52,7 @@ private:
     std::string TokenAnswer(const Fields& form);
 
     std::unique_ptr<platform::LoopbackListener> m_listener;
+    std::atomic<bool> m_bStopping{false};
     std::uint16_t m_port = 0;
     std::thread m_thread;
     std::mutex m_mutex;

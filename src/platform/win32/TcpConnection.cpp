@@ -324,7 +324,9 @@ public:
                 ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
                 return std::make_unique<TcpConnection>(accepted, text);
             }
-            if (::WSAGetLastError() != WSAEWOULDBLOCK)
+            // A client that went before it was taken is none: the wait goes on.
+            const int error = ::WSAGetLastError();
+            if (error != WSAEWOULDBLOCK && error != WSAECONNRESET && error != WSAEINTR)
                 return nullptr;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0)
