@@ -279,10 +279,54 @@ def imap_command_cases():
         yield name, Seed().front(bytes([mode]) + data)
 
 
+# A token endpoint's answer: refreshing or not (a bool, one byte), the request's send,
+# then the answer.
+def token(refreshing=True):
+    return Seed().choice(1 if refreshing else 0, 1).send()
+
+
+def token_cases():
+    ok = '{"access_token":"ya29.a0-x","token_type":"Bearer","expires_in":3599,"refresh_token":"1//0g"}'
+    refused = '{"error":"invalid_grant","error_description":"Token has been expired or revoked."}'
+    yield "granted", token().recv(f"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                  f"Content-Length: {len(ok)}\r\n\r\n{ok}")
+    yield "granted-split", token(False).recv("HTTP/1.1 200 OK\r\nContent-Le", f"ngth: {len(ok)}\r\n\r\n",
+                                             ok[:20], ok[20:])
+    yield "refused", token().recv(f"HTTP/1.1 400 Bad Request\r\nContent-Length: {len(refused)}\r\n\r\n{refused}")
+    yield "chunked", token().recv("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                  f"{len(ok):x}\r\n{ok}\r\n0\r\n\r\n")
+    yield "to-the-close", token().recv(f"HTTP/1.0 200 OK\r\n\r\n{ok}")
+    yield "continue-first", token().recv("HTTP/1.1 100 Continue\r\n\r\n"
+                                         f"HTTP/1.1 200 OK\r\nContent-Length: {len(ok)}\r\n\r\n{ok}")
+
+
+# A sign-in with a token: SMTP or POP3 (a bool), then the conversation.
+def sign_in(smtp):
+    return Seed().choice(1 if smtp else 0, 1)
+
+
+def sign_in_cases():
+    import base64
+    challenge = base64.b64encode(b'{"status":"invalid_token"}').decode()
+    yield "pop3-accepted", (sign_in(False).recv("+OK ready\r\n").send().recv("+OK\r\nSASL PLAIN OAUTHBEARER\r\n.\r\n")
+                            .send().recv("+OK Logged in.\r\n").send().recv("+OK 2 320\r\n"))
+    yield "pop3-challenge-then-fresh", (sign_in(False).recv("+OK ready\r\n").send().recv("-ERR no CAPA\r\n")
+                                        .send().recv(f"+ {challenge}\r\n").send().recv("-ERR [AUTH] failed\r\n")
+                                        .send().recv("+OK\r\n").send().recv("+OK 0 0\r\n"))
+    yield "smtp-accepted", (sign_in(True).recv("220 mail.test ESMTP\r\n").send()
+                            .recv("250-mail.test\r\n250 AUTH PLAIN XOAUTH2\r\n").send()
+                            .recv("235 2.7.0 ok\r\n").send().recv("250 ok\r\n").send().recv("250 ok\r\n")
+                            .send().recv("354 go\r\n").send().send().recv("250 queued\r\n"))
+    yield "smtp-continuation", (sign_in(True).recv("220 mail.test ESMTP\r\n").send()
+                                .recv("250-mail.test\r\n250 AUTH OAUTHBEARER\r\n").send().recv("334 \r\n")
+                                .send().recv(f"334 {challenge}\r\n").send().recv("535 5.7.8 failed\r\n"))
+
+
 def main():
     for target, cases in [("pop3_session_fuzzer", pop_cases), ("smtp_session_fuzzer", smtp_cases),
                           ("profile_text_fuzzer", profile_cases), ("transmission_text_fuzzer", transmission_cases),
-                          ("imap_response_fuzzer", imap_response_cases), ("imap_command_fuzzer", imap_command_cases)]:
+                          ("imap_response_fuzzer", imap_response_cases), ("imap_command_fuzzer", imap_command_cases),
+                          ("token_answer_fuzzer", token_cases), ("sign_in_fuzzer", sign_in_cases)]:
         for name, seed in cases():
             write(target, name, seed)
     return 0

@@ -14,7 +14,7 @@ seconds=${1:-30}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(pop3_session_fuzzer smtp_session_fuzzer profile_text_fuzzer uidl_fuzzer header_summary_fuzzer
-  transmission_text_fuzzer imap_response_fuzzer imap_command_fuzzer text_conversion_fuzzer)
+  transmission_text_fuzzer imap_response_fuzzer imap_command_fuzzer text_conversion_fuzzer token_answer_fuzzer sign_in_fuzzer)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null

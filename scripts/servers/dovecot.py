@@ -3,8 +3,9 @@ per user under mail/, run/, state/ and log/. One description gives the plain POP
 each TLS variant and the IMAP server: which addresses it listens on, its plain-text POP3
 and IMAP ports (which offer STLS and STARTTLS unless ssl is "no"), its implicit-TLS ports,
 the ssl mode and certificate, whether Postfix may ask it to check logins, and for IMAP an
-LMTP port that delivers mail, the doveadm HTTP API on a port of its own, and users who
-need no entry in the users file. The server never changes the message files of POP3
+LMTP port that delivers mail, the doveadm HTTP API on a port of its own, users who
+need no entry in the users file, and OAuth2 sign-ins: access tokens that are JWTs signed
+with a local key (HS256) log in with XOAUTH2 and OAUTHBEARER beside the passwords. The server never changes the message files of POP3
 (no flag updates), so tests can compare them byte for byte after any number of
 sessions. The folder's parents must be searchable by others: the mail processes run as
 nobody."""
@@ -35,6 +36,7 @@ class Dovecot:
     admin_key: str = ""          # the API's key
     scratch_users: str = ""      # a pattern ("box-*"): such users log in with SCRATCH_PASSWORD
     idle_notify: str = "2 secs"  # how often IMAP IDLE says "* OK Still here"
+    oauth2_key: str = ""         # the Base64 of an HMAC key: JWTs it signs (claim "sub" the user) log in
 
     def maildir(self, user="test"):
         return self.folder / "mail" / user / "Maildir"
@@ -62,6 +64,17 @@ class Dovecot:
         if self.auth_for_postfix:
             auth = ("service auth {\n  unix_listener auth-postfix {\n    mode = 0660\n    user = postfix\n"
                     "    group = postfix\n  }\n}\n")
+        oauth2 = ""
+        password_mechanisms = ""
+        mechanisms = "plain login"
+        if self.oauth2_key:
+            # Each passdb takes only its own mechanisms; the oauth2 one checks tokens with the
+            # key, found for a token without "kid" or "azp" under default/HS256/default.
+            mechanisms += " oauthbearer xoauth2"
+            password_mechanisms = "  mechanisms = plain login\n"
+            # A refused token's reason goes to the log alone.
+            oauth2 = (f"auth_verbose = yes\npassdb {{\n  driver = oauth2\n  mechanisms = xoauth2 oauthbearer\n"
+                      f"  args = {d}/oauth2.conf.ext\n}}\n")
         scratch = ""
         if self.scratch_users:
             scratch = (f"passdb {{\n  driver = static\n  args = password={SCRATCH_PASSWORD}\n"
@@ -74,7 +87,7 @@ instance_name = quillbox-test-{d.name}-{self.pop3_port or self.pop3s_port or sel
 log_path = {d}/log/dovecot.log
 ssl = {self.ssl}
 {tls}disable_plaintext_auth = no
-auth_mechanisms = plain login
+auth_mechanisms = {mechanisms}
 auth_failure_delay = 0
 # user names in UTF-8 too
 auth_username_chars =
@@ -91,10 +104,10 @@ namespace inbox {{
 passdb {{
   driver = passwd-file
   args = scheme=PLAIN username_format=%u {d}/users
-}}
-{scratch}userdb {{
+{password_mechanisms}}}
+{oauth2}{scratch}userdb {{
   driver = static
-  args = uid={process.MAIL_USER} gid={process.MAIL_USER} home={d}/mail/%u{" allow_all_users=yes" if self.scratch_users else ""}
+  args = uid={process.MAIL_USER} gid={process.MAIL_USER} home={d}/mail/%u{" allow_all_users=yes" if self.scratch_users or self.oauth2_key else ""}
 }}
 {self._pop3_config()}service anvil {{
   unix_listener anvil-auth-penalty {{
@@ -182,6 +195,13 @@ doveadm_api_key = {self.admin_key}
         users.write_text("".join(f"{user}:{{PLAIN}}{password}\n" for user, password in self.users.items()),
                          encoding="utf-8")
         users.chmod(0o644)
+        if self.oauth2_key:
+            key = self.folder / "keys" / "default" / "HS256" / "default"
+            key.parent.mkdir(parents=True)
+            key.write_text(self.oauth2_key + "\n")
+            (self.folder / "oauth2.conf.ext").write_text(
+                f"introspection_mode = local\nlocal_validation_key_dict = fs:posix:prefix={self.folder}/keys/\n"
+                "username_attribute = sub\n")
         self.config_file.write_text(self.config())
         try:
             process.run_daemon(["dovecot", "-c", self.config_file], self.folder / "log" / "start.log")

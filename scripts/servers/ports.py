@@ -1,15 +1,19 @@
-"""Loopback ports for the test servers. One registry file in a run's folder lists every
-port handed out with its owner, under a lock, so no two servers of a run (in one process
-or in several at once) are ever given the same port. Ports come from below the range the
-kernel gives outgoing connections, so no client's socket takes one before its server has
-bound it; each is checked free on every address its server will listen on."""
+"""Loopback ports for the test servers. One registry file of the machine's lists every
+port handed out with its owner, under a lock, so no two servers are ever given the same
+port: not those of one run, nor those of runs at the same time (the GUI scenarios' own
+sets beside ctest's, another checkout's tests). An owner whose folder is gone (a run that
+was killed) holds its ports no more. Ports come from below the range the kernel gives
+outgoing connections, so no client's socket takes one before its server has bound it;
+each is checked free on every address its server will listen on."""
 import contextlib
 import fcntl
 import random
 import socket
+import tempfile
 from pathlib import Path
 
 LOWEST = 10000
+REGISTRY_FOLDER = Path(tempfile.gettempdir()) / "quillbox-test-ports"
 
 
 def _first_ephemeral():
@@ -35,9 +39,16 @@ def _free(port, addresses):
             s.close()
 
 
+def _owner_gone(owner):
+    """Whether the run that owns a port ("SET ROOT") has left: its root folder is gone."""
+    parts = owner.split(" ", 1)
+    return len(parts) == 2 and parts[1].startswith("/") and not Path(parts[1]).exists()
+
+
 class Ports:
     def __init__(self, folder):
-        self.folder = Path(folder)
+        # The run's folder names it in its owners; the registry is the machine's.
+        self.folder = REGISTRY_FOLDER
         self.registry = self.folder / "ports"
 
     @contextlib.contextmanager
@@ -62,7 +73,7 @@ class Ports:
     def take(self, owner, count, addresses=("127.0.0.1",)):
         """count ports for owner, free on every one of addresses."""
         with self._locked():
-            entries = self._entries()
+            entries = [(port, who) for port, who in self._entries() if not _owner_gone(who)]
             held = {port for port, _ in entries}
             candidates = list(range(LOWEST, _first_ephemeral()))
             random.shuffle(candidates)

@@ -42,7 +42,15 @@ imap  Dovecot IMAP on 127.0.0.1 (ROOT/imap), ssl = yes with a certificate of a t
       USER+FOLDER; the doveadm HTTP API on QUILLBOX_TEST_IMAP_ADMIN_PORT (key
       QUILLBOX_TEST_IMAP_ADMIN_KEY) reads flags, kicks users, deletes and makes folders
       (tests/servers/ImapServer.h does all that for the C++ tests).
+oauth Dovecot POP3 and IMAP on 127.0.0.1 (ROOT/oauth/dovecot, plain text: the loopback is
+      where a sign-in may go unencrypted) whose users log in with a password (user "test",
+      password "secret") or with an OAuth2 access token: an HS256 JWT signed with the key
+      whose Base64 is QUILLBOX_TEST_OAUTH_KEY, with claims "sub" (the user) and "exp"
+      (XOAUTH2 and OAUTHBEARER; tests/servers/Jwt.h makes them). Postfix SMTP on 127.0.0.1
+      (ROOT/oauth/postfix) checks its logins, passwords and tokens alike, through that
+      Dovecot, and delivers mail for @mail.test into QUILLBOX_TEST_OAUTH_SMTP_MAILDIR.
 """
+import base64
 import os
 import secrets
 import shutil
@@ -345,4 +353,61 @@ class Imap(ServerSet):
         self.release_ports()
 
 
-SETS = {s.name: s for s in (Pop3, Smtp, Tls, Imap)}
+class OAuth(ServerSet):
+    name = "oauth"
+    programs = ("dovecot", "postfix")
+    PORTS = ("pop3", "imap", "smtp")
+
+    def why_not(self):
+        why = super().why_not()
+        if why is None and not Path("/usr/lib/dovecot/imap").exists():
+            return "Dovecot's imap server is not installed (scripts/install-deps.sh)"
+        return why
+
+    @property
+    def base(self):
+        return self.root / "oauth"
+
+    def dovecot(self, ports=None, key=""):
+        ports = ports or {}
+        return dovecot.Dovecot(self.base / "dovecot", pop3_port=ports.get("pop3", 0), imap_port=ports.get("imap", 0),
+                               auth_for_postfix=True, oauth2_key=key)
+
+    def postfix(self, ports=None):
+        ports = ports or {}
+        return postfix.Postfix(self.base / "postfix", [postfix.Smtpd(ports.get("smtp", 0))],
+                               sasl_path=self.base / "dovecot" / "run" / "auth-postfix")
+
+    def start(self):
+        ports = dict(zip(self.PORTS, self.take_ports(len(self.PORTS))))
+        shutil.rmtree(self.base, ignore_errors=True)
+        self.base.mkdir(parents=True)
+        process.chmod_searchable(self.base)
+        key = base64.b64encode(secrets.token_bytes(32)).decode()
+        server = self.dovecot(ports, key)
+        server.start(PLAIN_MESSAGES[:2])
+        process.wait_listening(server.targets())
+        smtp = self.postfix(ports)
+        smtp.start()
+        process.wait_listening(smtp.targets())
+        v = {
+            "HOST": "127.0.0.1",
+            "POP3_PORT": ports["pop3"],
+            "IMAP_PORT": ports["imap"],
+            "SMTP_PORT": ports["smtp"],
+            "USER": "test",
+            "PASS": "secret",
+            "KEY": key,
+            "POP3_MAILDIR": server.maildir(),
+            "SMTP_MAILDIR": smtp.mail / "catchall" / "Maildir",
+        }
+        return {f"QUILLBOX_TEST_OAUTH_{name}": value for name, value in v.items()}
+
+    def stop(self):
+        # Postfix first: its smtpd hold Dovecot's auth socket.
+        self.postfix().stop()
+        self.dovecot().stop()
+        self.release_ports()
+
+
+SETS = {s.name: s for s in (Pop3, Smtp, Tls, Imap, OAuth)}

@@ -1,7 +1,36 @@
 #include "app/CheckFailureWording.h"
 
+namespace {
+
+// A sign-in's failure in the error state's words; TXT_COUNT for any other kind.
+TextId SignInWording(FailureKind kind)
+{
+    switch (kind) {
+    case FailureKind::SignInRefused:
+        return TXT_ERROR_SIGN_IN;
+    case FailureKind::NoToken:
+        return TXT_ERROR_NO_TOKEN;
+    case FailureKind::SignInNeeded:
+        return TXT_ERROR_SIGN_IN_AGAIN;
+    case FailureKind::OAuthRequired:
+        return TXT_ERROR_WANTS_OAUTH;
+    default:
+        return TXT_COUNT;
+    }
+}
+
+}  // namespace
+
+TextId ForwardFailureWording(const CheckResult& result)
+{
+    const TextId signIn = SignInWording(result.forwardFailureKind);
+    return signIn != TXT_COUNT ? signIn : TXT_ERROR_FORWARD;
+}
+
 TextId CheckFailureWording(const CheckResult& result)
 {
+    if (const TextId signIn = SignInWording(result.failureKind); signIn != TXT_COUNT)
+        return signIn;
     switch (result.failureKind) {
     case FailureKind::Tls:
         return TXT_ERROR_TLS;

@@ -84,8 +84,9 @@ void CMailboxMonitor::RetryLockedPasswords()
 bool CMailboxMonitor::CanCheck(std::size_t mailbox) const
 {
     const MailboxSettings& settings = m_mailboxes[mailbox]->Settings();
+    // A login with an OAuth2 token needs no password.
     return settings.m_bChecked != 0 && !settings.m_strServer.empty() && !settings.m_strUser.empty() &&
-           !settings.m_strPass.empty();
+           (!settings.m_strPass.empty() || SignsInWithToken(settings.m_nSignInPOP));
 }
 
 bool CMailboxMonitor::IsCheckGateOpen(std::size_t mailbox) const
@@ -230,7 +231,7 @@ void CMailboxMonitor::OnCheckDone(unsigned id, const CheckResult& result)
     }
     // Logged in: an error of the last check is over, unless this one's pass failed.
     SetError(mailbox, result.forwardFailed
-                          ? StrFormat(Text(TXT_ERROR_FORWARD).c_str(), m_settings.m_strServerSmtp.c_str())
+                          ? StrFormat(Text(ForwardFailureWording(result)).c_str(), m_settings.m_strServerSmtp.c_str())
                           : std::string());
     switch (result.outcome) {
     case CheckOutcome::Unchanged:

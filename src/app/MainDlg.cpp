@@ -40,6 +40,8 @@ CMainDlg::CMainDlg(const MainDlgServices& services)
       m_journal(std::make_shared<CJournal>(services.clock, services.files)),
       m_presenter(ID_TRAYICON, WM_TRAYNOTIFY),
       m_monitor(m_settings, MonitorServicesOf(services, m_journal, m_store), m_presenter),
+      m_signIns(services.signIn, services.check.signIns,
+                [&toolkit = services.toolkit](std::function<void()> call) { toolkit.PostToUiThread(std::move(call)); }),
       m_bBusy(m_monitor.First().busy),
       m_nLastCount(m_monitor.First().lastCount),
       m_nid(m_presenter.Icon()),

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/MailboxMonitor.h"
+#include "app/SignInRunner.h"
 #include "app/TrayPresenter.h"
 #include "check/MailboxCheck.h"
 #include "controls/ColorLabel.h"
@@ -86,6 +87,9 @@ struct MainDlgServices {
     // Start at login, which the settings sheet shows and changes; without it the box
     // shows clear and Save leaves the desktop alone.
     platform::StartAtLogin* startAtLogin = nullptr;
+    // The program's own sign-ins that the settings pages start (the accounts they keep are
+    // check.signIns); without a listener "Войти…" says it cannot sign in.
+    SignInServices signIn = {};
 };
 
 class CMainDlg : public ui::Dialog {
@@ -159,6 +163,9 @@ public:
     void LoadSettings();
     void SaveSettings();
     void ShowSettings();  // the settings sheet; saves, reopens the journal, restarts the timers
+    // A page's "Войти…": the program's own sign-in on a thread of its own, its end in a
+    // message box.
+    void OnSignInNow(const SignInAsked& asked);
     void WatchMailboxes(std::vector<MailboxSettings> further);
 
     // The journal viewer; the journal is closed while it shows
@@ -177,6 +184,7 @@ private:
     std::shared_ptr<CJournal> m_journal;
     CTrayPresenter m_presenter;
     CMailboxMonitor m_monitor;
+    CSignInRunner m_signIns;
 
 public:
     // The first mailbox's notification state, and the tray icon as it shows.

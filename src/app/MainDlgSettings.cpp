@@ -21,9 +21,24 @@ void CMainDlg::WatchMailboxes(std::vector<MailboxSettings> further)
 
 void CMainDlg::SaveSettings() { m_store.Write(m_settings); }
 
+void CMainDlg::OnSignInNow(const SignInAsked& asked)
+{
+    const SignInSetting setting = SignInOf(asked);
+    if (!SignsInWithProvider(setting.way))
+        return;
+    ui::Toolkit& toolkit = m_services.toolkit;
+    m_signIns.Start(setting, [&toolkit](bool signedIn, const std::string& text) {
+        toolkit.MessageBox(text, "Quillbox", ui::MSGBOX_OK | (signedIn ? ui::MSGBOX_ICONINFORMATION : ui::MSGBOX_ICONWARNING));
+    });
+}
+
 void CMainDlg::ShowSettings()
 {
     CConfigSheet sheet(Text(TXT_SHEET_CAPTION), nullptr, 0, m_store);
+    const SignInAction signIn = [this](const SignInAsked& asked) { OnSignInNow(asked); };
+    sheet.m_connPage.m_onSignIn = signIn;
+    sheet.m_sendPage.m_onSignIn = signIn;
+    sheet.m_mailboxesPage.m_onSignIn = signIn;
     // Start at login shows as the desktop has it now; Save changes it only when the user did.
     platform::StartAtLogin* const login = m_services.startAtLogin;
     const int startedAtLogin = login != nullptr && login->IsEnabled() ? 1 : 0;

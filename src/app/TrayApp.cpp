@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/MainDlg.h"
+#include "oauth/Account.h"
 #include "settings/SettingsStore.h"
 #include "text/Texts.h"
 #include "ui/Window.h"
@@ -45,6 +46,17 @@ bool CTrayApp::InitInstance()
                              CheckServices{m_services.connect, m_services.secure, m_services.messageMemory, nullptr,
                                            m_services.text}};
     services.startAtLogin = m_services.startAtLogin;
+    services.check.runProgram = m_services.runProgram;
+    // The sign-ins' protector is their own: the checks' threads use it beside the sheet's.
+    if (std::unique_ptr<platform::SecretProtector> tokens = m_services.openSecrets(PROFILE_COMPANY, m_services.applicationName))
+        services.check.signIns =
+            std::make_shared<COAuthAccounts>(std::make_shared<CSignInStore>(m_services.files, std::move(tokens)));
+    platform::Desktop& desktop = m_services.desktop;
+    services.signIn = SignInServices{m_services.listen, m_services.random,
+                                     [&desktop](const std::string& address) {
+                                         desktop.ShellOpen(address, platform::SHOW_NORMAL);
+                                     },
+                                     m_services.connect, m_services.secure};
     CMainDlg dlg(services);
     // A later start's request comes on the lock's thread and is answered on the UI thread,
     // while the main window runs.

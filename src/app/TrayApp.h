@@ -10,7 +10,9 @@
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"
+#include "platform/Listener.h"
 #include "platform/MessageMemory.h"
+#include "platform/ProgramRun.h"
 #include "platform/Profile.h"
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
@@ -45,6 +47,12 @@ struct TrayAppServices {
     // Asks the running instance of application to bring its settings up, as a second start
     // does once it has said that one runs. Empty: no such request.
     std::function<bool(const std::string& application)> askRunningInstance = nullptr;
+    // OAuth2 sign-ins: the runs of token commands, the loopback listener and the random
+    // bytes of the program's own sign-in (its tokens kept in files, protected by a
+    // protector of openSecrets). Empty: none of it.
+    platform::ProgramRunFactory runProgram = nullptr;
+    platform::ListenerFactory listen = nullptr;
+    std::function<bool(std::size_t count, std::string& bytes)> random = nullptr;
 };
 
 constexpr const char* PROFILE_COMPANY = "Ferrowind";

@@ -40,6 +40,16 @@ std::string Base64Encode(const std::string& bytes)
     return text;
 }
 
+std::string Base64UrlEncode(const std::string& bytes)
+{
+    std::string text = Base64Encode(bytes);
+    while (!text.empty() && text.back() == '=')
+        text.pop_back();
+    for (char& c : text)
+        c = c == '+' ? '-' : c == '/' ? '_' : c;
+    return text;
+}
+
 std::optional<std::string> Base64Decode(const std::string& text)
 {
     if (text.size() % 4 != 0)

@@ -38,6 +38,42 @@ private:
     std::shared_ptr<CCancelSet> m_set;
 };
 
+// A program run that tells its set when it goes.
+class CWatchedRun final : public platform::ProgramRun {
+public:
+    CWatchedRun(std::unique_ptr<platform::ProgramRun> inner, std::shared_ptr<CCancelSet> set)
+        : m_inner(std::move(inner)), m_set(std::move(set))
+    {
+    }
+    ~CWatchedRun() override { m_set->Forget(m_inner.get()); }
+    platform::ProgramOutput Run(const std::vector<std::string>& words, int timeoutMs, std::size_t most) override
+    {
+        return m_inner->Run(words, timeoutMs, most);
+    }
+    void Abort() override { m_inner->Abort(); }
+
+private:
+    std::unique_ptr<platform::ProgramRun> m_inner;
+    std::shared_ptr<CCancelSet> m_set;
+};
+
+std::unique_ptr<platform::ProgramRun> CCancelSet::Watch(std::unique_ptr<platform::ProgramRun> run)
+{
+    if (!run)
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bCancelled)
+        run->Abort();
+    m_runs.insert(run.get());
+    return std::make_unique<CWatchedRun>(std::move(run), shared_from_this());
+}
+
+void CCancelSet::Forget(platform::ProgramRun* run)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_runs.erase(run);
+}
+
 std::unique_ptr<platform::Connection> CCancelSet::Watch(std::unique_ptr<platform::Connection> connection)
 {
     if (!connection)
@@ -55,6 +91,8 @@ void CCancelSet::CancelAll()
     m_bCancelled = true;
     for (platform::Connection* connection : m_open)
         connection->Abort();
+    for (platform::ProgramRun* run : m_runs)
+        run->Abort();
 }
 
 bool CCancelSet::Cancelled() const

@@ -90,6 +90,8 @@ void CMailboxCheck::ForwardMessages(CMailboxSession& session, const NextMessage&
     CSmtpSession smtp(NewConnection(), m_services.secure);
     smtp.SetSecurity(s.m_nSecuritySmtp, s.m_strFingerprintSmtp);
     smtp.SetLogin(s.m_strUserSmtp, s.m_strPassSmtp);
+    if (const std::shared_ptr<AccessTokenSource> tokens = Tokens(SmtpSignIn(s)))
+        smtp.SetAccessTokens(tokens);
     if (!smtp.Connect(s.m_strServerSmtp, s.m_nPortSmtp, FORWARD_HELO_NAME)) {
         CJournalBlock block = Block();
         block.Line(StrFormat(Text(TXT_JOURNAL_SMTP_CONNECT).c_str(), s.m_strServerSmtp.c_str(), s.m_nPortSmtp),
@@ -97,6 +99,7 @@ void CMailboxCheck::ForwardMessages(CMailboxSession& session, const NextMessage&
         block.Line(smtp.GetError(), false);
         block.Line("", false);
         m_bForwardFailed = true;
+        m_forwardFailureKind = smtp.GetFailureKind();
         return;
     }
 

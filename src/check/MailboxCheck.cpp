@@ -6,7 +6,9 @@
 
 #include "base/Format.h"
 #include "check/SeenStore.h"
+#include "check/TokenCommand.h"
 #include "mail/Session.h"
+#include "oauth/Account.h"
 #include "text/Texts.h"
 
 CMailboxCheck::CMailboxCheck(MailSettings settings, MailboxState state, std::shared_ptr<CJournal> journal,
@@ -31,12 +33,49 @@ std::unique_ptr<platform::Connection> CMailboxCheck::NewConnection()
     return m_connections->Watch(m_services.connect ? m_services.connect() : nullptr);
 }
 
+namespace {
+
+// Tokens that cannot be had: each ask fails with why.
+class NoTokens final : public AccessTokenSource {
+public:
+    explicit NoTokens(std::string why) : m_why(std::move(why)) {}
+    AccessToken Fetch(Need /*need*/) override { return AccessToken{{}, FailureKind::NoToken, m_why}; }
+
+private:
+    std::string m_why;
+};
+
+}  // namespace
+
+std::shared_ptr<AccessTokenSource> CMailboxCheck::Tokens(const SignInSetting& setting)
+{
+    if (setting.way == SIGN_IN_TOKEN_COMMAND) {
+        if (!m_services.runProgram)
+            return std::make_shared<NoTokens>("The token command cannot be run here");
+        return std::make_shared<CTokenCommand>(setting.command, m_connections->Watch(m_services.runProgram()));
+    }
+    if (!SignsInWithProvider(setting.way))
+        return nullptr;
+    if (!m_services.signIns)
+        return std::make_shared<NoTokens>("The program's own sign-in is not at hand here");
+    const std::shared_ptr<CCancelSet> connections = m_connections;
+    const platform::ConnectionFactory connect = m_services.connect;
+    CHttpClient http([connections, connect] { return connections->Watch(connect ? connect() : nullptr); },
+                     m_services.secure);
+    return std::make_shared<CProviderTokens>(m_services.signIns->Account(setting.user, setting.provider),
+                                             setting.provider, std::move(http));
+}
+
 CheckResult CMailboxCheck::Run(const NewMail& newMail)
 {
     const MailSettings& s = m_settings;
     CheckResult result;
     const std::unique_ptr<CMailboxSession> made =
         m_services.session ? m_services.session(NewConnection(), m_services.secure, s) : nullptr;
+    // A login with OAuth2 gets its tokens; a session that signs in by password alone
+    // gets no password in their place.
+    const std::shared_ptr<AccessTokenSource> tokens = Tokens(MailboxSignIn(s));
+    const bool signInTaken = !tokens || !made || made->UseAccessTokens(tokens);
     if (!made || !made->Connect(s.m_strServer, static_cast<unsigned short>(s.m_nPortPOP))) {
         result.failure = made ? made->GetError() : NO_CONNECTION_TEXT;
         result.failureKind = made ? made->GetFailureKind() : FailureKind::NoConnection;
@@ -49,7 +88,7 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
     }
     CMailboxSession& session = *made;
 
-    const bool loggedIn = session.Login(s.m_strUser, s.m_strPass);
+    const bool loggedIn = signInTaken && session.Login(s.m_strUser, s.m_strPass);
     // Nothing is refused (a server that speaks only plain POP3 keeps working), but the
     // journal says it, once a run for each mailbox.
     if (session.PasswordWentInPlain() &&
@@ -61,13 +100,13 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
     }
     if (!loggedIn) {
         session.Close();
+        result.outcome = CheckOutcome::NotLoggedIn;
+        result.failure = signInTaken ? session.GetError() : "The mailbox's protocol signs in by password alone here";
+        result.failureKind = signInTaken ? session.GetFailureKind() : FailureKind::BadSetting;
         CJournalBlock block = Block();
         block.Line(StrFormat(Text(TXT_JOURNAL_POP_LOGIN).c_str(), s.m_strUser.c_str()), true);
-        block.Line(session.GetError(), false);
+        block.Line(result.failure, false);
         block.Line("", false);
-        result.outcome = CheckOutcome::NotLoggedIn;
-        result.failure = session.GetError();
-        result.failureKind = session.GetFailureKind();
         return result;
     }
 
@@ -107,6 +146,7 @@ CheckResult CMailboxCheck::Run(const NewMail& newMail)
     if (s.m_bForward || s.m_bPager)
         ForwardNewMessages(session, count);
     result.forwardFailed = m_bForwardFailed;
+    result.forwardFailureKind = m_forwardFailureKind;
     result.summaries = Summaries(session);
     return result;
 }
@@ -288,6 +328,7 @@ std::optional<CheckResult> CMailboxCheck::RunByIds(CMailboxSession& session, int
                 keeping = WriteSeen(mailbox, store);
         });
     result.forwardFailed = m_bForwardFailed || !keeping;
+    result.forwardFailureKind = m_forwardFailureKind;
     result.summaries = Summaries(session);
     return result;
 }

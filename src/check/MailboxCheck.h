@@ -22,16 +22,21 @@
 
 #include "check/CancelSet.h"
 #include "check/SessionMakers.h"
+#include "check/SignInSettings.h"
 #include "check/UidTracking.h"
 #include "journal/Journal.h"
+#include "mail/AccessToken.h"
 #include "mail/FailureKind.h"
 #include "mail/MailboxSession.h"
 #include "mail/MessageHeader.h"
 #include "platform/Connection.h"
 #include "platform/Files.h"
 #include "platform/MessageMemory.h"
+#include "platform/ProgramRun.h"
 #include "platform/Tls.h"
 #include "settings/MailSettings.h"
+
+class COAuthAccounts;
 
 struct CheckServices {
     platform::ConnectionFactory connect;  // one unconnected stream for each session
@@ -48,6 +53,10 @@ struct CheckServices {
     // The session of the mailbox's protocol over each connection; a test may hand in
     // another.
     SessionMaker session = MakeMailboxSession;
+    // For logins that sign in with OAuth2: the runs of token commands, and the program's
+    // own sign-ins (shared by the run's checks). Without them such a login fails, saying so.
+    platform::ProgramRunFactory runProgram = nullptr;
+    std::shared_ptr<COAuthAccounts> signIns = nullptr;
 };
 
 enum class CheckOutcome {
@@ -103,6 +112,9 @@ struct CheckResult {
     std::string failure;
     FailureKind failureKind = FailureKind::None;
     bool forwardFailed = false;  // the forwarding pass could not send all it was to send
+    // What kept the pass from the SMTP server, when that was what failed it (its login
+    // refused, a sign-in to be made again, ...); None otherwise.
+    FailureKind forwardFailureKind = FailureKind::None;
     // With "notify senders" on: of the newest NOTIFY_LISTED new messages, newest first,
     // those whose header could be read (from the forwarded text, else the session's Header).
     std::vector<MailSummary> summaries;
@@ -147,6 +159,9 @@ public:
 private:
     CJournalBlock Block() const { return CJournalBlock(*m_journal, m_strJournalPrefix); }
     std::unique_ptr<platform::Connection> NewConnection();
+    // The access tokens of a login that setting says signs in with OAuth2, through this
+    // check's connections and runs (so Cancel ends them); nullptr for the password.
+    std::shared_ptr<AccessTokenSource> Tokens(const SignInSetting& setting);
     // Counting by unique ids, after the login; nullopt when the server refuses to list
     // them and the check goes on by the count.
     std::optional<CheckResult> RunByIds(CMailboxSession& session, int count, const NewMail& newMail);
@@ -166,6 +181,7 @@ private:
     const CheckServices m_services;
     std::shared_ptr<CCancelSet> m_connections;
     bool m_bForwardFailed = false;  // the pass left something unsent
+    FailureKind m_forwardFailureKind = FailureKind::None;
     std::shared_ptr<CheckRunMemory> m_runMemory;
     std::string m_strJournalPrefix;
     std::vector<int> m_summaryWanted;

@@ -19,4 +19,9 @@ enum class FailureKind {
     NoConnection,    // nothing to talk through: no connection given, or closed after a failure
     Cancelled,       // the check was cancelled (the program is ending)
     Storage,         // the program's own files failed it (the seen messages could not be kept)
+    SignInRefused,   // the server did not accept the OAuth2 sign-in, with a fresh token either
+    NoToken,         // no access token could be had: the token command failed, or the provider gave none
+    SignInNeeded,    // the program's own sign-in with the provider is to be made (again): none is
+                     // kept, or the provider no longer takes it
+    OAuthRequired,   // the server takes no password: it wants an OAuth2 sign-in
 };

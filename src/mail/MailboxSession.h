@@ -20,8 +20,10 @@
 // Each session's header lists its failure texts word for word.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "mail/AccessToken.h"
 #include "mail/FailureKind.h"
 #include "mail/UidListing.h"
 
@@ -31,6 +33,10 @@ constexpr std::size_t HEADER_MAX_BYTES = 256 * 1024;
 class CMailboxSession {
 public:
     virtual ~CMailboxSession() = default;
+
+    // Login signs in with OAuth 2.0 from then on, with tokens' access tokens instead of
+    // the password (TokenSignIn.h). False for a session that signs in by password alone.
+    virtual bool UseAccessTokens(std::shared_ptr<AccessTokenSource> /*tokens*/) { return false; }
 
     // Connects and takes the greeting; true when it is positive.
     virtual bool Connect(const std::string& host, unsigned short port) = 0;

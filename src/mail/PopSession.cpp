@@ -8,6 +8,7 @@
 #include "base/Deadline.h"
 #include "base/Format.h"
 #include "mail/EndLineScanner.h"
+#include "mail/TokenSignIn.h"
 
 namespace {
 
@@ -76,6 +77,46 @@ int NumberOf(const std::string& text)
     return static_cast<int>(negative ? -value : value);
 }
 
+// RFC 5034: the AUTH command with its initial response is at most 255 bytes, CR LF in.
+constexpr std::size_t kLongestAuthLine = 255;
+
+// Bounds on a CAPA listing, the server's bytes: a real one is a dozen short lines.
+constexpr std::size_t kCapaLongestLine = 1024;
+constexpr std::size_t kCapaMostLines = 100;
+
+// POP3's frame of a SASL exchange (RFC 5034): "AUTH MECHANISM [RESPONSE]", answered by
+// "+OK", "-ERR" or a continuation "+ CHALLENGE".
+class PopSasl final : public CSaslFraming {
+public:
+    explicit PopSasl(CConversation& talk) : m_talk(talk) {}
+
+    std::string Command(const std::string& mechanism, const std::string* initial) const override
+    {
+        return "AUTH " + mechanism + (initial ? " " + *initial : std::string());
+    }
+    std::size_t LongestInitialLine() const override { return kLongestAuthLine; }
+    Answer Read(std::string& challenge) override
+    {
+        PopReply reply;
+        if (!m_talk.ReadReply(reply))
+            return Answer::Failed;
+        const std::string& line = reply.Line();
+        if (BeginsWithOk(line))
+            return Answer::Accepted;
+        if (BeginsWithErr(line))
+            return Answer::Refused;
+        if (line == "+" || line.compare(0, 2, "+ ") == 0) {
+            challenge = line.size() > 2 ? line.substr(2) : std::string();
+            return Answer::Challenge;
+        }
+        m_talk.GiveUp(FailureKind::Protocol, reply.Text());
+        return Answer::Failed;
+    }
+
+private:
+    CConversation& m_talk;
+};
+
 // The most Retrieve asks of one receive. A receive gives what has arrived and waits for
 // no more, so a large piece costs nothing on a slow line and, on a fast one, saves calls
 // into the network layer (each a round trip to the OS, several under Wine).
@@ -97,6 +138,8 @@ CPopSession::~CPopSession() { Close(); }
 
 bool CPopSession::Connect(const std::string& host, unsigned short port)
 {
+    m_strHost = host;
+    m_nPort = port;
     const platform::TlsPeer peer{host, m_strFingerprint};
     if (!m_talk.Connect(peer, port, m_nSecurity, "") || !ReadReply(nullptr, FailureKind::Refused))
         return false;
@@ -108,6 +151,8 @@ bool CPopSession::Connect(const std::string& host, unsigned short port)
 
 bool CPopSession::Login(const std::string& user, const std::string& pass)
 {
+    if (m_tokens)
+        return SignIn(user) && ReadCount();
     const std::string userCommand = "USER " + user;
     const std::string passCommand = "PASS " + pass;
     // A login that cannot go out whole sends nothing.
@@ -120,14 +165,72 @@ bool CPopSession::Login(const std::string& user, const std::string& pass)
     // Sent, whatever the reply: unencrypted, only the loopback keeps it off the network.
     // A peer the connection cannot name counts as elsewhere.
     m_bPassInPlain = !m_talk.IsSecured() && !IsLoopbackAddress(m_talk.PeerAddress());
-    if (!ReadReply(nullptr, FailureKind::LoginRefused))
-        return false;
+    return ReadReply(nullptr, FailureKind::LoginRefused) && ReadCount();
+}
+
+bool CPopSession::ReadCount()
+{
     std::string reply;
     if (!m_talk.Send("STAT", "STAT") || !ReadReply(&reply, FailureKind::Refused))
         return false;
     std::string count;
     m_nCount = Field(reply, 1, count) ? NumberOf(count) : 0;
     return true;
+}
+
+bool CPopSession::SignIn(const std::string& user)
+{
+    const SignInAccount account{user, m_strHost, m_nPort};
+    if (!MaySignIn(m_talk, account))
+        return false;
+    std::string offered;
+    const bool named = SaslMechanisms(offered);
+    if (!m_talk.IsOpen())
+        return false;
+    if (named && !OffersOAuth(offered))
+        return m_talk.Fail(FailureKind::SignInRefused,
+                           "The server offers no OAuth2 sign-in (its SASL mechanisms: " + ShownServerText(offered) + ")");
+    PopSasl framing(m_talk);
+    return SignInWithToken(m_talk, framing, ChooseOAuthMechanism(offered), account, *m_tokens);
+}
+
+bool CPopSession::SaslMechanisms(std::string& offered)
+{
+    offered.clear();
+    TransferDeadline transfer(m_talk.Timeout(), m_talk.LeastRate());
+    if (!m_talk.Send("CAPA", "CAPA") || !ReadReply(nullptr, FailureKind::Refused))
+        return false;
+    bool named = false;
+    std::string line;
+    for (std::size_t lines = 0;; ++lines) {
+        bool overlong = false;
+        switch (m_talk.ReadTextLine(line, kCapaLongestLine, overlong, transfer, "The CAPA listing is not received")) {
+        case CLineReader::Result::Failed:
+            return false;
+        case CLineReader::Result::Closed:
+            m_talk.GiveUp(FailureKind::ConnectionLost,
+                          "The CAPA listing was cut short: the server closed the connection before its end");
+            return false;
+        case CLineReader::Result::Line:
+            break;
+        }
+        transfer.Moved(line.size() + 2);
+        if (line == ".")
+            return named;
+        if (lines == kCapaMostLines) {
+            m_talk.GiveUp(FailureKind::TooLarge, StrFormat("The CAPA listing goes on past %s lines",
+                                                            std::to_string(kCapaMostLines).c_str()));
+            return false;
+        }
+        // "SASL PLAIN LOGIN XOAUTH2", in any case (RFC 2449: capability names are not).
+        std::string keyword = line.substr(0, 5);
+        for (char& c : keyword)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (keyword == "SASL ") {
+            offered = line.substr(5);
+            named = true;
+        }
+    }
 }
 
 int CPopSession::GetSize(int n)

@@ -51,11 +51,20 @@
 // SECURITY_STARTTLS reads the greeting, sends "STLS" and, after its "+OK", runs the
 // handshake on the same connection (a refusal fails Connect with the server's reply);
 // SECURITY_TLS runs the handshake before the greeting. USER and PASS then go inside.
+//
+// Signing in with OAuth 2.0 (UseAccessTokens): Login sends CAPA (RFC 2449) for the SASL
+// mechanisms, then AUTH (RFC 5034) with OAUTHBEARER when offered, XOAUTH2 otherwise (also
+// when CAPA is refused), as TokenSignIn.h does it: the initial response only while the
+// command stays within 255 bytes, then STAT. Failure texts beyond those above:
+//   "The server offers no OAuth2 sign-in (its SASL mechanisms: ...)"  SignInRefused:
+//                                                    nothing was sent
+//   TokenSignIn.h's                                  Insecure, NoToken, SignInRefused, ...
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "mail/AccessToken.h"
 #include "mail/Conversation.h"
 #include "mail/MailboxSession.h"
 #include "mail/Security.h"
@@ -85,8 +94,14 @@ public:
     bool Connect(const std::string& host, unsigned short port) override;
     // USER, PASS and STAT; true when all three replies begin with "+OK". Sets m_nCount
     // from the STAT reply (0 when it has no count); a failure leaves m_nCount as it was.
-    // Nothing is sent when either command could not go out whole.
+    // Nothing is sent when either command could not go out whole. With access tokens:
+    // CAPA, AUTH and STAT instead, pass unused.
     bool Login(const std::string& user, const std::string& pass) override;
+    bool UseAccessTokens(std::shared_ptr<AccessTokenSource> tokens) override
+    {
+        m_tokens = std::move(tokens);
+        return true;
+    }
     int Count() const override { return m_nCount; }
     // The size of message n from its LIST reply, 0 on any failure (Protocol for a
     // positive reply without a size).
@@ -146,11 +161,21 @@ private:
     // refusal of the kind given ("-ERR"), or as Protocol. reply, when given, gets the
     // line as it came.
     bool ReadReply(std::string* reply, FailureKind refusal);
+    // STAT and the count from its reply.
+    bool ReadCount();
+    // CAPA, AUTH with a token and its exchange; true once the server accepted.
+    bool SignIn(const std::string& user);
+    // The mechanisms that CAPA's SASL line names, blank-separated; false when the server
+    // names none (CAPA refused, or no SASL line).
+    bool SaslMechanisms(std::string& offered);
     // Sends command (RETR or TOP of message n) and reads its text as Retrieve says.
     bool ReceiveText(const std::string& command, int n, char* buffer, std::size_t room, std::size_t* length,
                      const RoomGrower& grow);
 
     CConversation m_talk;
+    std::shared_ptr<AccessTokenSource> m_tokens;  // signs in with OAuth 2.0 when set
+    std::string m_strHost;                        // the server as Connect reached it
+    unsigned short m_nPort = 0;
     unsigned m_nSecurity = SECURITY_NONE;
     std::string m_strFingerprint;
     bool m_bPassInPlain = false;

@@ -6,6 +6,8 @@
 #include "base/Base64.h"
 #include "base/Deadline.h"
 #include "base/Format.h"
+#include "mail/Sasl.h"
+#include "mail/TokenSignIn.h"
 #include "mail/TransmissionText.h"
 
 namespace {
@@ -50,6 +52,8 @@ public:
         return ContinuesReply(line) ? Next::Line : Next::Complete;
     }
     std::string Text() const override { return m_text; }
+    // The reply's last line, as it came.
+    const std::string& Last() const { return m_last; }
     // Each line has the code asked for.
     bool Expected() const { return m_taken > 0 && m_expected; }
     // Its code says no: a transient or a permanent negative completion (4yz, 5yz).
@@ -66,6 +70,62 @@ private:
     std::size_t m_taken = 0;
     bool m_expected = true;
 };
+
+// RFC 4954: the AUTH command with its initial response is at most 512 bytes, CR LF in.
+constexpr std::size_t kLongestAuthLine = 512;
+
+// SMTP's frame of a SASL exchange (RFC 4954): "AUTH MECHANISM [RESPONSE]", answered by
+// "235", a 4xx or 5xx refusal, or a continuation "334 CHALLENGE".
+class SmtpSasl final : public CSaslFraming {
+public:
+    SmtpSasl(CConversation& talk, std::vector<std::string>& lines) : m_talk(talk), m_lines(lines) {}
+
+    std::string Command(const std::string& mechanism, const std::string* initial) const override
+    {
+        return "AUTH " + mechanism + (initial ? " " + *initial : std::string());
+    }
+    std::size_t LongestInitialLine() const override { return kLongestAuthLine; }
+    Answer Read(std::string& challenge) override
+    {
+        SmtpReply reply("235", m_lines);
+        if (!m_talk.ReadReply(reply))
+            return Answer::Failed;
+        if (reply.Expected())
+            return Answer::Accepted;
+        if (reply.Negative())
+            return Answer::Refused;
+        const std::string& last = reply.Last();
+        if (last.compare(0, 3, "334") == 0 && (last.size() == 3 || last[3] == ' ')) {
+            challenge = last.size() > 4 ? last.substr(4) : std::string();
+            return Answer::Challenge;
+        }
+        m_talk.GiveUp(FailureKind::Protocol, reply.Text());
+        return Answer::Failed;
+    }
+
+private:
+    CConversation& m_talk;
+    std::vector<std::string>& m_lines;
+};
+
+// A refusal of the password that says the server takes none (RFC 3463 codes of the large
+// providers: 5.7.30 "basic authentication is not supported", 5.7.139 "basic
+// authentication is disabled").
+bool RefusesPasswords(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        for (const char* code : {" 5.7.30 ", " 5.7.139 "})
+            if ((line + " ").find(code) != std::string::npos)
+                return true;
+    return false;
+}
+
+// The text without the blanks around it.
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 
 // The part of a command a failure text shows when the whole is not to be sent:
 // "MAIL FROM:", "RCPT TO:", "HELO".
@@ -91,13 +151,14 @@ bool CSmtpSession::Connect(const std::string& host, unsigned short port, const s
     const platform::TlsPeer peer{host, m_strFingerprint};
     if (!m_talk.Connect(peer, port, m_nSecurity, "\n") || !ReadReply("220"))
         return false;
-    if (m_nSecurity == SECURITY_NONE && m_strUser.empty())
+    const bool login = !m_strUser.empty() || m_tokens;
+    if (m_nSecurity == SECURITY_NONE && !login)
         return SendCommand("HELO " + heloName) && ReadReply("250");
     if (!Hello(heloName))
         return false;
     if (m_nSecurity == SECURITY_STARTTLS && (!StartTls(peer) || !Hello(heloName)))
         return false;
-    return m_strUser.empty() || Login(host);
+    return !login || Login(host, port);
 }
 
 bool CSmtpSession::Hello(const std::string& heloName) { return SendCommand("EHLO " + heloName) && ReadReply("250"); }
@@ -108,22 +169,47 @@ bool CSmtpSession::StartTls(const platform::TlsPeer& peer)
     return SendCommand("STARTTLS") && ReadReply("220") && m_talk.StartTls(peer);
 }
 
-bool CSmtpSession::Login(const std::string& host)
+bool CSmtpSession::Login(const std::string& host, unsigned short port)
 {
+    if (m_tokens)
+        return SignIn(host, port);
     if (!m_talk.IsSecured() && !IsLoopbackAddress(m_talk.PeerAddress()))
         return m_talk.Fail(FailureKind::Insecure, "The SMTP login is not sent: the connection to " + host +
                                                       " is not encrypted (choose STARTTLS or SSL/TLS)");
     const std::string offered = OfferedMechanisms();
-    const bool loginOnly = offered.find(" LOGIN ") != std::string::npos && offered.find(" PLAIN ") == std::string::npos;
+    const bool plain = offered.find(" PLAIN ") != std::string::npos;
+    const bool login = offered.find(" LOGIN ") != std::string::npos;
+    if (!plain && !login && OffersOAuth(offered))
+        return m_talk.Fail(FailureKind::OAuthRequired,
+                           "The SMTP login is not sent: the server takes no password, only an OAuth2 sign-in "
+                           "(its AUTH mechanisms: " + ShownServerText(Trimmed(offered)) + ")");
     const FailureKind refused = FailureKind::LoginRefused;
-    if (!loginOnly) {
+    bool accepted;
+    if (!(login && !plain)) {
         // RFC 4616: authorization identity empty, then user and password, NUL-separated.
         const std::string response = Base64Encode(std::string(1, '\0') + m_strUser + '\0' + m_strPass);
-        return m_talk.Send("AUTH PLAIN " + response, "AUTH PLAIN", true) && ReadReply("235", refused);
+        accepted = m_talk.Send("AUTH PLAIN " + response, "AUTH PLAIN", true) && ReadReply("235", refused);
+    } else {
+        accepted = SendCommand("AUTH LOGIN") && ReadReply("334", refused) &&
+                   m_talk.Send(Base64Encode(m_strUser), "AUTH LOGIN user name", true) && ReadReply("334", refused) &&
+                   m_talk.Send(Base64Encode(m_strPass), "AUTH LOGIN password", true) && ReadReply("235", refused);
     }
-    return SendCommand("AUTH LOGIN") && ReadReply("334", refused) &&
-           m_talk.Send(Base64Encode(m_strUser), "AUTH LOGIN user name", true) && ReadReply("334", refused) &&
-           m_talk.Send(Base64Encode(m_strPass), "AUTH LOGIN password", true) && ReadReply("235", refused);
+    if (!accepted && m_talk.Kind() == refused && RefusesPasswords(m_replyLines))
+        return m_talk.Refuse(FailureKind::OAuthRequired);
+    return accepted;
+}
+
+bool CSmtpSession::SignIn(const std::string& host, unsigned short port)
+{
+    const SignInAccount account{m_strUser, host, port};
+    if (!MaySignIn(m_talk, account))
+        return false;
+    const std::string offered = OfferedMechanisms();
+    if (!offered.empty() && !OffersOAuth(offered))
+        return m_talk.Fail(FailureKind::SignInRefused,
+                           "The server offers no OAuth2 sign-in (its AUTH mechanisms: " + ShownServerText(Trimmed(offered)) + ")");
+    SmtpSasl framing(m_talk, m_replyLines);
+    return SignInWithToken(m_talk, framing, ChooseOAuthMechanism(offered), account, *m_tokens);
 }
 
 std::string CSmtpSession::OfferedMechanisms() const

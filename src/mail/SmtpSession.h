@@ -52,12 +52,22 @@
 //   The login (RFC 4954) is AUTH PLAIN with the initial response, or AUTH LOGIN when the
 //   server offers only that; "235" accepts it. User name and password never go over a
 //   connection that is not encrypted unless its peer is a loopback address, and never
-//   into a failure text.
+//   into a failure text. A server whose AUTH line offers OAuth2 but neither PLAIN nor
+//   LOGIN gets no password at all, and one that refuses the password as basic
+//   authentication turned off (5.7.30, 5.7.139) says so by the kind:
+//     "The SMTP login is not sent: the server takes no password, ..."   OAuthRequired
+//     the refusal's text                                                OAuthRequired
+//   With access tokens (SetAccessTokens) the login is AUTH with OAUTHBEARER when the AUTH
+//   line offers it, XOAUTH2 otherwise, as TokenSignIn.h does it: the initial response
+//   only while the command stays within 512 bytes. Its failure texts are TokenSignIn.h's,
+//   and "The server offers no OAuth2 sign-in (its AUTH mechanisms: ...)" (SignInRefused,
+//   nothing sent).
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "mail/AccessToken.h"
 #include "mail/Conversation.h"
 #include "mail/Security.h"
 #include "mail/Session.h"
@@ -106,6 +116,8 @@ public:
         m_strUser = user;
         m_strPass = pass;
     }
+    // The login signs in with OAuth 2.0, with tokens' access tokens instead of the password.
+    void SetAccessTokens(std::shared_ptr<AccessTokenSource> tokens) { m_tokens = std::move(tokens); }
 
 private:
     // Sends command; a failure names its verb ("MAIL FROM:", "RCPT TO:", "HELO").
@@ -120,8 +132,10 @@ private:
     bool Hello(const std::string& heloName);
     // STARTTLS, its "220" and the handshake on the same connection.
     bool StartTls(const platform::TlsPeer& peer);
-    // AUTH PLAIN or AUTH LOGIN, answered with "235".
-    bool Login(const std::string& host);
+    // AUTH PLAIN or AUTH LOGIN, answered with "235"; with access tokens, SignIn.
+    bool Login(const std::string& host, unsigned short port);
+    // AUTH with a token and its exchange.
+    bool SignIn(const std::string& host, unsigned short port);
     // The mechanisms of the last EHLO reply's AUTH line, upper-case and space-separated
     // with one space in front and behind (" PLAIN LOGIN "); empty when it has none.
     std::string OfferedMechanisms() const;
@@ -132,4 +146,5 @@ private:
     std::string m_strFingerprint;
     std::string m_strUser;
     std::string m_strPass;
+    std::shared_ptr<AccessTokenSource> m_tokens;  // signs in with OAuth 2.0 when set
 };

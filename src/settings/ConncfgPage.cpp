@@ -18,6 +18,13 @@ void CConncfgPage::Bind(CSettingBinding& b)
     b.Choice(IDC_POP_SECURITY, KEY_SECURITY_POP, m_nPopSecurity);
     b.Text(IDC_POP_FINGERPRINT, KEY_FINGERPRINT_POP, m_strPopFingerprint);
     b.Check(IDC_POP_UIDL, KEY_UIDL, m_bPopUidl);
+    b.Choice(IDC_POP_SIGN_IN, KEY_SIGN_IN_POP, m_nSignIn);
+    b.Text(IDC_POP_TOKEN_COMMAND, KEY_TOKEN_COMMAND_POP, m_strTokenCommand);
+    b.Text(IDC_POP_CLIENT_ID, KEY_CLIENT_ID_POP, m_strClientId);
+    b.Text(IDC_POP_CLIENT_SECRET, KEY_CLIENT_SECRET_POP, m_strClientSecret);
+    b.Text(IDC_POP_AUTH_URL, KEY_AUTH_URL_POP, m_strAuthUrl);
+    b.Text(IDC_POP_TOKEN_URL, KEY_TOKEN_URL_POP, m_strTokenUrl);
+    b.Text(IDC_POP_SCOPES, KEY_SCOPES_POP, m_strScopes);
 }
 
 void CConncfgPage::DoDataExchange(ui::CDataExchange& dx)
@@ -29,11 +36,15 @@ void CConncfgPage::DoDataExchange(ui::CDataExchange& dx)
 bool CConncfgPage::OnInitDialog()
 {
     // The items first, so that filling the controls finds the one to select.
-    if (m_pWnd != nullptr)
+    if (m_pWnd != nullptr) {
         m_security.Attach(m_pWnd->GetComboBox(IDC_POP_SECURITY));
+        m_signIn.Attach(m_pWnd->GetComboBox(IDC_POP_SIGN_IN));
+    }
     AddSecurityItems(m_security);
+    AddSignInItems(m_signIn);
     const bool result = ui::CPropertyPage::OnInitDialog();
     UpdatePlainWarning();
+    UpdateSignInControls();
     return result;
 }
 
@@ -47,10 +58,52 @@ bool CConncfgPage::OnCommand(int id, int notifyCode)
         UpdatePlainWarning();
         return true;
     }
+    if (id == IDC_POP_SIGN_IN && notifyCode == ui::COMBO_SELCHANGE) {
+        UpdateSignInControls();
+        return true;
+    }
+    if (id == IDC_POP_SIGN_IN_NOW && notifyCode == ui::BUTTON_CLICKED) {
+        OnSignInNow();
+        return true;
+    }
     return false;
 }
 
-void CConncfgPage::OnDestroy() { m_security.Attach(nullptr); }
+void CConncfgPage::OnDestroy()
+{
+    m_security.Attach(nullptr);
+    m_signIn.Attach(nullptr);
+}
+
+void CConncfgPage::UpdateSignInControls()
+{
+    if (m_pWnd == nullptr)
+        return;
+    const int choice = m_signIn.GetCurSel();
+    const SignInControls uses = ControlsFor(choice < 0 ? SIGN_IN_PASSWORD : static_cast<std::uint32_t>(choice));
+    m_pWnd->EnableItem(IDC_POP_PASS, uses.password);
+    m_pWnd->EnableItem(IDC_POP_TOKEN_COMMAND, uses.command);
+    m_pWnd->EnableItem(IDC_POP_CLIENT_ID, uses.clientId);
+    m_pWnd->EnableItem(IDC_POP_CLIENT_SECRET, uses.clientSecret);
+    for (const int id : {IDC_POP_AUTH_URL, IDC_POP_TOKEN_URL, IDC_POP_SCOPES})
+        m_pWnd->EnableItem(id, uses.endpoints);
+    m_pWnd->EnableItem(IDC_POP_SIGN_IN_NOW, uses.signInNow);
+}
+
+void CConncfgPage::OnSignInNow()
+{
+    if (!UpdateData(true) || !m_onSignIn)
+        return;
+    SignInAsked asked;
+    asked.user = m_strPopUser;
+    asked.way = m_nSignIn;
+    asked.clientId = m_strClientId;
+    asked.clientSecret = m_strClientSecret;
+    asked.authUrl = m_strAuthUrl;
+    asked.tokenUrl = m_strTokenUrl;
+    asked.scopes = m_strScopes;
+    m_onSignIn(asked);
+}
 
 void CConncfgPage::OnSecurityChanged()
 {

@@ -1,12 +1,15 @@
 #pragma once
 // The sheet's first page, "Проверка": POP3 server, login, check interval and port, and
-// below them the connection's encryption, the server's certificate fingerprint and
-// whether new mail is told by the messages' unique ids.
+// below them the connection's encryption, the server's certificate fingerprint, whether
+// new mail is told by the messages' unique ids, and how the login signs in: with the
+// password, or with OAuth2 (a token command, or the program's own sign-in with a
+// provider, which "Войти…" makes).
 #include <cstdint>
 #include <string>
 
 #include "ui/ComboBox.h"
 #include "settings/SettingBinding.h"
+#include "settings/SignInChoice.h"
 #include "ui/PropertySheet.h"
 
 constexpr int IDD_CONNCFG = 137;
@@ -19,6 +22,14 @@ constexpr int IDC_POP_SECURITY = 1017;
 constexpr int IDC_POP_FINGERPRINT = 1018;
 constexpr int IDC_POP_UIDL = 1019;
 constexpr int IDC_POP_PLAIN_WARNING = 1020;  // beside the encryption choice
+constexpr int IDC_POP_SIGN_IN = 1021;
+constexpr int IDC_POP_SIGN_IN_NOW = 1022;
+constexpr int IDC_POP_TOKEN_COMMAND = 1023;
+constexpr int IDC_POP_CLIENT_ID = 1024;
+constexpr int IDC_POP_CLIENT_SECRET = 1025;
+constexpr int IDC_POP_AUTH_URL = 1026;
+constexpr int IDC_POP_TOKEN_URL = 1030;
+constexpr int IDC_POP_SCOPES = 1031;
 
 // The warning beside "Шифрование:" while "Нет" is chosen for a server that is not this
 // machine's loopback: the password would cross the network as it is typed.
@@ -38,6 +49,10 @@ public:
     void OnSecurityChanged();
     // Shows the warning beside the choice, or nothing, by the choice and the server.
     void UpdatePlainWarning();
+    // Enables the sign-in's controls that the chosen way uses.
+    void UpdateSignInControls();
+    // "Войти…": the fields taken (a refused one stays focused) and handed to m_onSignIn.
+    void OnSignInNow();
 
     std::string m_strPopServer;
     std::string m_strPopUser;
@@ -47,7 +62,18 @@ public:
     std::uint32_t m_nPopSecurity = 0;  // "securityPOP": 0 none, 1 STLS, 2 SSL/TLS
     std::string m_strPopFingerprint;
     int m_bPopUidl = 0;  // "uidl": new mail told by the messages' unique ids
+    std::uint32_t m_nSignIn = 0;  // "signInPOP": SIGN_IN_...
+    std::string m_strTokenCommand;
+    std::string m_strClientId;
+    std::string m_strClientSecret;
+    std::string m_strAuthUrl;
+    std::string m_strTokenUrl;
+    std::string m_strScopes;
+
+    // What "Войти…" does; without it the button does nothing.
+    SignInAction m_onSignIn;
 
 private:
     ui::CComboBox m_security;
+    ui::CComboBox m_signIn;
 };

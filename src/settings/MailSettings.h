@@ -13,6 +13,15 @@
 // The profile section of the shared settings and the first mailbox's.
 constexpr char PROFILE_SECTION[] = "Setting";
 
+// How a mailbox or the forwarding SMTP server signs in: with the password, as always, or
+// with an OAuth2 access token from a command the user names, or from the program's own
+// sign-in with a provider (SettingsSignIn.h reads these together).
+constexpr std::uint32_t SIGN_IN_PASSWORD = 0;
+constexpr std::uint32_t SIGN_IN_TOKEN_COMMAND = 1;
+constexpr std::uint32_t SIGN_IN_GOOGLE = 2;
+constexpr std::uint32_t SIGN_IN_MICROSOFT = 3;
+constexpr std::uint32_t SIGN_IN_PROVIDER = 4;  // another provider, by its endpoints
+
 struct SharedSettings {
     std::string m_strShedprog;         // program opened when new mail arrives
     std::string m_strServerSmtp;
@@ -32,6 +41,16 @@ struct SharedSettings {
     std::string m_strFingerprintSmtp;
     std::string m_strUserSmtp;         // the SMTP login, none when empty
     std::string m_strPassSmtp;         // stored protected
+    // The SMTP login's way of signing in (SIGN_IN_...), and what an OAuth2 one needs: the
+    // token command, or the provider's client id and secret (stored protected), and for
+    // another provider its endpoints and scopes.
+    std::uint32_t m_nSignInSmtp = 0;
+    std::string m_strTokenCommandSmtp;
+    std::string m_strClientIdSmtp;
+    std::string m_strClientSecretSmtp;
+    std::string m_strAuthUrlSmtp;
+    std::string m_strTokenUrlSmtp;
+    std::string m_strScopesSmtp;
     int m_bNotify = 0;          // a desktop notification on new mail
     int m_bNotifySenders = 0;   // ... naming the senders and subjects (read with TOP n 0)
     // The program's language from its next start: 0 the user's, 1 Russian, 2 English
@@ -50,6 +69,14 @@ struct MailboxSettings {
     // New mail told by the messages' unique ids (UIDL) instead of their count, each new
     // message forwarded once.
     int m_bUidl = 0;
+    // The login's way of signing in, as the SMTP login's above.
+    std::uint32_t m_nSignInPOP = 0;
+    std::string m_strTokenCommandPOP;
+    std::string m_strClientIdPOP;
+    std::string m_strClientSecretPOP;
+    std::string m_strAuthUrlPOP;
+    std::string m_strTokenUrlPOP;
+    std::string m_strScopesPOP;
 
     // Where it is kept and how it is watched: no keys of section "Setting" itself.
     std::string m_strSection;  // PROFILE_SECTION, or "Mailbox2" and on; empty until first saved

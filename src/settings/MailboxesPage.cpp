@@ -72,6 +72,7 @@ void CMailboxesPage::OnAdd()
     if (m_pWnd == nullptr || m_boxes.size() >= kMostFurther)
         return;
     CMailboxDlg dialog(m_newBox);
+    dialog.m_onSignIn = m_onSignIn;
     if (m_pWnd->RunModal(dialog) != ui::ID_OK)
         return;
     MailboxSettings box = m_newBox;
@@ -89,6 +90,7 @@ void CMailboxesPage::OnChange()
     if (m_pWnd == nullptr || row < 0 || row >= static_cast<int>(m_boxes.size()))
         return;
     CMailboxDlg dialog(m_boxes[row]);
+    dialog.m_onSignIn = m_onSignIn;
     if (m_pWnd->RunModal(dialog) != ui::ID_OK)
         return;
     dialog.TakeFields(m_boxes[row]);

@@ -7,6 +7,7 @@
 
 #include "settings/MailSettings.h"
 #include "ui/ListCtrl.h"
+#include "settings/SignInChoice.h"
 #include "ui/PropertySheet.h"
 
 constexpr int IDD_MAILBOXES = 141;
@@ -30,6 +31,7 @@ public:
 
     std::vector<MailboxSettings> m_boxes;  // in the list's order
     MailboxSettings m_newBox;              // what a mailbox added starts as
+    SignInAction m_onSignIn;               // a mailbox dialog's "Войти…"
 
 private:
     // The list's row shows mailbox row of m_boxes; the row after the last is added.

@@ -25,8 +25,10 @@ constexpr std::uint32_t kEdit = kControl | ui::STYLE_BORDER | ui::STYLE_TABSTOP 
 constexpr std::uint32_t kCheckBox = kControl | ui::STYLE_TABSTOP | ui::BUTTON_AUTOCHECKBOX;
 constexpr std::uint32_t kPushButton = kControl | ui::STYLE_TABSTOP | ui::BUTTON_PUSH;
 constexpr std::uint32_t kDropDownList = kControl | ui::STYLE_TABSTOP | ui::STYLE_VSCROLL | ui::COMBO_DROPDOWNLIST;
-// Room for the three items of an encryption choice when its list is dropped down.
+// Room for the three items of an encryption choice when its list is dropped down, and
+// for the five of a sign-in's.
 constexpr int kDroppedHeight = 60;
+constexpr int kSignInDroppedHeight = 80;
 // Left-aligned label, its text centred vertically; the plain one sits at the top.
 constexpr std::uint32_t kLabelTop = kControl | ui::STYLE_GROUP | ui::STATIC_LEFT;
 constexpr std::uint32_t kLabel = kLabelTop | ui::STATIC_CENTERIMAGE;
@@ -56,7 +58,7 @@ void Add(ui::DialogTemplate& t, int id, ControlKind kind, const std::string& tex
 
 ui::DialogTemplate MakeConncfgTemplate()
 {
-    ui::DialogTemplate t = Page(IDD_CONNCFG, Text(TXT_CONNCFG_CAPTION), 282, 138);
+    ui::DialogTemplate t = Page(IDD_CONNCFG, Text(TXT_CONNCFG_CAPTION), 282, 250);
     Add(t, IDC_POP_SERVER, ControlKind::Edit, "", 87, 7, 116, 14, kEdit);
     Add(t, IDC_POP_PORT, ControlKind::Edit, "", 245, 7, 30, 14, kEdit);
     Add(t, IDC_POP_USER, ControlKind::Edit, "", 87, 29, 103, 14, kEdit);
@@ -75,12 +77,28 @@ ui::DialogTemplate MakeConncfgTemplate()
         14, kCheckBox);
     // Empty until the page shows its warning there; two lines beside the choice.
     Add(t, IDC_POP_PLAIN_WARNING, ControlKind::Static, "", 162, 71, 113, 22, kLabelTop);
+    // How the login signs in, and what an OAuth2 sign-in needs.
+    Add(t, IDC_POP_SIGN_IN, ControlKind::ComboBox, "", 87, 139, 120, kSignInDroppedHeight, kDropDownList);
+    Add(t, IDC_POP_SIGN_IN_NOW, ControlKind::Button, Text(TXT_SIGN_IN_NOW), 212, 139, 63, 14, kPushButton);
+    Add(t, IDC_POP_TOKEN_COMMAND, ControlKind::Edit, "", 87, 157, 188, 14, kEdit);
+    Add(t, IDC_POP_CLIENT_ID, ControlKind::Edit, "", 87, 175, 103, 14, kEdit);
+    Add(t, IDC_POP_CLIENT_SECRET, ControlKind::Edit, "", 237, 175, 38, 14, kEdit | ui::EDIT_PASSWORD);
+    Add(t, IDC_POP_AUTH_URL, ControlKind::Edit, "", 87, 193, 188, 14, kEdit);
+    Add(t, IDC_POP_TOKEN_URL, ControlKind::Edit, "", 87, 211, 188, 14, kEdit);
+    Add(t, IDC_POP_SCOPES, ControlKind::Edit, "", 87, 229, 188, 14, kEdit);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_SIGN_IN), 7, 139, 72, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_TOKEN_COMMAND), 7, 157, 72, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_CLIENT_ID), 7, 175, 72, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_CLIENT_SECRET), 195, 175, 37, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_AUTH_URL), 7, 193, 72, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_TOKEN_URL), 7, 211, 72, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_SCOPES), 7, 229, 72, 14, kLabel);
     return t;
 }
 
 ui::DialogTemplate MakeSendcfgTemplate()
 {
-    ui::DialogTemplate t = Page(IDD_SENDCFG, Text(TXT_SENDCFG_CAPTION), 263, 143);
+    ui::DialogTemplate t = Page(IDD_SENDCFG, Text(TXT_SENDCFG_CAPTION), 263, 250);
     Add(t, IDC_SMTP_SERVER, ControlKind::Edit, "", 68, 7, 116, 12, kEdit);
     Add(t, IDC_SMTP_PORT, ControlKind::Edit, "", 223, 7, 30, 12, kEdit);
     Add(t, IDC_AUTO_FORWARD, ControlKind::Button, Text(TXT_SENDCFG_FORWARD), 7, 29, 111, 12, kCheckBox);
@@ -100,6 +118,22 @@ ui::DialogTemplate MakeSendcfgTemplate()
     Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_SENDCFG_USER), 7, 106, 56, 12, kLabel);
     Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_PASSWORD), 177, 106, 37, 12, kLabel);
     Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_FINGERPRINT), 7, 124, 56, 12, kLabel);
+    // How the login signs in, and what an OAuth2 sign-in needs.
+    Add(t, IDC_SMTP_SIGN_IN, ControlKind::ComboBox, "", 68, 141, 116, kSignInDroppedHeight, kDropDownList);
+    Add(t, IDC_SMTP_SIGN_IN_NOW, ControlKind::Button, Text(TXT_SIGN_IN_NOW), 189, 140, 64, 14, kPushButton);
+    Add(t, IDC_SMTP_TOKEN_COMMAND, ControlKind::Edit, "", 68, 158, 185, 12, kEdit);
+    Add(t, IDC_SMTP_CLIENT_ID, ControlKind::Edit, "", 68, 175, 103, 12, kEdit);
+    Add(t, IDC_SMTP_CLIENT_SECRET, ControlKind::Edit, "", 219, 175, 34, 12, kEdit | ui::EDIT_PASSWORD);
+    Add(t, IDC_SMTP_AUTH_URL, ControlKind::Edit, "", 68, 192, 185, 12, kEdit);
+    Add(t, IDC_SMTP_TOKEN_URL, ControlKind::Edit, "", 68, 209, 185, 12, kEdit);
+    Add(t, IDC_SMTP_SCOPES, ControlKind::Edit, "", 68, 226, 185, 12, kEdit);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_SIGN_IN), 7, 141, 56, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_TOKEN_COMMAND), 7, 158, 56, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_CLIENT_ID), 7, 175, 56, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_CLIENT_SECRET), 177, 175, 37, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_AUTH_URL), 7, 192, 56, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_TOKEN_URL), 7, 209, 56, 12, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_SCOPES), 7, 226, 56, 12, kLabel);
     return t;
 }
 
@@ -151,7 +185,9 @@ ui::DialogTemplate MakeMailboxTemplate()
     t.id = IDD_MAILBOX;
     t.caption = Text(TXT_MAILBOX_CAPTION);
     t.cx = page.cx;
-    t.cy = 212;
+    // The check boxes and buttons below the page's last row.
+    const int below = kNameRow + page.cy - 5;
+    t.cy = below + 57;
     t.style = ui::STYLE_POPUP | ui::STYLE_CAPTION | ui::STYLE_SYSMENU | ui::DIALOG_MODALFRAME | ui::DIALOG_SETFONT;
     t.fontFace = page.fontFace;
     t.fontPoints = page.fontPoints;
@@ -160,10 +196,11 @@ ui::DialogTemplate MakeMailboxTemplate()
         control.y += kNameRow;
         t.controls.push_back(control);
     }
-    Add(t, IDC_MAILBOX_CHECKED, ControlKind::Button, Text(TXT_MAILBOX_CHECKED), 7, 155, 268, 14, kCheckBox);
-    Add(t, IDC_MAILBOX_FORWARDED, ControlKind::Button, Text(TXT_MAILBOX_FORWARDED), 7, 171, 268, 14, kCheckBox);
-    Add(t, ui::ID_OK, ControlKind::Button, Text(TXT_DIALOG_OK), 171, 191, 50, 14, kPushButton | ui::BUTTON_DEFPUSH);
-    Add(t, ui::ID_CANCEL, ControlKind::Button, Text(TXT_DIALOG_CANCEL), 225, 191, 50, 14, kPushButton);
+    Add(t, IDC_MAILBOX_CHECKED, ControlKind::Button, Text(TXT_MAILBOX_CHECKED), 7, below, 268, 14, kCheckBox);
+    Add(t, IDC_MAILBOX_FORWARDED, ControlKind::Button, Text(TXT_MAILBOX_FORWARDED), 7, below + 16, 268, 14, kCheckBox);
+    Add(t, ui::ID_OK, ControlKind::Button, Text(TXT_DIALOG_OK), 171, below + 36, 50, 14,
+        kPushButton | ui::BUTTON_DEFPUSH);
+    Add(t, ui::ID_CANCEL, ControlKind::Button, Text(TXT_DIALOG_CANCEL), 225, below + 36, 50, 14, kPushButton);
     Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_MAILBOX_NAME), 7, 7, 72, 14, kLabel);
     return t;
 }

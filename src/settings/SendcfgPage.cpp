@@ -23,6 +23,13 @@ void CSendcfgPage::Bind(CSettingBinding& b)
     b.Text(IDC_SMTP_USER, KEY_USER_SMTP, m_strSmtpUser);
     b.Text(IDC_SMTP_PASS, KEY_PASS_SMTP, m_strSmtpPass);
     b.Text(IDC_SMTP_FINGERPRINT, KEY_FINGERPRINT_SMTP, m_strSmtpFingerprint);
+    b.Choice(IDC_SMTP_SIGN_IN, KEY_SIGN_IN_SMTP, m_nSignIn);
+    b.Text(IDC_SMTP_TOKEN_COMMAND, KEY_TOKEN_COMMAND_SMTP, m_strTokenCommand);
+    b.Text(IDC_SMTP_CLIENT_ID, KEY_CLIENT_ID_SMTP, m_strClientId);
+    b.Text(IDC_SMTP_CLIENT_SECRET, KEY_CLIENT_SECRET_SMTP, m_strClientSecret);
+    b.Text(IDC_SMTP_AUTH_URL, KEY_AUTH_URL_SMTP, m_strAuthUrl);
+    b.Text(IDC_SMTP_TOKEN_URL, KEY_TOKEN_URL_SMTP, m_strTokenUrl);
+    b.Text(IDC_SMTP_SCOPES, KEY_SCOPES_SMTP, m_strScopes);
 }
 
 void CSendcfgPage::DoDataExchange(ui::CDataExchange& dx)
@@ -34,9 +41,12 @@ void CSendcfgPage::DoDataExchange(ui::CDataExchange& dx)
 bool CSendcfgPage::OnInitDialog()
 {
     // The items first, so that filling the controls finds the one to select.
-    if (m_pWnd != nullptr)
+    if (m_pWnd != nullptr) {
         m_security.Attach(m_pWnd->GetComboBox(IDC_SMTP_SECURITY));
+        m_signIn.Attach(m_pWnd->GetComboBox(IDC_SMTP_SIGN_IN));
+    }
     AddSecurityItems(m_security);
+    AddSignInItems(m_signIn);
     ui::CPropertyPage::OnInitDialog();
     UpdateControls();
     return true;
@@ -52,10 +62,38 @@ bool CSendcfgPage::OnCommand(int id, int notifyCode)
         OnSecurityChanged();
         return true;
     }
+    if (id == IDC_SMTP_SIGN_IN && notifyCode == ui::COMBO_SELCHANGE) {
+        UpdateControls();
+        return true;
+    }
+    if (id == IDC_SMTP_SIGN_IN_NOW && notifyCode == ui::BUTTON_CLICKED) {
+        OnSignInNow();
+        return true;
+    }
     return false;
 }
 
-void CSendcfgPage::OnDestroy() { m_security.Attach(nullptr); }
+void CSendcfgPage::OnDestroy()
+{
+    m_security.Attach(nullptr);
+    m_signIn.Attach(nullptr);
+}
+
+void CSendcfgPage::OnSignInNow()
+{
+    if (!UpdateData(true) || !m_onSignIn)
+        return;
+    SignInAsked asked;
+    asked.smtp = true;
+    asked.user = m_strSmtpUser;
+    asked.way = m_nSignIn;
+    asked.clientId = m_strClientId;
+    asked.clientSecret = m_strClientSecret;
+    asked.authUrl = m_strAuthUrl;
+    asked.tokenUrl = m_strTokenUrl;
+    asked.scopes = m_strScopes;
+    m_onSignIn(asked);
+}
 
 void CSendcfgPage::OnSecurityChanged()
 {
@@ -81,10 +119,20 @@ void CSendcfgPage::UpdateControls()
     if (m_pWnd == nullptr)
         return;
     const bool smtp = m_bAutoForward != 0 || m_bPagerForward != 0;
-    // The whole SMTP connection: server, port, encryption, login and fingerprint.
-    for (int id : {IDC_SMTP_SERVER, IDC_SMTP_PORT, IDC_SMTP_SECURITY, IDC_SMTP_USER, IDC_SMTP_PASS,
-                   IDC_SMTP_FINGERPRINT})
+    // The whole SMTP connection: server, port, encryption, login and fingerprint, and of
+    // the sign-in what its way uses.
+    for (int id : {IDC_SMTP_SERVER, IDC_SMTP_PORT, IDC_SMTP_SECURITY, IDC_SMTP_USER, IDC_SMTP_FINGERPRINT,
+                   IDC_SMTP_SIGN_IN})
         m_pWnd->EnableItem(id, smtp);
+    const int choice = m_signIn.GetCurSel();
+    const SignInControls uses = ControlsFor(choice < 0 ? SIGN_IN_PASSWORD : static_cast<std::uint32_t>(choice));
+    m_pWnd->EnableItem(IDC_SMTP_PASS, smtp && uses.password);
+    m_pWnd->EnableItem(IDC_SMTP_TOKEN_COMMAND, smtp && uses.command);
+    m_pWnd->EnableItem(IDC_SMTP_CLIENT_ID, smtp && uses.clientId);
+    m_pWnd->EnableItem(IDC_SMTP_CLIENT_SECRET, smtp && uses.clientSecret);
+    for (const int id : {IDC_SMTP_AUTH_URL, IDC_SMTP_TOKEN_URL, IDC_SMTP_SCOPES})
+        m_pWnd->EnableItem(id, smtp && uses.endpoints);
+    m_pWnd->EnableItem(IDC_SMTP_SIGN_IN_NOW, smtp && uses.signInNow);
 
     m_pWnd->EnableItem(IDC_FORWARD_TO, m_bAutoForward != 0);
     if (m_bAutoForward != 0)

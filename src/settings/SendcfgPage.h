@@ -1,12 +1,14 @@
 #pragma once
 // The sheet's second page, "Пересылка": the SMTP server and the two forwarding modes,
-// and below them the connection's encryption, the SMTP login and the server's
-// certificate fingerprint. Its check boxes enable the controls that their mode uses.
+// and below them the connection's encryption, the SMTP login, the server's certificate
+// fingerprint, and how the login signs in (as on "Проверка"). Its check boxes enable the
+// controls that their mode uses.
 #include <cstdint>
 #include <string>
 
 #include "ui/ComboBox.h"
 #include "settings/SettingBinding.h"
+#include "settings/SignInChoice.h"
 #include "ui/PropertySheet.h"
 
 constexpr int IDD_SENDCFG = 140;
@@ -21,6 +23,14 @@ constexpr int IDC_SMTP_SECURITY = 1016;
 constexpr int IDC_SMTP_USER = 1017;
 constexpr int IDC_SMTP_PASS = 1018;
 constexpr int IDC_SMTP_FINGERPRINT = 1019;
+constexpr int IDC_SMTP_SIGN_IN = 1020;
+constexpr int IDC_SMTP_SIGN_IN_NOW = 1021;
+constexpr int IDC_SMTP_TOKEN_COMMAND = 1022;
+constexpr int IDC_SMTP_CLIENT_ID = 1023;
+constexpr int IDC_SMTP_CLIENT_SECRET = 1024;
+constexpr int IDC_SMTP_AUTH_URL = 1025;
+constexpr int IDC_SMTP_TOKEN_URL = 1026;
+constexpr int IDC_SMTP_SCOPES = 1027;
 
 class CSendcfgPage : public ui::CPropertyPage {
 public:
@@ -36,6 +46,8 @@ public:
     void OnOptionClicked();  // check box 1006 or 1009
     // The user chose an encryption: a standard port follows it.
     void OnSecurityChanged();
+    // "Войти…": the fields taken (a refused one stays focused) and handed to m_onSignIn.
+    void OnSignInNow();
 
     std::string m_strSmtpServer;
     std::int16_t m_nSmtpPort = 0;
@@ -48,7 +60,18 @@ public:
     std::string m_strSmtpUser;          // no login when empty
     std::string m_strSmtpPass;
     std::string m_strSmtpFingerprint;
+    std::uint32_t m_nSignIn = 0;  // "signInSmtp": SIGN_IN_...
+    std::string m_strTokenCommand;
+    std::string m_strClientId;
+    std::string m_strClientSecret;
+    std::string m_strAuthUrl;
+    std::string m_strTokenUrl;
+    std::string m_strScopes;
+
+    // What "Войти…" does; without it the button does nothing.
+    SignInAction m_onSignIn;
 
 private:
     ui::CComboBox m_security;
+    ui::CComboBox m_signIn;
 };

@@ -18,10 +18,12 @@ Setting Row(const SettingKey<Owner, Value>& key, SettingDefault fallback, bool i
 
 // The sheet's choice of encryption: none, STARTTLS (STLS), SSL/TLS.
 constexpr SettingRange kSecurityChoices{0, 2};
+// The sheet's choice of a way to sign in: SIGN_IN_PASSWORD to SIGN_IN_PROVIDER.
+constexpr SettingRange kSignInChoices{SIGN_IN_PASSWORD, SIGN_IN_PROVIDER};
 
 }  // namespace
 
-const std::array<Setting, 27> SETTINGS = {{
+const std::array<Setting, 41> SETTINGS = {{
     Row(KEY_SERVER, kEmpty),
     Row(KEY_USER, kEmpty),
     Row(KEY_PASS, kEmpty, kProtected),
@@ -50,6 +52,20 @@ const std::array<Setting, 27> SETTINGS = {{
     Row(KEY_NOTIFY_NEW_MAIL, std::uint32_t{1}),
     Row(KEY_NOTIFY_SENDERS, std::uint32_t{0}),
     Row(KEY_LANGUAGE, std::uint32_t{LANGUAGE_AUTOMATIC}, kPlain, SettingRange{0, LANGUAGE_CHOICES - 1}),
+    Row(KEY_SIGN_IN_POP, SIGN_IN_PASSWORD, kPlain, kSignInChoices),
+    Row(KEY_TOKEN_COMMAND_POP, kEmpty),
+    Row(KEY_CLIENT_ID_POP, kEmpty),
+    Row(KEY_CLIENT_SECRET_POP, kEmpty, kProtected),
+    Row(KEY_AUTH_URL_POP, kEmpty),
+    Row(KEY_TOKEN_URL_POP, kEmpty),
+    Row(KEY_SCOPES_POP, kEmpty),
+    Row(KEY_SIGN_IN_SMTP, SIGN_IN_PASSWORD, kPlain, kSignInChoices),
+    Row(KEY_TOKEN_COMMAND_SMTP, kEmpty),
+    Row(KEY_CLIENT_ID_SMTP, kEmpty),
+    Row(KEY_CLIENT_SECRET_SMTP, kEmpty, kProtected),
+    Row(KEY_AUTH_URL_SMTP, kEmpty),
+    Row(KEY_TOKEN_URL_SMTP, kEmpty),
+    Row(KEY_SCOPES_SMTP, kEmpty),
 }};
 
 const Setting* FindSetting(const std::string& key)

@@ -57,6 +57,24 @@ inline constexpr SettingKey<SharedSettings, int> KEY_NOTIFY_NEW_MAIL{"notify", &
 inline constexpr SettingKey<SharedSettings, int> KEY_NOTIFY_SENDERS{"notify senders",
                                                                     &SharedSettings::m_bNotifySenders};
 inline constexpr SettingKey<SharedSettings, std::uint32_t> KEY_LANGUAGE{"language", &SharedSettings::m_nLanguage};
+inline constexpr SettingKey<MailboxSettings, std::uint32_t> KEY_SIGN_IN_POP{"signInPOP", &MailboxSettings::m_nSignInPOP};
+inline constexpr SettingKey<MailboxSettings, std::string> KEY_TOKEN_COMMAND_POP{"tokenCommandPOP",
+                                                                                &MailboxSettings::m_strTokenCommandPOP};
+inline constexpr SettingKey<MailboxSettings, std::string> KEY_CLIENT_ID_POP{"clientIdPOP", &MailboxSettings::m_strClientIdPOP};
+inline constexpr SettingKey<MailboxSettings, std::string> KEY_CLIENT_SECRET_POP{"clientSecretPOP",
+                                                                                &MailboxSettings::m_strClientSecretPOP};
+inline constexpr SettingKey<MailboxSettings, std::string> KEY_AUTH_URL_POP{"authUrlPOP", &MailboxSettings::m_strAuthUrlPOP};
+inline constexpr SettingKey<MailboxSettings, std::string> KEY_TOKEN_URL_POP{"tokenUrlPOP", &MailboxSettings::m_strTokenUrlPOP};
+inline constexpr SettingKey<MailboxSettings, std::string> KEY_SCOPES_POP{"scopesPOP", &MailboxSettings::m_strScopesPOP};
+inline constexpr SettingKey<SharedSettings, std::uint32_t> KEY_SIGN_IN_SMTP{"signInSmtp", &SharedSettings::m_nSignInSmtp};
+inline constexpr SettingKey<SharedSettings, std::string> KEY_TOKEN_COMMAND_SMTP{"tokenCommandSmtp",
+                                                                               &SharedSettings::m_strTokenCommandSmtp};
+inline constexpr SettingKey<SharedSettings, std::string> KEY_CLIENT_ID_SMTP{"clientIdSmtp", &SharedSettings::m_strClientIdSmtp};
+inline constexpr SettingKey<SharedSettings, std::string> KEY_CLIENT_SECRET_SMTP{"clientSecretSmtp",
+                                                                               &SharedSettings::m_strClientSecretSmtp};
+inline constexpr SettingKey<SharedSettings, std::string> KEY_AUTH_URL_SMTP{"authUrlSmtp", &SharedSettings::m_strAuthUrlSmtp};
+inline constexpr SettingKey<SharedSettings, std::string> KEY_TOKEN_URL_SMTP{"tokenUrlSmtp", &SharedSettings::m_strTokenUrlSmtp};
+inline constexpr SettingKey<SharedSettings, std::string> KEY_SCOPES_SMTP{"scopesSmtp", &SharedSettings::m_strScopesSmtp};
 
 // Where a setting is held, which also says how it is stored and its scope.
 using SettingMember = std::variant<std::string SharedSettings::*,     // a text, stored byte for byte
@@ -97,8 +115,9 @@ struct Setting {
 // connections' security and the SMTP login, whose defaults keep plain connections, then
 // the tracking of messages by their unique ids (off by default), then the notifications
 // (on by default, without senders, which would send TOP commands), then the language
-// (the user's by default).
-extern const std::array<Setting, 27> SETTINGS;
+// (the user's by default), then the mailbox's and the SMTP login's way of signing in (the
+// password by default) with what an OAuth2 sign-in needs.
+extern const std::array<Setting, 41> SETTINGS;
 
 // The row of key, or nullptr.
 const Setting* FindSetting(const std::string& key);

@@ -31,6 +31,16 @@ enum TextId : int {
     TXT_ERROR_CHECK,      // %s the POP3 server
     TXT_ERROR_FORWARD,    // %s the SMTP server
     TXT_ERROR_PASSWORD_LOCKED,
+    TXT_ERROR_SIGN_IN,         // %s the server: it did not accept the OAuth2 sign-in
+    TXT_ERROR_NO_TOKEN,        // %s the server: no access token could be had
+    TXT_ERROR_SIGN_IN_AGAIN,   // %s the server: the program's own sign-in is to be made again
+    TXT_ERROR_WANTS_OAUTH,     // %s the server: it takes no password
+
+    // The browser's page at the end of a sign-in
+    TXT_SIGN_IN_PAGE_TITLE,
+    TXT_SIGN_IN_PAGE_DONE,
+    TXT_SIGN_IN_PAGE_FAILED,   // %s why
+    TXT_SIGN_IN_PAGE_FOREIGN,
 
     // The About window
     TXT_ABOUT_SOURCE,
@@ -83,6 +93,21 @@ enum TextId : int {
     TXT_LABEL_ENCRYPTION,
     TXT_LABEL_FINGERPRINT,
     TXT_SECURITY_NONE,
+    TXT_LABEL_SIGN_IN,
+    TXT_SIGN_IN_WITH_PASSWORD,
+    TXT_SIGN_IN_WITH_COMMAND,
+    TXT_SIGN_IN_WITH_GOOGLE,
+    TXT_SIGN_IN_WITH_MICROSOFT,
+    TXT_SIGN_IN_WITH_PROVIDER,
+    TXT_SIGN_IN_NOW,
+    TXT_LABEL_TOKEN_COMMAND,
+    TXT_LABEL_CLIENT_ID,
+    TXT_LABEL_CLIENT_SECRET,
+    TXT_LABEL_AUTH_URL,
+    TXT_LABEL_TOKEN_URL,
+    TXT_LABEL_SCOPES,
+    TXT_SIGN_IN_DONE,         // %s the user
+    TXT_SIGN_IN_FAILED,       // %s the user, %s why
     // "Проверка"
     TXT_CONNCFG_CAPTION,
     TXT_CONNCFG_SERVER,

@@ -15,6 +15,8 @@ constexpr int CHECK_CHECKED = 1;  // BST_CHECKED
 // A backend may report the program's own changes too (Win32 does), so a dialog's answer
 // to it must be the same whoever changed the text.
 constexpr int EDIT_CHANGE = 0x300;  // EN_CHANGE
+// A push button or check box was pressed: OnCommand(id, BUTTON_CLICKED).
+constexpr int BUTTON_CLICKED = 0;  // BN_CLICKED
 
 class DialogItems {
 public:

@@ -30,6 +30,14 @@ TEST(CheckFailureWording, FollowsTheKindNeverTheText)
         {"a listing cut short", CheckOutcome::NotTracked, FailureKind::ConnectionLost, "The UIDL listing was cut short",
          TXT_ERROR_CHECK},
         {"seen messages not kept", CheckOutcome::NotTracked, FailureKind::Storage, "disk full", TXT_ERROR_CHECK},
+        {"a token refused twice", CheckOutcome::NotLoggedIn, FailureKind::SignInRefused, "-ERR [AUTH] failed",
+         TXT_ERROR_SIGN_IN},
+        {"a token command that failed", CheckOutcome::NotLoggedIn, FailureKind::NoToken, "exit code 2",
+         TXT_ERROR_NO_TOKEN},
+        {"a sign-in to make again", CheckOutcome::NotLoggedIn, FailureKind::SignInNeeded, "invalid_grant",
+         TXT_ERROR_SIGN_IN_AGAIN},
+        {"a server that wants OAuth2", CheckOutcome::NotLoggedIn, FailureKind::OAuthRequired, "5.7.30",
+         TXT_ERROR_WANTS_OAUTH},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -38,6 +46,24 @@ TEST(CheckFailureWording, FollowsTheKindNeverTheText)
         result.failureKind = c.kind;
         result.failure = c.failure;
         EXPECT_EQ(CheckFailureWording(result), c.wording);
+    }
+}
+
+TEST(CheckFailureWording, AFailedPassSaysWhenTheSmtpLoginWantsOAuth2OrASignIn)
+{
+    const std::pair<FailureKind, TextId> cases[] = {
+        {FailureKind::None, TXT_ERROR_FORWARD},          // a message refused, say
+        {FailureKind::LoginRefused, TXT_ERROR_FORWARD},  // the password refused: the journal says so
+        {FailureKind::OAuthRequired, TXT_ERROR_WANTS_OAUTH},
+        {FailureKind::SignInRefused, TXT_ERROR_SIGN_IN},
+        {FailureKind::SignInNeeded, TXT_ERROR_SIGN_IN_AGAIN},
+    };
+    for (const auto& [kind, wording] : cases) {
+        CheckResult result;
+        result.outcome = CheckOutcome::Changed;
+        result.forwardFailed = true;
+        result.forwardFailureKind = kind;
+        EXPECT_EQ(ForwardFailureWording(result), wording) << static_cast<int>(kind);
     }
 }
 

@@ -216,6 +216,7 @@ struct GateCase {
     bool gate;       // a timer tick or a left press checks
     bool canCheck;   // the menu's item is enabled
     bool checkNow;   // the menu's command checks
+    std::uint32_t signIn = SIGN_IN_PASSWORD;
 };
 
 class MailboxGate : public MailboxMonitorTest, public ::testing::WithParamInterface<GateCase> {};
@@ -228,6 +229,7 @@ TEST_P(MailboxGate, TheFirstAndAFurtherMailboxFollowTheSameRules)
     MailboxSettings box = Further("Mailbox2");
     box.m_bChecked = c.checked;
     box.m_strPass = c.pass;
+    box.m_nSignInPOP = c.signIn;
     if (c.locked)
         profile.values[{"Mailbox2", "pass"}] = std::string(FakeSecretProtector::kMarker) + "zz";
     monitor.WatchMailboxes({box});
@@ -242,6 +244,7 @@ TEST_P(MailboxGate, TheFirstAndAFurtherMailboxFollowTheSameRules)
         return;
     // The first in the same place.
     settings.m_strPass = c.pass;
+    settings.m_nSignInPOP = c.signIn;
     if (c.locked)
         profile.values[{"Setting", "pass"}] = std::string(FakeSecretProtector::kMarker) + "zz";
     monitor.WatchMailboxes({});
@@ -258,7 +261,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GateCase{"Open", 1, "secret", false, true, true, true},
                       GateCase{"NoPassword", 1, "", false, false, false, true},
                       GateCase{"Locked", 1, "", true, false, false, true},
-                      GateCase{"NotToBeChecked", 0, "secret", false, false, false, false}),
+                      GateCase{"NotToBeChecked", 0, "secret", false, false, false, false},
+                      // An OAuth2 sign-in takes no password.
+                      GateCase{"NoPasswordWithATokenCommand", 1, "", false, true, true, true, SIGN_IN_TOKEN_COMMAND},
+                      GateCase{"NoPasswordWithItsOwnSignIn", 1, "", false, true, true, true, SIGN_IN_GOOGLE}),
     [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MailboxMonitorTest, APasswordThatOpensLaterLetsItsMailboxBeCheckedAndItsErrorGo)

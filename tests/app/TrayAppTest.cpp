@@ -43,7 +43,9 @@ TEST(TrayApp, RunsTheMainDialogUnderTheCompanysProfileAndReturnsFalse)
     };
 
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(opened, (std::vector<std::string>{"profile Ferrowind\\quillbox", "secrets Ferrowind\\quillbox"}));
+    // The password's protector, and the kept sign-ins' own of the same company and program.
+    EXPECT_EQ(opened, (std::vector<std::string>{"profile Ferrowind\\quillbox", "secrets Ferrowind\\quillbox",
+                                                "secrets Ferrowind\\quillbox"}));
     EXPECT_EQ(toolkit.modalTemplates, std::vector<int>{102});
     EXPECT_EQ(profileSeen, profileMade);
     // The dialog and its controls are gone: everything they made is freed.

@@ -28,6 +28,10 @@ inline void PrintTo(FailureKind kind, std::ostream* out)
         QUILLBOX_KIND(NoConnection)
         QUILLBOX_KIND(Cancelled)
         QUILLBOX_KIND(Storage)
+        QUILLBOX_KIND(SignInRefused)
+        QUILLBOX_KIND(NoToken)
+        QUILLBOX_KIND(SignInNeeded)
+        QUILLBOX_KIND(OAuthRequired)
 #undef QUILLBOX_KIND
     }
     *out << "FailureKind " << static_cast<int>(kind);

@@ -9,7 +9,7 @@ failed=0
 
 # Headers of the OS or a toolkit, by the names they are included with.
 os_headers='^#include <(windows|winsock2|ws2tcpip|wincrypt|shellapi|commctrl|unistd|fcntl|poll|netdb|pthread|dlfcn|signal|termios)\.h>|^#include <(sys|arpa|netinet|linux)/|^#include <Q[A-Za-z]+>|^#include <(openssl|sodium|dbus|libsecret|canberra|gtk|glib)'
-for folder in base text mail check journal settings app controls ui; do
+for folder in base text mail oauth check journal settings app controls ui; do
   if found=$(grep -rnE "$os_headers" "$here/src/$folder"); then
     echo "src/$folder includes an OS or toolkit header:"; echo "$found"; failed=1
   fi

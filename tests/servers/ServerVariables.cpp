@@ -50,8 +50,8 @@ std::string WhyNoServers(const char* set)
     const std::string unavailable = Variable((prefix + "UNAVAILABLE").c_str());
     if (!unavailable.empty())
         return std::string("the ") + set + " test servers cannot run here: " + unavailable;
-    // A variable each set writes as it starts: the TLS servers' CA, the others' port.
-    if (Variable((prefix + (std::string(set) == "TLS" ? "CA" : "PORT")).c_str()).empty())
+    // A variable each set writes as it starts: the TLS servers' CA, the others' host.
+    if (Variable((prefix + (std::string(set) == "TLS" ? "CA" : "HOST")).c_str()).empty())
         return std::string("no ") + set + " test servers in " + QUILLBOX_TEST_SERVERS_FILE +
                ": ctest starts them, or export what scripts/servers.sh start ROOT prints";
     return "";

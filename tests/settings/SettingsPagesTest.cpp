@@ -150,18 +150,18 @@ TEST_F(ConncfgPageTest, ThePasswordEditIsMaskedAndTheTemplateMatchesItsLayout)
     EXPECT_EQ(t.id, 137);
     EXPECT_EQ(t.caption, "Проверка");
     EXPECT_EQ(t.cx, 282);
-    EXPECT_EQ(t.cy, 138);  // the first 116 units as they were, a row for the UIDL box below
+    EXPECT_EQ(t.cy, 250);  // the first 116 units as they were, rows for the UIDL box and the sign-in below
     EXPECT_EQ(t.fontFace, "MS Sans Serif");
     EXPECT_EQ(t.fontPoints, 8);
     const int tabOrder[] = {1000, 1016, 1001, 1002, 1014};
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(t.controls[i].id, tabOrder[i]);
-    ASSERT_EQ(t.controls.size(), 16u);
+    ASSERT_EQ(t.controls.size(), 31u);
     const ui::ControlTemplate& uidl = t.controls[14];
     EXPECT_EQ(uidl.id, IDC_POP_UIDL);
     EXPECT_EQ(uidl.kind, ui::ControlKind::Button);
     EXPECT_GE(uidl.y, 116);
-    const ui::ControlTemplate& warning = t.controls.back();  // a label: after the controls
+    const ui::ControlTemplate& warning = t.controls[15];  // a label: after the controls
     EXPECT_EQ(warning.id, IDC_POP_PLAIN_WARNING);
     EXPECT_EQ(warning.kind, ui::ControlKind::Static);
     EXPECT_NE(t.Find(IDC_POP_PASS)->style & ui::EDIT_PASSWORD, 0u);
@@ -303,9 +303,9 @@ TEST_F(SendcfgPageTest, TheTemplateHoldsItsControlsInTabOrder)
     EXPECT_EQ(t.id, 140);
     EXPECT_EQ(t.caption, "Пересылка");
     EXPECT_EQ(t.cx, 263);
-    EXPECT_EQ(t.cy, 143);
+    EXPECT_EQ(t.cy, 250);  // as high as the other pages, for the sign-in's rows
     const int tabOrder[] = {1003, 1004, 1006, 1007, 1009, 1008, 1015};
-    ASSERT_EQ(t.controls.size(), 18u);
+    ASSERT_EQ(t.controls.size(), 33u);
     for (std::size_t i = 0; i < 7; ++i)
         EXPECT_EQ(t.controls[i].id, tabOrder[i]);
     EXPECT_EQ(t.Find(IDC_PAGER_FORWARD)->style & 0x200Fu, ui::BUTTON_MULTILINE | ui::BUTTON_AUTOCHECKBOX);
@@ -829,4 +829,119 @@ TEST_F(AddoptPageTest, TheLanguageChoiceShowsTheSettingAndTakesTheUsersChoice)
     page.Bind(x);
     EXPECT_EQ(page.m_nLanguage, 2u);
     EXPECT_EQ(x.Keys().back(), "language") << "exchanged last, after the older fields";
+}
+
+// --- The sign-in's controls -----------------------------------------------------------
+
+namespace {
+
+// What each way of signing in enables: password, command, client id, secret, the
+// endpoints and scopes, "Войти…".
+struct SignInCase {
+    std::uint32_t way;
+    bool password, command, clientId, secret, endpoints, now;
+};
+const SignInCase kSignInCases[] = {
+    {SIGN_IN_PASSWORD, true, false, false, false, false, false},
+    {SIGN_IN_TOKEN_COMMAND, false, true, false, false, false, false},
+    {SIGN_IN_GOOGLE, false, false, true, true, false, true},
+    {SIGN_IN_MICROSOFT, false, false, true, false, false, true},
+    {SIGN_IN_PROVIDER, false, false, true, true, true, true},
+};
+
+}  // namespace
+
+TEST_F(ConncfgPageTest, TheWayOfSigningInEnablesWhatItUses)
+{
+    Make();
+    EXPECT_EQ(window.comboBoxes[IDC_POP_SIGN_IN].items.size(), 5u);
+    EXPECT_EQ(window.comboBoxes[IDC_POP_SIGN_IN].items[2], "OAuth2: Google");
+    for (const SignInCase& c : kSignInCases) {
+        SCOPED_TRACE(c.way);
+        Choose(IDC_POP_SIGN_IN, static_cast<int>(c.way));
+        EXPECT_EQ(Enabled(IDC_POP_PASS), c.password);
+        EXPECT_EQ(Enabled(IDC_POP_TOKEN_COMMAND), c.command);
+        EXPECT_EQ(Enabled(IDC_POP_CLIENT_ID), c.clientId);
+        EXPECT_EQ(Enabled(IDC_POP_CLIENT_SECRET), c.secret);
+        for (const int id : {IDC_POP_AUTH_URL, IDC_POP_TOKEN_URL, IDC_POP_SCOPES})
+            EXPECT_EQ(Enabled(id), c.endpoints) << id;
+        EXPECT_EQ(Enabled(IDC_POP_SIGN_IN_NOW), c.now);
+        // The server's and user's stay whatever the way.
+        EXPECT_TRUE(Enabled(IDC_POP_SERVER));
+        EXPECT_TRUE(Enabled(IDC_POP_USER));
+    }
+}
+
+TEST_F(ConncfgPageTest, SignInNowHandsOverTheFieldsAsTheyStand)
+{
+    std::vector<SignInAsked> asked;
+    page.m_onSignIn = [&asked](const SignInAsked& a) { asked.push_back(a); };
+    page.m_nSignIn = SIGN_IN_PROVIDER;
+    page.m_nPopPort = 995;
+    page.m_nInterval = 60;
+    Make();
+    EXPECT_TRUE(Enabled(IDC_POP_SIGN_IN_NOW));
+    window.items[IDC_POP_USER].text = "me@mail.example";
+    window.items[IDC_POP_CLIENT_ID].text = "client-1";
+    window.items[IDC_POP_CLIENT_SECRET].text = "s3cret";
+    window.items[IDC_POP_AUTH_URL].text = "https://id.example/auth";
+    window.items[IDC_POP_TOKEN_URL].text = "https://id.example/token";
+    window.items[IDC_POP_SCOPES].text = "mail offline";
+    page.OnCommand(IDC_POP_SIGN_IN_NOW, ui::BUTTON_CLICKED);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].smtp);
+    EXPECT_EQ(asked[0].user, "me@mail.example");
+    EXPECT_EQ(asked[0].way, SIGN_IN_PROVIDER);
+    EXPECT_EQ(asked[0].clientId, "client-1");
+    EXPECT_EQ(asked[0].clientSecret, "s3cret");
+    EXPECT_EQ(asked[0].authUrl, "https://id.example/auth");
+    EXPECT_EQ(asked[0].tokenUrl, "https://id.example/token");
+    EXPECT_EQ(asked[0].scopes, "mail offline");
+
+    // A value the page refuses keeps the sign-in from starting.
+    window.items[IDC_POP_PORT].text = "0";
+    page.OnCommand(IDC_POP_SIGN_IN_NOW, ui::BUTTON_CLICKED);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(window.focusedItem, IDC_POP_PORT);
+}
+
+TEST_F(SendcfgPageTest, TheWayOfSigningInEnablesWhatItUsesWhileForwardingIsOn)
+{
+    page.m_bAutoForward = 1;
+    page.m_strForwardTo = "a@example.org";
+    Make();
+    for (const SignInCase& c : kSignInCases) {
+        SCOPED_TRACE(c.way);
+        Choose(IDC_SMTP_SIGN_IN, static_cast<int>(c.way));
+        EXPECT_TRUE(Enabled(IDC_SMTP_SIGN_IN));
+        EXPECT_EQ(Enabled(IDC_SMTP_PASS), c.password);
+        EXPECT_EQ(Enabled(IDC_SMTP_TOKEN_COMMAND), c.command);
+        EXPECT_EQ(Enabled(IDC_SMTP_CLIENT_ID), c.clientId);
+        EXPECT_EQ(Enabled(IDC_SMTP_CLIENT_SECRET), c.secret);
+        for (const int id : {IDC_SMTP_AUTH_URL, IDC_SMTP_TOKEN_URL, IDC_SMTP_SCOPES})
+            EXPECT_EQ(Enabled(id), c.endpoints) << id;
+        EXPECT_EQ(Enabled(IDC_SMTP_SIGN_IN_NOW), c.now);
+    }
+    // Without forwarding the whole SMTP connection is off, its sign-in too.
+    Click(IDC_AUTO_FORWARD);
+    for (const int id : {IDC_SMTP_SIGN_IN, IDC_SMTP_CLIENT_ID, IDC_SMTP_CLIENT_SECRET, IDC_SMTP_AUTH_URL,
+                         IDC_SMTP_SIGN_IN_NOW, IDC_SMTP_PASS})
+        EXPECT_FALSE(Enabled(id)) << id;
+}
+
+TEST_F(SendcfgPageTest, SignInNowHandsOverTheSmtpLogin)
+{
+    std::vector<SignInAsked> asked;
+    page.m_onSignIn = [&asked](const SignInAsked& a) { asked.push_back(a); };
+    page.m_bPagerForward = 1;
+    page.m_nSignIn = SIGN_IN_MICROSOFT;
+    page.m_strSmtpUser = "me@contoso.example";
+    page.m_strClientId = "00000000-1111";
+    Make();
+    page.OnCommand(IDC_SMTP_SIGN_IN_NOW, ui::BUTTON_CLICKED);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].smtp);
+    EXPECT_EQ(asked[0].user, "me@contoso.example");
+    EXPECT_EQ(asked[0].way, SIGN_IN_MICROSOFT);
+    EXPECT_EQ(asked[0].clientId, "00000000-1111");
 }

@@ -25,7 +25,9 @@ const std::vector<std::string> ALL_KEYS = {
     "server",  "user",          "pass",    "portPOP", "timeout", "serverSmtp", "portSmtp", "forward",  "forward address",
     "pager",   "pager address", "pagerid", "sound",   "command", "shedprog",   "writelog", "log-file",
     "securityPOP", "securitySmtp", "fingerprintPOP", "fingerprintSmtp", "userSmtp", "passSmtp", "uidl", "notify", "notify senders",
-    "language",
+    "language", "signInPOP", "tokenCommandPOP", "clientIdPOP", "clientSecretPOP", "authUrlPOP", "tokenUrlPOP",
+    "scopesPOP", "signInSmtp", "tokenCommandSmtp", "clientIdSmtp", "clientSecretSmtp", "authUrlSmtp", "tokenUrlSmtp",
+    "scopesSmtp",
 };
 
 bool IsText(const Setting& setting)
@@ -126,13 +128,16 @@ TEST(SettingsTable, AMailboxsOwnSettingsAndTheSheetsBoundsAreTheRowsOwn)
             ranges[setting.key] = {setting.range->min, setting.range->max};
     }
     EXPECT_EQ(own, (std::vector<std::string>{"server", "user", "pass", "portPOP", "timeout", "securityPOP",
-                                             "fingerprintPOP", "uidl"}));
+                                             "fingerprintPOP", "uidl", "signInPOP", "tokenCommandPOP", "clientIdPOP",
+                                             "clientSecretPOP", "authUrlPOP", "tokenUrlPOP", "scopesPOP"}));
     EXPECT_EQ(ranges, (std::map<std::string, std::pair<std::uint32_t, std::uint32_t>>{
                           {"portPOP", {1, 65535}},
                           {"timeout", {1000, 4294967000u}},  // 1 s to the longest the 32-bit timer takes
                           {"securityPOP", {0, 2}},
                           {"securitySmtp", {0, 2}},
-                          {"language", {0, 2}}}));
+                          {"language", {0, 2}},
+                          {"signInPOP", {0, 4}},  // password, token command, Google, Microsoft 365, another
+                          {"signInSmtp", {0, 4}}}));
 
     // A mailbox's record holds its own settings and none of the others.
     MailboxSettings box;

@@ -24,7 +24,9 @@ const std::vector<std::string> ALL_KEYS = {
     "server",  "user",          "pass",    "portPOP", "timeout", "serverSmtp", "portSmtp", "forward",  "forward address",
     "pager",   "pager address", "pagerid", "sound",   "command", "shedprog",   "writelog", "log-file",
     "securityPOP", "securitySmtp", "fingerprintPOP", "fingerprintSmtp", "userSmtp", "passSmtp", "uidl", "notify", "notify senders",
-    "language",
+    "language", "signInPOP", "tokenCommandPOP", "clientIdPOP", "clientSecretPOP", "authUrlPOP", "tokenUrlPOP",
+    "scopesPOP", "signInSmtp", "tokenCommandSmtp", "clientIdSmtp", "clientSecretSmtp", "authUrlSmtp", "tokenUrlSmtp",
+    "scopesSmtp",
 };
 
 class ShowSettingsTest : public ::testing::Test {

@@ -8,10 +8,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/posix/ChildDescriptors.h"
 
 namespace platform {
 
@@ -31,35 +32,6 @@ void CloseQuietly(int fd)
 {
     if (fd >= 0)
         ::close(fd);
-}
-
-// Closes the descriptors first to last, on a kernel without close_range (before 5.9)
-// one by one up to the limit. Safe after fork in a threaded process.
-void CloseRange(unsigned first, unsigned last)
-{
-    if (first > last || ::close_range(first, last, 0) == 0)
-        return;
-    rlimit limit{};
-    const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? limit.rlim_cur : 65536;
-    for (rlim_t fd = first; fd <= last && fd < top; ++fd)
-        ::close(static_cast<int>(fd));
-}
-
-// In the forked child, before exec: closes every descriptor from 3 on but the ones kept
-// (close-on-exec themselves; ascending, -1 for none), so that nothing this process opened
-// without close-on-exec (a library's files and sockets) reaches the new program.
-void CloseDescriptorsBut(int keep, int keepToo)
-{
-    const int kept[2] = {keep < keepToo ? keep : keepToo, keep < keepToo ? keepToo : keep};
-    unsigned next = 3;
-    for (const int fd : kept) {
-        if (fd < static_cast<int>(next))
-            continue;
-        if (fd > static_cast<int>(next))
-            CloseRange(next, static_cast<unsigned>(fd) - 1);
-        next = static_cast<unsigned>(fd) + 1;
-    }
-    CloseRange(next, ~0U);
 }
 
 // The words of a new program's command line, made before fork: after it only calls that

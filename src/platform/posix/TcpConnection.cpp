@@ -1,5 +1,7 @@
-// Plain TCP connection over POSIX sockets. Error numbers are errno values.
+// Plain TCP connection over POSIX sockets, and the loopback listener whose connections
+// are such. Error numbers are errno values.
 #include "platform/Connection.h"
+#include "platform/Listener.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -63,6 +65,12 @@ int WaitFor(int fd, short events, int timeoutMs)
 
 class TcpConnection final : public Connection {
 public:
+    TcpConnection() = default;
+    // A socket connected already (one a listener accepted), to peer.
+    TcpConnection(int fd, std::string peer) : m_fd(fd), m_peer(std::move(peer))
+    {
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL, 0) | O_NONBLOCK);
+    }
     ~TcpConnection() override { Close(); }
 
     ConnectResult Connect(const std::string& host, std::uint16_t port, int timeoutMs) override
@@ -243,8 +251,82 @@ private:
     std::string m_peer;  // numeric address of the connected peer
 };
 
+class TcpListener final : public LoopbackListener {
+public:
+    TcpListener()
+    {
+        if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+            m_wake[0] = m_wake[1] = -1;
+    }
+    ~TcpListener() override
+    {
+        for (const int fd : {m_fd, m_wake[0], m_wake[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    bool Listen(int& error) override
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_fd, 8) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            error = errno;
+            return false;
+        }
+        m_port = ntohs(address.sin_port);
+        return true;
+    }
+
+    std::uint16_t Port() const override { return m_port; }
+
+    std::unique_ptr<Connection> Accept(int timeoutMs) override
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+        while (m_fd >= 0 && !m_aborted) {
+            sockaddr_in peer{};
+            socklen_t size = sizeof peer;
+            const int fd = ::accept4(m_fd, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                char text[INET_ADDRSTRLEN] = "";
+                ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+                return std::make_unique<TcpConnection>(fd, text);
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
+                return nullptr;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return nullptr;
+            pollfd waits[2] = {{m_fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+            ::poll(waits, m_wake[0] >= 0 ? 2 : 1, static_cast<int>(left));
+        }
+        return nullptr;
+    }
+
+    void Abort() override
+    {
+        m_aborted = true;
+        if (m_wake[1] >= 0) {
+            const char byte = 1;
+            (void)!::write(m_wake[1], &byte, 1);
+        }
+    }
+
+private:
+    int m_fd = -1;
+    int m_wake[2] = {-1, -1};
+    std::uint16_t m_port = 0;
+    std::atomic<bool> m_aborted{false};
+};
+
 }  // namespace
 
 std::unique_ptr<Connection> CreateTcpConnection() { return std::make_unique<TcpConnection>(); }
+
+std::unique_ptr<LoopbackListener> CreateLoopbackListener() { return std::make_unique<TcpListener>(); }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
-// Plain TCP connection over Winsock 2.2. Error numbers are WSAGetLastError() values.
+// Plain TCP connection over Winsock 2.2, and the loopback listener whose connections are
+// such. Error numbers are WSAGetLastError() values.
 #include "platform/Connection.h"
+#include "platform/Listener.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -33,6 +35,15 @@ public:
         // further call (each a round trip to the OS, several under Wine) to reset it.
         m_socketEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
         m_abortEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+
+    // A socket connected already (one a listener accepted), to peer.
+    TcpConnection(SOCKET socket, std::string peer) : TcpConnection()
+    {
+        m_socket = socket;
+        m_peer = std::move(peer);
+        if (::WSAEventSelect(m_socket, m_socketEvent, FD_READ | FD_WRITE | FD_CLOSE) == SOCKET_ERROR)
+            Close();
     }
 
     ~TcpConnection() override
@@ -253,8 +264,98 @@ private:
     std::string m_peer;  // numeric address of the connected peer
 };
 
+class TcpListener final : public LoopbackListener {
+public:
+    TcpListener()
+    {
+        WSADATA data;
+        m_started = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        m_acceptEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        m_abortEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~TcpListener() override
+    {
+        if (m_socket != INVALID_SOCKET)
+            ::closesocket(m_socket);
+        ::CloseHandle(m_acceptEvent);
+        ::CloseHandle(m_abortEvent);
+        if (m_started)
+            ::WSACleanup();
+    }
+
+    bool Listen(int& error) override
+    {
+        m_socket = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+        if (m_socket == INVALID_SOCKET) {
+            error = ::WSAGetLastError();
+            return false;
+        }
+        // No other program may bind the same port beside it.
+        const BOOL exclusive = TRUE;
+        ::setsockopt(m_socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+                     sizeof exclusive);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int size = sizeof address;
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == SOCKET_ERROR ||
+            ::listen(m_socket, 8) == SOCKET_ERROR ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) == SOCKET_ERROR ||
+            ::WSAEventSelect(m_socket, m_acceptEvent, FD_ACCEPT) == SOCKET_ERROR) {
+            error = ::WSAGetLastError();
+            return false;
+        }
+        m_port = ntohs(address.sin_port);
+        return true;
+    }
+
+    std::uint16_t Port() const override { return m_port; }
+
+    std::unique_ptr<Connection> Accept(int timeoutMs) override
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+        while (m_socket != INVALID_SOCKET && !m_aborted) {
+            sockaddr_in peer{};
+            int size = sizeof peer;
+            const SOCKET accepted = ::accept(m_socket, reinterpret_cast<sockaddr*>(&peer), &size);
+            if (accepted != INVALID_SOCKET) {
+                ::SetHandleInformation(reinterpret_cast<HANDLE>(accepted), HANDLE_FLAG_INHERIT, 0);
+                char text[INET_ADDRSTRLEN] = "";
+                ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+                return std::make_unique<TcpConnection>(accepted, text);
+            }
+            // A client that went before it was taken is none: the wait goes on.
+            const int error = ::WSAGetLastError();
+            if (error != WSAEWOULDBLOCK && error != WSAECONNRESET && error != WSAEINTR)
+                return nullptr;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return nullptr;
+            WSAEVENT events[2] = {m_acceptEvent, m_abortEvent};
+            ::WSAWaitForMultipleEvents(2, events, FALSE, static_cast<DWORD>(left), FALSE);
+        }
+        return nullptr;
+    }
+
+    void Abort() override
+    {
+        m_aborted = true;
+        ::SetEvent(m_abortEvent);
+    }
+
+private:
+    SOCKET m_socket = INVALID_SOCKET;
+    WSAEVENT m_acceptEvent = WSA_INVALID_EVENT;
+    HANDLE m_abortEvent = nullptr;
+    std::atomic<bool> m_aborted{false};
+    std::uint16_t m_port = 0;
+    bool m_started = false;
+};
+
 }  // namespace
 
 std::unique_ptr<Connection> CreateTcpConnection() { return std::make_unique<TcpConnection>(); }
+
+std::unique_ptr<LoopbackListener> CreateLoopbackListener() { return std::make_unique<TcpListener>(); }
 
 }  // namespace platform

@@ -10,8 +10,11 @@
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"
+#include "platform/Listener.h"
 #include "platform/MessageMemory.h"
+#include "platform/ProgramRun.h"
 #include "platform/Profile.h"
+#include "platform/Random.h"
 #include "platform/SecretStore.h"
 #include "platform/Sockets.h"
 #include "platform/StartAtLogin.h"
@@ -71,7 +74,8 @@ int main(int argc, char* argv[])
                                  platform::CreateTlsConnectionOnDemand, toolkit, platform::OpenUserProfile,
                                  platform::OpenUserSecretProtector, applicationName, platform::ClaimInstance,
                                  &platform::SystemStartAtLogin(), &platform::SystemTextConverter(),
-                                 platform::CreateMessageMemory, platform::AskRunningInstanceForSettings});
+                                 platform::CreateMessageMemory, platform::AskRunningInstanceForSettings,
+                                 platform::CreateProgramRun, platform::CreateLoopbackListener, platform::RandomBytes});
     app.InitInstance();
     return 0;
 }
