@@ -55,17 +55,17 @@ bool ReadPassword(const std::string& prompt, std::string& password)
 {
     if (::isatty(STDIN_FILENO) == 0)
         return ReadLine(password);
-    (void)!::write(STDERR_FILENO, prompt.data(), prompt.size());
-    termios quiet;
+    // The echo goes off before the prompt shows: nothing typed after it is ever echoed.
     const bool saved = ::tcgetattr(STDIN_FILENO, &g_saved) == 0;
     if (saved) {
         for (const int signal : kEndingSignals)
             std::signal(signal, RestoreAndEnd);
-        quiet = g_saved;
+        termios quiet = g_saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         quiet.c_lflag |= ECHONL;  // the user's Enter still ends the prompt's line
         g_echoOff = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0 ? 1 : 0;
     }
+    (void)!::write(STDERR_FILENO, prompt.data(), prompt.size());
     const bool read = ReadLine(password);
     if (g_echoOff != 0)
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
