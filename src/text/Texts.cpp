@@ -93,6 +93,11 @@ const TextRow kRows[] = {
      {"Настройте ящик в окне настроек Quillbox или впишите его в профиль вручную (man quillbox)"},
      {"Set one up in the settings of Quillbox, or write it into the profile by hand (man quillbox)"}},
     {TXT_SERVICE_ERROR_OVER, {"проверка снова проходит без ошибок"}, {"checked without an error again"}},
+    {TXT_SERVICE_TRAY_REFUSED,
+     {"Программа Quillbox в трее запущена, пока работает служба, и завершилась: почту пользователя проверяет один "
+      "Quillbox (после systemctl --user stop quillbox она запустится)"},
+     {"The tray program of Quillbox was started while the service runs, and ended: one Quillbox checks a user's mail "
+      "(after systemctl --user stop quillbox it starts)"}},
     {TXT_CHECK_LOGGED_IN,
      {"%s: вход выполнен, в ящике %d письмо", "%s: вход выполнен, в ящике %d письма",
       "%s: вход выполнен, в ящике %d писем"},

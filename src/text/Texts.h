@@ -66,6 +66,7 @@ enum TextId : int {
     TXT_SERVICE_NO_MAILBOX,       // %s the profile's path
     TXT_SERVICE_NO_MAILBOX_HINT,
     TXT_SERVICE_ERROR_OVER,       // after a mailbox's name
+    TXT_SERVICE_TRAY_REFUSED,
     TXT_CHECK_LOGGED_IN,          // counted: %s the mailbox, %d its messages
     TXT_CHECK_INCOMPLETE,         // %s the mailbox
     TXT_PASSWORD_PROMPT,          // %s the mailbox

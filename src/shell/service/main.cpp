@@ -72,6 +72,10 @@ int RunService(const std::string& application, platform::FileProfile& profile, p
         ToStandardError(Text(TXT_ALREADY_RUNNING));
         return EXIT_RUNNING;
     }
+    // A tray program started meanwhile has said that Quillbox runs and asks for the
+    // settings, which a service has none of: the log says where it went.
+    instance->ListenForSettingsRequests(
+        [&loop] { loop.Post([] { ToStandardError(Text(TXT_SERVICE_TRAY_REFUSED)); }); });
     ServiceDesktop desktop;
     CService service(ServiceServices{platform::SystemClock(), platform::SystemFiles(), profile, secrets, desktop, check,
                                      loop, ToStandardError, profile.Path()});
