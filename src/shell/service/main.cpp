@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include "app/TrayApp.h"  // PROFILE_COMPANY, ChooseProgramLanguage
+#include "oauth/Account.h"
+#include "oauth/SignInStore.h"
 #include "platform/Clock.h"
 #include "platform/Connection.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/MessageMemory.h"
+#include "platform/ProgramRun.h"
 #include "platform/SecretStore.h"
 #include "platform/TextConverter.h"
 #include "platform/Tls.h"
@@ -124,9 +127,15 @@ int main(int argc, char* argv[])
     const std::unique_ptr<platform::SecretProtector> secrets =
         platform::OpenUserSecretProtector(PROFILE_COMPANY, application);
     CSettingsStore store(profile, *secrets, platform::SystemFiles());
-    const CheckServices check{platform::CreateTcpConnection, platform::CreateTlsConnectionOnDemand,
-                              platform::CreateMessageMemory, &platform::SystemFiles(),
-                              &platform::SystemTextConverter()};
+    CheckServices check{platform::CreateTcpConnection, platform::CreateTlsConnectionOnDemand,
+                        platform::CreateMessageMemory, &platform::SystemFiles(), &platform::SystemTextConverter()};
+    // OAuth2 logins as the tray program has them: token commands, and the sign-ins it
+    // keeps (signing in anew needs its browser; a kept sign-in refreshes here too). The
+    // sign-ins' protector is their own: the checks' threads use it.
+    check.runProgram = platform::CreateProgramRun;
+    if (std::unique_ptr<platform::SecretProtector> tokens = platform::OpenUserSecretProtector(PROFILE_COMPANY, application))
+        check.signIns = std::make_shared<COAuthAccounts>(
+            std::make_shared<CSignInStore>(platform::SystemFiles(), std::move(tokens)));
 
     const PasswordSetting password{ReadPassword, ToStandardOutput, ToStandardError, profile.Path(),
                                    [&profile] { return profile.GetError(); }};

@@ -92,9 +92,11 @@ TEST(SetPassword, AMailboxIsFoundByItsNameItsUserAtServerOrItsSection)
         EXPECT_EQ(b.profile.writtenKeys, std::vector<std::string>{"pass"}) << "the password alone";
         EXPECT_TRUE(b.secrets.IsProtected(b.Stored(c.section)));
         EXPECT_EQ(b.store.ReadSecret("pass", c.section), "новый пароль");
-        for (const auto& [key, value] : before)
-            if (key != std::make_pair(std::string(c.section), std::string("pass")))
+        for (const auto& [key, value] : before) {
+            if (key != std::make_pair(std::string(c.section), std::string("pass"))) {
                 EXPECT_TRUE(b.profile.values.at(key) == value) << key.first << " " << key.second;
+            }
+        }
     }
 }
 
