@@ -16,8 +16,9 @@ packages=(
   dovecot-core dovecot-pop3d dovecot-imapd dovecot-lmtpd dovecot-submissiond postfix python3-aiosmtpd fetchmail mpop msmtp openssl time
   # secret service, sound
   dbus gnome-keyring libsecret-tools python3-dbus python3-gi pulseaudio pulseaudio-utils libcanberra-pulse sox
-  # packages: the Windows installer, the Debian package (CPack runs file and dpkg-shlibdeps)
-  nsis file dpkg-dev lintian appstream
+  # packages: the Windows installer, the Debian package (CPack runs file and dpkg-shlibdeps),
+  # the service's systemd unit (systemd-analyze, which reads its manual page with man)
+  nsis file dpkg-dev lintian appstream systemd man-db
 )
 
 missing=()

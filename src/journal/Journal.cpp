@@ -5,6 +5,7 @@
 
 void CJournalBlock::Line(const std::string& text, bool stamped)
 {
+    m_texts.push_back(text);
     const std::string line = stamped ? m_journal.Stamp() + text : text;
     if (m_prefix.empty()) {
         m_lines += line;
@@ -28,8 +29,9 @@ void CJournalBlock::Line(const std::string& text, bool stamped)
 void CJournalBlock::Write()
 {
     if (!m_lines.empty())
-        m_journal.WriteLines(m_lines);
+        m_journal.WriteBlock(m_lines, m_prefix, m_texts);
     m_lines.clear();
+    m_texts.clear();
 }
 
 CJournal::CJournal(platform::Clock& clock, platform::Files& files)
@@ -52,9 +54,23 @@ void CJournal::WriteLine(const std::string& text, bool stamped)
     block.Line(text, stamped);
 }
 
-void CJournal::WriteLines(const std::string& lines)
+void CJournal::SetListener(JournalListener listener)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
+    m_listener = std::move(listener);
+}
+
+void CJournal::WriteBlock(const std::string& lines, const std::string& prefix, const std::vector<std::string>& texts)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_listener)
+        m_listener(prefix, texts);
+    WriteLines(lines);
+}
+
+// Called with m_mutex held.
+void CJournal::WriteLines(const std::string& lines)
+{
     // A failed write breaks the stream, which then drops the rest of the run's lines but
     // stays open, so that exit still deletes the file. Nothing is shown: the check that
     // is writing goes on and ends as usual. Each block goes to the file at once: a

@@ -10,7 +10,11 @@
 //
 // The journal is bounded: a block that finds the file at JOURNAL_MAX_BYTES or more first
 // empties it, and a stamped line saying so (and an empty line) comes before the block.
+//
+// A listener may be told every block beside the file, whether the file is open or not
+// (the service's standard error, which the system's journal keeps).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,7 +53,12 @@ private:
     CJournal& m_journal;
     const std::string m_prefix;
     std::string m_lines;
+    std::vector<std::string> m_texts;  // the lines' texts, unstamped and without the prefix
 };
+
+// A block as a listener is told it: the prefix its lines begin with in the file ("" for
+// none) and the texts of its lines, without stamps.
+using JournalListener = std::function<void(const std::string& prefix, const std::vector<std::string>& texts)>;
 
 class CJournal {
 public:
@@ -90,8 +99,13 @@ public:
     // "%d.%m.%Y %H:%M:%S " of the clock's time now.
     std::string Stamp() const;
 
+    // From now on every block is told to listener too, in the order the blocks are
+    // written, from the thread that writes it; nullptr: none.
+    void SetListener(JournalListener listener);
+
 private:
     friend class CJournalBlock;
+    void WriteBlock(const std::string& lines, const std::string& prefix, const std::vector<std::string>& texts);
     void WriteLines(const std::string& lines);
     OpenFailure OpenAt(const std::string& path, platform::JournalMode mode);
 
@@ -99,4 +113,5 @@ private:
     platform::Files& m_files;
     mutable std::mutex m_mutex;  // the stream is written from the checks' threads too
     std::unique_ptr<platform::JournalStream> m_logFile;
+    JournalListener m_listener;
 };

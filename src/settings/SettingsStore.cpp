@@ -75,6 +75,15 @@ bool CSettingsStore::SecretOpens(const char* key, const std::string& section)
     return !m_secrets.IsProtected(stored) || m_secrets.Unprotect(stored).has_value();
 }
 
+CSettingsStore::SecretWritten CSettingsStore::WriteSecret(const char* key, const std::string& section,
+                                                         const std::string& plain)
+{
+    const std::optional<std::string> sealed = m_secrets.Protect(plain);
+    if (!sealed)
+        return SecretWritten::NotProtected;
+    return m_profile.WriteString(section, key, *sealed) ? SecretWritten::Stored : SecretWritten::NotWritten;
+}
+
 std::string ReadLogFilePath(platform::Profile& profile, platform::Files& files)
 {
     const std::optional<std::string> stored = profile.ReadString(PROFILE_SECTION, KEY_LOG_FILE.name);

@@ -77,6 +77,18 @@ public:
     }
     std::string ReadLogFilePath() { return ::ReadLogFilePath(m_profile, m_files); }
 
+    // Stores a new password of one mailbox's section ("pass") or the shared "passSmtp",
+    // protected, and leaves every other value as it is. Failed: protection not at hand
+    // (then nothing is written: never the password in the clear), or the write failed.
+    enum class SecretWritten { Stored, NotProtected, NotWritten };
+    template <typename Owner>
+    SecretWritten WriteSecret(const SettingKey<Owner, std::string>& key, const std::string& section,
+                              const std::string& plain)
+    {
+        return WriteSecret(key.name, section, plain);
+    }
+    SecretWritten WriteSecret(const char* key, const std::string& section, const std::string& plain);
+
 private:
     using Values = std::vector<std::pair<std::string, platform::ProfileValue>>;
     std::string DefaultText(const Setting& setting);

@@ -59,6 +59,26 @@ enum TextId : int {
     // The Linux program's notice when the desktop shows no tray
     TXT_NO_TRAY,
 
+    // The service without a desktop: its lines on standard error, --check, --set-password
+    TXT_SERVICE_STARTED,          // counted: %d the mailboxes watched
+    TXT_SERVICE_RELOADED,         // counted: %d the mailboxes watched
+    TXT_SERVICE_STOPPED,
+    TXT_SERVICE_NO_MAILBOX,       // %s the profile's path
+    TXT_SERVICE_NO_MAILBOX_HINT,
+    TXT_SERVICE_ERROR_OVER,       // after a mailbox's name
+    TXT_SERVICE_TRAY_REFUSED,
+    TXT_CHECK_LOGGED_IN,          // counted: %s the mailbox, %d its messages
+    TXT_CHECK_INCOMPLETE,         // %s the mailbox
+    TXT_PASSWORD_PROMPT,          // %s the mailbox
+    TXT_PASSWORD_PROMPT_SMTP,     // %s the SMTP server
+    TXT_PASSWORD_STORED,          // %s the mailbox or the SMTP server
+    TXT_PASSWORD_RELOAD_HINT,
+    TXT_PASSWORD_EMPTY,
+    TXT_PASSWORD_NOT_PROTECTED,
+    TXT_PASSWORD_NOT_WRITTEN,     // %s the profile's path, %s why
+    TXT_PASSWORD_NO_MAILBOX,      // %s the name asked for, %s the mailboxes there are
+    TXT_PASSWORD_AMBIGUOUS,       // %s the name asked for, %s their sections
+
     // What the posix OS layer says of a file that does not open
     TXT_FILE_NOT_FOUND,
     TXT_FILE_NO_ACCESS,

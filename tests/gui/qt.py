@@ -15,6 +15,8 @@ icon over D-Bus or docked in an XEmbed tray, and through its windows with xdotoo
                             program speaks ("ru" unless a scenario says otherwise; "" unsets)
     start [without-bus]     starts quillbox (without the session bus: no tray host to find)
     start-second            starts quillbox once more, as the same user, beside the running one
+    start-service           starts quillbox --service as the same user, with no display; its
+                            standard error in {WORK}/service.out
     trayer                  starts an XEmbed tray at the bottom right (stop-trayer ends it)
     private-bus             a session bus of the scenario's own, with no tray host on it,
                             for the program and the steps after it
@@ -56,6 +58,8 @@ Queries besides wait-tooltip:
     mode PATH               the file's mode bits, in octal
     sound-peak              ends the recording: its largest amplitude, 0 to 1
     mapped TEXT             the program's mapped files whose path holds TEXT, one per line
+    service-mapped TEXT     the same of the service
+    service-running         "yes" while the service runs, else how it ended
     closed-notifications    the ids of the notifications the program took away
     wait-closed COUNT SECONDS  the program has taken COUNT notifications away: their ids
 Run by scripts/qt-gui-test.sh, which starts the session, as
@@ -106,6 +110,7 @@ class QtDriver:
         self.recorder = None
         self.docked = None
         self.second = None
+        self.service = None
         self.menu_seconds = None
         self.language = "ru"  # the scenarios' texts are the program's Russian ones
         self.bus = dbus.SessionBus()
@@ -231,6 +236,17 @@ class QtDriver:
             self.second = subprocess.Popen([self.build / "quillbox"], env=env, stdin=subprocess.DEVNULL, stdout=out,
                                            stderr=subprocess.STDOUT)
         self.helpers.append(self.second)
+        return True, ""
+
+    def drive_start_service(self):
+        """Starts quillbox --service as the same user, with no display."""
+        env = self.environment()
+        env.pop("DISPLAY", None)
+        (self.work / "runtime").mkdir(mode=0o700, exist_ok=True)
+        with open(self.work / "service.out", "ab") as out:
+            self.service = subprocess.Popen([self.build / "quillbox", "--service"], env=env, stdin=subprocess.DEVNULL,
+                                            stdout=out, stderr=out)
+        self.helpers.append(self.service)
         return True, ""
 
     def drive_notification_server(self, *capabilities):
@@ -443,10 +459,13 @@ class QtDriver:
             return True, str(len(self.titled(args[0])))
         if name == "items":
             return True, str(len(self.try_dbus(lambda: sni.items(self.bus)) or []))
-        if name == "mapped":
-            with open(f"/proc/{self.program.pid}/maps") as maps:
+        if name in ("mapped", "service-mapped"):
+            process = self.program if name == "mapped" else self.service
+            with open(f"/proc/{process.pid}/maps") as maps:
                 files = {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6}
             return True, "\n".join(sorted(f for f in files if args[0] in f))
+        if name == "service-running":
+            return True, "yes" if self.service.poll() is None else f"ended with {self.service.returncode}"
         if name == "running":
             return True, "yes" if self.program.poll() is None else f"ended with {self.program.returncode}"
         path = Path(args[0]) if args else None
@@ -916,6 +935,24 @@ SCENARIOS = {
     ],
     # The icon on the session bus: new mail found, the mail program opened by a left press,
     # the About window, the settings sheet saved, the journal viewer, the sound, Выход.
+    # The tray program started while the service without a desktop runs for the same user
+    # says that Quillbox is already running and ends; the service, which maps no toolkit
+    # library, goes on.
+    "TheTrayProgramBesideTheService": [
+        ("drive", "profile", QUIET),
+        ("drive", "start-service"),
+        ("drive", "wait-line", "{WORK}/service.out", "Quillbox работает как служба и следит за 1 почтовым ящиком", 10),
+        ("expect", "no toolkit library in the service", ("service-mapped", "libQt"), ""),
+        ("drive", "start-second"),
+        ("drive", "wait-window", "Quillbox", 10),
+        ("drive", "sleep", 0.3),
+        ("shot", "beside-the-service"),
+        ("drive", "keys", "Return"),
+        ("expect", "the tray program ended", ("second-exited", 10), "with 0"),
+        ("expect", "the service goes on", ("service-running",), "yes"),
+        ("expect", "and says where the tray program went", ("text", "{WORK}/service.out"),
+         containing("Программа Quillbox в трее запущена, пока работает служба, и завершилась")),
+    ],
     "TrayIconOnTheBus": [
         ("drive", "fake-programs"),
         ("drive", "sound"),

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What `cmake --install` of the Linux build puts on a machine: the program, its desktop
 # entry, the icon theme's pictures of it, its AppStream metainfo, manual page, copyright
-# and changelog, its TLS module and its sound player, under the prefix's usual folders,
-# and nothing else (no test program, no library, no header).
+# and changelog, its TLS module, its sound player and its service program with the
+# service's systemd user unit, under the prefix's usual folders, and nothing else (no test
+# program, no library, no header).
 #   tests/install/check-install.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
@@ -18,6 +19,7 @@ sizes=(16 22 24 32 48 64 128 256)
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 libexecdir=$(sed -n 's/^CMAKE_INSTALL_LIBEXECDIR:PATH=//p' "$build/CMakeCache.txt")
 expected=(bin/quillbox "${libdir:-lib}/quillbox/modules/quillbox-tls.so" "${libexecdir:-libexec}/quillbox/quillbox-play-sound"
+          "${libexecdir:-libexec}/quillbox/quillbox-service" lib/systemd/user/quillbox.service
           share/applications/quillbox.desktop share/icons/hicolor/scalable/apps/quillbox.svg
           share/metainfo/example.quillbox.Quillbox.metainfo.xml share/man/man1/quillbox.1.gz
           share/doc/quillbox/copyright share/doc/quillbox/changelog.gz
@@ -38,20 +40,41 @@ fi
 
 # TLS is loaded only when a mailbox asks for it and the sound libraries only while a sound
 # plays: the program needs neither, its TLS module and its sound player do, and each lies
-# where the program looks for it (a folder named relative to the program's own).
+# where the program looks for it (a folder named relative to the program's own). The
+# service program is one of the helpers: it needs no toolkit library, and takes its TLS
+# module from where it lies, relative to the helper folder.
+service=$prefix/${libexecdir:-libexec}/quillbox/quillbox-service
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+# Whether program looks for file in the folder it is installed in.
+looks_for() {
+  local from=$1 file=$2 folder looked
+  folder=$(dirname "$prefix/$file")
+  for looked in $(strings -a "$from" | sed -n 's|^/\{0,1\}\(\.\{1,2\}\(/.*quillbox[a-z/]*\)\{0,1\}\)$|\1|p'); do
+    [ "$(cd "$(dirname "$from")/$looked" 2>/dev/null && pwd)" = "$folder" ] && return 0
+  done
+  return 1
+}
 if [ -x "$program" ]; then
-  needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
   ! needed "$program" | grep -q '^lib\(ssl\|crypto\|canberra\)\.' || fault "bin/quillbox itself needs the TLS or sound library"
   for part in "${libdir:-lib}/quillbox/modules/quillbox-tls.so libssl" "${libexecdir:-libexec}/quillbox/quillbox-play-sound libcanberra"; do
     read -r file library <<<"$part"
     needed "$prefix/$file" 2>/dev/null | grep -q "^$library\." || fault "$file is missing or needs no $library"
-    folder=$(dirname "$prefix/$file")
-    found=""
-    for looked in $(strings -a "$program" | sed -n 's|^/\{0,1\}\(\.\./.*quillbox[a-z/]*\)$|\1|p'); do
-      [ "$(cd "$prefix/bin/$looked" 2>/dev/null && pwd)" = "$folder" ] && found=yes
-    done
-    [ -n "$found" ] || fault "the program does not look for ${file##*/} where it is installed"
+    looks_for "$program" "$file" || fault "the program does not look for ${file##*/} where it is installed"
   done
+  looks_for "$program" "${libexecdir:-libexec}/quillbox/quillbox-service" ||
+    fault "the program does not look for quillbox-service where it is installed"
+fi
+if [ -x "$service" ]; then
+  ! needed "$service" | grep -q '^lib\(Qt\|X11\|xcb\|ssl\|crypto\|canberra\)' ||
+    fault "quillbox-service needs a toolkit, TLS or sound library itself"
+  looks_for "$service" "${libdir:-lib}/quillbox/modules/quillbox-tls.so" ||
+    fault "quillbox-service does not look for quillbox-tls.so where it is installed"
+fi
+
+# The unit starts the installed program.
+unit=$prefix/lib/systemd/user/quillbox.service
+if [ -f "$unit" ]; then
+  grep -qx "ExecStart=$prefix/bin/quillbox --service" "$unit" || fault "quillbox.service does not start $prefix/bin/quillbox --service"
 fi
 
 # The desktop entry: valid, starting the installed program by name (so that it works from

@@ -97,6 +97,36 @@ TEST_F(JournalTest, ANamedBlockBeginsEachLineWithTheNameAndLeavesEmptyLinesEmpty
                                     "Дом: connect() failed with error 111\r\n\r\n\r\n"));
 }
 
+// A listener beside the file (the service's standard error) is told each block whole, as
+// the file gets it: its prefix and its texts without stamps, also while the file is closed.
+TEST_F(JournalTest, AListenerIsToldEachBlockAsItIsWrittenAlsoWhileTheFileIsClosed)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> told;
+    journal.SetListener([&](const std::string& prefix, const std::vector<std::string>& texts) {
+        told.emplace_back(prefix, texts);
+    });
+    ASSERT_TRUE(Open(JournalMode::Fresh));
+    {
+        CJournalBlock block(journal, "Дом: ");
+        block.Line("Unable login to POP-server as user", true);
+        EXPECT_TRUE(told.empty()) << "nothing of a block before it ends";
+        block.Line("-ERR [AUTH] Authentication failed.", false);
+        block.Line("", false);
+    }
+    journal.Close();
+    journal.WriteLine("Получена новая почта (2)", true);  // the file closed: the listener still
+    CJournalBlock(journal).Write();                      // a block of no lines is no block
+
+    using Told = std::pair<std::string, std::vector<std::string>>;
+    EXPECT_EQ(told, (std::vector<Told>{
+                        {"Дом: ", {"Unable login to POP-server as user", "-ERR [AUTH] Authentication failed.", ""}},
+                        {"", {"Получена новая почта (2)"}},
+                    }));
+    journal.SetListener(nullptr);
+    journal.WriteLine("not told", true);
+    EXPECT_EQ(told.size(), 2u);
+}
+
 // A program that is killed keeps what it wrote: each block is in the file as soon as it
 // ends, while the journal stays open, and in the bytes it always had.
 TEST_F(JournalTest, EachBlockIsInTheFileWhenItEnds)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Linux program's command line: --help, --version and a refusal answer without a
 # display (and so never reach the toolkit), Qt's own options are taken, anything else is
-# refused, and with no option of ours it starts and stays (in the tray).
+# refused, a word of the service's hands the whole command line to the service program,
+# and with no option of ours it starts and stays (in the tray).
 #   tests/packaging/check-command-line.sh PROGRAM VERSION
 set -euo pipefail
 program=${1:?program}
@@ -26,6 +27,13 @@ cases=(
   "-display :99 -bogus|2|unknown option '-bogus'"
   "-platform=offscreen|2|unknown option '-platform=offscreen'"
   "-platform|2|option '-platform' needs a value"
+  "--help|0|^Without a desktop: quillbox --service \[--check\], quillbox --set-password MAILBOX\$"
+  "--service --help|0|^Usage: quillbox --service \[--check\]\$"
+  "--check --version|0|^quillbox $version\$"
+  "--service --bogus|2|^quillbox: unknown option '--bogus' (quillbox --help lists the options)\$"
+  "-platform offscreen --service|2|unknown option '-platform'"
+  "--set-password|2|option '--set-password' needs a mailbox"
+  "--service --check|3|^No mailbox is set up in the profile .*/quillbox.conf\$"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r arguments status pattern <<<"$case"

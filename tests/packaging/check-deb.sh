@@ -3,13 +3,16 @@
 #   tests/packaging/check-deb.sh lint BUILD_DIR VERSION
 #       lintian finds no error and no warning (any left would be overridden, with its
 #       reason, in the package), the AppStream metainfo and the desktop entry validate,
-#       the control fields carry the version and the computed dependencies, and every
-#       icon is there in the PNG sizes of the icon themes beside its SVG
+#       the control fields carry the version and the computed dependencies, every
+#       icon is there in the PNG sizes of the icon themes beside its SVG, and the
+#       service's systemd user unit starts the installed program
 #   tests/packaging/check-deb.sh install BUILD_DIR VERSION [SHOT_DIR]
 #       apt-get installs it with its dependencies from the distribution; the installed
 #       quillbox prints its version, starts from its desktop entry in a private X display
 #       and docks its icon in an XEmbed tray (trayer), with a screenshot in SHOT_DIR
-#       (BUILD_DIR/package-shots); apt-get remove then leaves no file of it behind.
+#       (BUILD_DIR/package-shots); `quillbox --service --check` reaches the installed
+#       service program, and systemd-analyze verifies the installed unit; apt-get remove
+#       then leaves no file of it behind.
 #       This changes the machine, so it needs root and skips otherwise (exit 77), and it
 #       will not replace a quillbox package that is installed already.
 set -euo pipefail
@@ -69,6 +72,11 @@ if [ "$mode" = lint ]; then
   done < <(find "$root/tree/usr/share/icons/hicolor/scalable" -name '*.svg' | sort)
   [ "$icons" -gt 0 ] || fail "the package installs no icon"
   step "icons: $icons, each as SVG and in the 8 PNG sizes"
+  unit=$root/tree/usr/lib/systemd/user/quillbox.service
+  [ -f "$unit" ] || fail "the package has no usr/lib/systemd/user/quillbox.service"
+  grep -qx 'ExecStart=/usr/bin/quillbox --service' "$unit" || fail "quillbox.service does not start /usr/bin/quillbox --service"
+  [ -x "$root/tree/usr/libexec/quillbox/quillbox-service" ] || fail "the package has no usr/libexec/quillbox/quillbox-service"
+  step "the service: its unit starts /usr/bin/quillbox --service, its program among the helpers"
   exit 0
 fi
 [ "$mode" = install ] || fail "the mode is lint or install, not $mode"
@@ -111,6 +119,22 @@ out=$(env -u DISPLAY /usr/bin/quillbox --version) || fail "quillbox --version fa
 [ "$out" = "quillbox $version" ] || fail "quillbox --version printed '$out'"
 env -u DISPLAY /usr/bin/quillbox --help | grep -q -- '--version' || fail "quillbox --help lists no --version"
 step "quillbox --version: $out"
+
+# The service without a desktop: the installed program hands over to its helper, which
+# finds no mailbox in an empty home; the installed unit passes systemd-analyze.
+mkdir -p "$root/service-home" "$root/service-runtime" && chmod 700 "$root/service-runtime"
+status=0
+out=$(env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS HOME="$root/service-home" XDG_RUNTIME_DIR="$root/service-runtime" \
+      /usr/bin/quillbox --service --check 2>&1) || status=$?
+[ "$status" = 3 ] && grep -q 'quillbox.conf' <<<"$out" || fail "quillbox --service --check exited $status: $out"
+if command -v systemd-analyze >/dev/null && command -v man >/dev/null; then
+  out=$(XDG_RUNTIME_DIR="$root/service-runtime" systemd-analyze --user verify /usr/lib/systemd/user/quillbox.service 2>&1) ||
+    fail "systemd-analyze --user verify refuses the installed unit: $out"
+  [ -z "$out" ] || fail "systemd-analyze --user verify says of the installed unit: $out"
+  step "the service: quillbox --service --check exits 3 in an empty home; systemd-analyze verifies its unit"
+else
+  step "the service: quillbox --service --check exits 3 in an empty home (no systemd-analyze to verify its unit)"
+fi
 
 # A display with an XEmbed tray, and the program as the desktop entry starts it.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$root/display" 2>"$root/xvfb.log" &

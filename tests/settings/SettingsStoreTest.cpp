@@ -506,3 +506,40 @@ TEST_F(LoadSettingsTest, AJournalThatCannotBeOpenedIsReportedOnce)
     EXPECT_FALSE(app.dlg.IsJournalOpen());
     EXPECT_EQ(app.window.messageBoxes.size(), 1u);
 }
+
+// A password set on its own (the service's --set-password): stored protected in its
+// section alone, read back the same; never written in the clear, and a failed write says so.
+TEST_F(SettingsStoreTest, APasswordSetOnItsOwnIsStoredProtectedOrNotAtAll)
+{
+    Store("server", std::string("pop.example.org"));
+    profile.values[{"Mailbox2", "pass"}] = std::string("plain by hand");
+    const struct {
+        const char* section;
+        const char* key;
+        bool available, failWrites;
+        CSettingsStore::SecretWritten expected;
+    } cases[] = {
+        {"Setting", "pass", true, false, CSettingsStore::SecretWritten::Stored},
+        {"Mailbox2", "pass", true, false, CSettingsStore::SecretWritten::Stored},
+        {"Setting", "passSmtp", true, false, CSettingsStore::SecretWritten::Stored},
+        {"Mailbox2", "pass", false, false, CSettingsStore::SecretWritten::NotProtected},
+        {"Setting", "pass", true, true, CSettingsStore::SecretWritten::NotWritten},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " " + c.key);
+        secrets.available = c.available;
+        profile.failWrites = c.failWrites;
+        profile.writtenKeys.clear();
+        const auto before = profile.values;
+        EXPECT_EQ(store.WriteSecret(c.key, c.section, "новый пароль"), c.expected);
+        if (c.expected != CSettingsStore::SecretWritten::Stored) {
+            EXPECT_EQ(profile.values, before) << "nothing changed";
+            continue;
+        }
+        EXPECT_EQ(profile.writtenKeys, std::vector<std::string>{c.key}) << "the password alone";
+        const std::string stored = std::get<std::string>(profile.values[{c.section, c.key}]);
+        EXPECT_TRUE(secrets.IsProtected(stored)) << stored;
+        EXPECT_EQ(store.ReadSecret(c.key, c.section), "новый пароль");
+    }
+    EXPECT_EQ(Stored("server"), FakeProfile::Value(std::string("pop.example.org")));
+}

@@ -52,4 +52,8 @@ private:
     std::string m_damagedCopy;
 };
 
+// The file of the user's profile of application under company (what OpenUserProfile
+// opens): $XDG_CONFIG_HOME/<company>/<application>.conf.
+std::string UserProfilePath(const std::string& company, const std::string& application);
+
 }  // namespace platform

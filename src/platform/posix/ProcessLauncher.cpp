@@ -226,6 +226,17 @@ int RunAndWait(const OwnFile& program, const std::vector<std::string>& arguments
     return WEXITSTATUS(status);
 }
 
+int ReplaceWithOwnProgram(const OwnFile& program, const std::vector<std::string>& argv)
+{
+    if (program.Descriptor() < 0 || argv.empty())
+        return EBADF;
+    CommandLine line(argv.front(), {argv.begin() + 1, argv.end()});
+    // The descriptor stays close-on-exec, so the new program holds no descriptor of its
+    // own file: the kernel has read the (ELF) program before it closes it.
+    ::fexecve(program.Descriptor(), line.argv.data(), environ);
+    return errno;
+}
+
 bool OpenWithDesktop(const std::string& file, int& error)
 {
     if (file.empty()) {

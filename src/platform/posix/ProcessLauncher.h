@@ -29,6 +29,11 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
 // signal (ECHILD).
 int RunAndWait(const OwnFile& program, const std::vector<std::string>& arguments, int& error);
 
+// Replaces this process with the program's own program file, the very file opened
+// (fexecve), its command line argv (argv[0] first) as given: the process keeps its id,
+// standard streams and environment. Returns only when that failed: the errno number.
+int ReplaceWithOwnProgram(const OwnFile& program, const std::vector<std::string>& argv);
+
 // What the shell's "Open" does with file: the program itself, or xdg-open with file as
 // its one argument. False with the errno number when nothing could be started.
 bool OpenWithDesktop(const std::string& file, int& error);

@@ -7,9 +7,6 @@
 
 namespace platform {
 
-const char MODULE_FOLDER_FROM_PROGRAM[] = QUILLBOX_MODULE_FOLDER_FROM_PROGRAM;
-const char HELPER_FOLDER_FROM_PROGRAM[] = QUILLBOX_HELPER_FOLDER_FROM_PROGRAM;
-
 std::string RunningProgram()
 {
     char self[PATH_MAX];

@@ -24,8 +24,9 @@ std::string OwnFileFolder(const std::string& folderFromProgram);
 // Whether this program was linked in its build tree (its own files lie beside it).
 extern const bool OWN_FILES_BESIDE_PROGRAM;
 
-// The installed folders, relative to the program's: the loadable modules (TLS) and the
-// helper programs (the sound player).
+// The installed folders, relative to the one the program is installed in (the program
+// folder, or the helper folder for the service program): the loadable modules (TLS) and
+// the helper programs (the sound player, the service program).
 extern const char MODULE_FOLDER_FROM_PROGRAM[];
 extern const char HELPER_FOLDER_FROM_PROGRAM[];
 

@@ -8,10 +8,14 @@
 
 namespace platform {
 
+std::string UserProfilePath(const std::string& company, const std::string& application)
+{
+    return UserConfigFolder() + "/" + PathPartOf(company) + "/" + PathPartOf(application) + ".conf";
+}
+
 std::unique_ptr<Profile> OpenUserProfile(const std::string& company, const std::string& application)
 {
-    return std::make_unique<FileProfile>(UserConfigFolder() + "/" + PathPartOf(company) + "/" +
-                                         PathPartOf(application) + ".conf");
+    return std::make_unique<FileProfile>(UserProfilePath(company, application));
 }
 
 std::string DefaultApplicationName()

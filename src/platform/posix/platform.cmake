@@ -8,7 +8,7 @@ target_link_libraries(quillbox_platform PRIVATE PkgConfig::QUILLBOX_DBUS PkgConf
 # What the program loads only when it uses it lies beside it in the build tree, and
 # installed in folders named here relative to the program's (posix/ProgramFiles.h): the
 # TLS module in a folder of its own below the library folder (which no library search,
-# ldconfig, takes in), the sound player among the helper programs.
+# ldconfig, takes in), the sound player and the service program among the helper programs.
 include(GNUInstallDirs)
 # The folders an install makes are written by their owner alone, whatever the umask: the
 # program takes no file of its own from a folder that others may write.
@@ -16,23 +16,35 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
     WORLD_READ WORLD_EXECUTE)
 set(QUILLBOX_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/quillbox/modules)
 set(QUILLBOX_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/quillbox)
-file(RELATIVE_PATH QUILLBOX_MODULE_FOLDER_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/quillbox/modules)
-file(RELATIVE_PATH QUILLBOX_HELPER_FOLDER_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/quillbox)
-target_compile_definitions(quillbox_platform PRIVATE "QUILLBOX_VERSION=\"${PROJECT_VERSION}\""
-                           "QUILLBOX_MODULE_FOLDER_FROM_PROGRAM=\"${QUILLBOX_MODULE_FOLDER_FROM_PROGRAM}\""
-                           "QUILLBOX_HELPER_FOLDER_FROM_PROGRAM=\"${QUILLBOX_HELPER_FOLDER_FROM_PROGRAM}\"")
-# Whether a program takes those files from beside itself is fixed when it is linked: a
-# program that sets the property QUILLBOX_OWN_FILES_BESIDE (the build tree's quillbox)
-# does, every other one (the installed quillbox, the tests) only from the folders above.
-foreach(place beside installed)
+target_compile_definitions(quillbox_platform PRIVATE "QUILLBOX_VERSION=\"${PROJECT_VERSION}\"")
+# Where a program takes those files from is fixed when it is linked: a program that sets
+# the property QUILLBOX_OWN_FILES_BESIDE (the build tree's programs) from beside itself;
+# every other one only from the installed folders, named relative to the folder it is
+# installed in: the helper folder for a program that sets QUILLBOX_OWN_FILES_AMONG_HELPERS
+# (the installed service program), else the program folder (the installed quillbox, the
+# tests).
+foreach(place beside program helper)
   add_library(quillbox_own_files_${place} STATIC ${CMAKE_CURRENT_LIST_DIR}/own-files/OwnFilesPlace.cpp)
   target_include_directories(quillbox_own_files_${place} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   set_target_properties(quillbox_own_files_${place} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endforeach()
-target_compile_definitions(quillbox_own_files_beside PRIVATE QUILLBOX_OWN_FILES_BESIDE_PROGRAM=true)
-target_compile_definitions(quillbox_own_files_installed PRIVATE QUILLBOX_OWN_FILES_BESIDE_PROGRAM=false)
+foreach(place program helper)
+  set(from ${CMAKE_INSTALL_FULL_BINDIR})
+  if(place STREQUAL helper)
+    set(from ${CMAKE_INSTALL_FULL_LIBEXECDIR}/quillbox)
+  endif()
+  file(RELATIVE_PATH modules ${from} ${CMAKE_INSTALL_FULL_LIBDIR}/quillbox/modules)
+  file(RELATIVE_PATH helpers ${from} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/quillbox)
+  if(helpers STREQUAL "")
+    set(helpers .)
+  endif()
+  target_compile_definitions(quillbox_own_files_${place} PRIVATE QUILLBOX_OWN_FILES_BESIDE_PROGRAM=false
+    "QUILLBOX_MODULE_FOLDER_FROM_PROGRAM=\"${modules}\"" "QUILLBOX_HELPER_FOLDER_FROM_PROGRAM=\"${helpers}\"")
+endforeach()
+target_compile_definitions(quillbox_own_files_beside PRIVATE QUILLBOX_OWN_FILES_BESIDE_PROGRAM=true
+  "QUILLBOX_MODULE_FOLDER_FROM_PROGRAM=\".\"" "QUILLBOX_HELPER_FOLDER_FROM_PROGRAM=\".\"")
 target_link_libraries(quillbox_platform INTERFACE
-  "$<IF:$<BOOL:$<TARGET_PROPERTY:QUILLBOX_OWN_FILES_BESIDE>>,quillbox_own_files_beside,quillbox_own_files_installed>")
+  "$<IF:$<BOOL:$<TARGET_PROPERTY:QUILLBOX_OWN_FILES_BESIDE>>,quillbox_own_files_beside,$<IF:$<BOOL:$<TARGET_PROPERTY:QUILLBOX_OWN_FILES_AMONG_HELPERS>>,quillbox_own_files_helper,quillbox_own_files_program>>")
 
 # The sound player: libcanberra plays the new-mail sound (a file, or the sound theme's
 # event) in a process that ends with the sound.

@@ -48,10 +48,24 @@ int QtOptionWords(int argc, const char* const argv[], int i)
     return 0;
 }
 
+// A word of the service without a desktop, which takes the whole command line.
+bool IsServiceWord(const char* word)
+{
+    for (const char* service : {"--service", "--check", "--set-password", "--set-smtp-password"}) {
+        const std::size_t length = std::strlen(service);
+        if (std::strncmp(word, service, length) == 0 && (word[length] == '\0' || word[length] == '='))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(int argc, const char* const argv[])
 {
+    for (int i = 1; i < argc; ++i)
+        if (IsServiceWord(argv[i]))
+            return {CommandLine::Service, ""};
     CommandLine line;
     for (int i = 1; i < argc;) {
         const char* word = argv[i];

@@ -1,13 +1,15 @@
 #pragma once
 // The Linux program's command line, read before the toolkit starts so that answering it
 // needs no display: its own --help and --version, and Qt's standard options, which
-// QApplication takes as it starts. Any other word is refused.
+// QApplication takes as it starts. Any other word is refused. A command line with a word
+// of the service without a desktop (--service, --check, --set-password,
+// --set-smtp-password) is the service program's whole (shell/service/CommandLine.h).
 #include <string>
 
 namespace shell_qt {
 
 struct CommandLine {
-    enum Asks { Run, Help, Version, Refused };
+    enum Asks { Run, Help, Version, Refused, Service };
     Asks asks = Run;
     std::string refusal;  // why it is refused, a line for standard error
 };

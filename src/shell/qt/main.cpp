@@ -1,8 +1,13 @@
 // The Linux desktop program: the real OS layer and the Qt toolkit under the application
-// object. Its only options are --help and --version; Qt's own options still apply.
+// object. Its own options are --help and --version; Qt's own options still apply. With
+// one of the service's options it becomes the service program instead, before the
+// toolkit starts.
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/TrayApp.h"
 #include "platform/Clock.h"
@@ -20,6 +25,9 @@
 #include "platform/StartAtLogin.h"
 #include "platform/Tls.h"
 #include "platform/UserLanguage.h"
+#include "platform/posix/OwnFiles.h"
+#include "platform/posix/ProcessLauncher.h"
+#include "platform/posix/ProgramFiles.h"
 #include "shell/qt/Artwork.h"
 #include "shell/qt/CommandLine.h"
 #include "shell/qt/QtToolkit.h"
@@ -35,7 +43,27 @@ const char kUsage[] =
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "\n"
-    "Qt's standard options (-platform, -display, -style, ...) apply as well.\n";
+    "Qt's standard options (-platform, -display, -style, ...) apply as well.\n"
+    "Without a desktop: quillbox --service [--check], quillbox --set-password MAILBOX\n"
+    "(quillbox --service --help tells more).\n";
+
+// The service without a desktop is a program of its own among the program's helpers, so
+// that no toolkit library is ever mapped in it: this process becomes it (keeping its id,
+// streams and environment), under this program's name, which names the profile it serves.
+// Returns only when it could not.
+int BecomeServiceProgram(int argc, char* argv[])
+{
+    platform::OwnFile program;
+    std::string why;
+    if (platform::OpenOwnFile(platform::OwnFileFolder(platform::HELPER_FOLDER_FROM_PROGRAM), "quillbox-service",
+                              program, why)) {
+        std::vector<std::string> words{platform::DefaultApplicationName()};
+        words.insert(words.end(), argv + 1, argv + argc);
+        why = program.Path() + ": " + std::strerror(platform::ReplaceWithOwnProgram(program, words));
+    }
+    std::fprintf(stderr, "quillbox: the service program cannot be started: %s\n", why.c_str());
+    return 1;
+}
 
 }  // namespace
 
@@ -53,6 +81,8 @@ int main(int argc, char* argv[])
     case shell_qt::CommandLine::Refused:
         std::fprintf(stderr, "quillbox: %s (quillbox --help lists the options)\n", line.refusal.c_str());
         return 2;
+    case shell_qt::CommandLine::Service:
+        return BecomeServiceProgram(argc, argv);
     case shell_qt::CommandLine::Run:
         break;
     }
