@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #ifndef _WIN32
@@ -47,17 +48,20 @@ private:
     int m_count = 0;
 };
 
-// A program name of this test alone, so that runs side by side never meet.
-std::string NameOfTest(const void* test)
+// A program name of this test alone, so that runs side by side never meet: its folder's,
+// which no other run has (an object's address does not tell runs apart, as processes
+// laid out alike give their objects the same addresses).
+// Short, as the socket named after it lives in the folder and a socket's path is bounded.
+std::string NameOfTest(const TempDir& dir)
 {
-    return "quillbox-instance-test-" + std::to_string(reinterpret_cast<std::uintptr_t>(test));
+    return "quillbox-instance-test-" + std::to_string(std::hash<std::string>{}(dir.Path()));
 }
 
 class Instance : public ::testing::Test {
 protected:
     TempDir dir;
     ScopedVariable runtime{"XDG_RUNTIME_DIR", dir.Path()};  // read on Linux only
-    const std::string name = NameOfTest(this);
+    const std::string name = NameOfTest(dir);
 };
 
 }  // namespace

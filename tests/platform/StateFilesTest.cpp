@@ -37,7 +37,10 @@ protected:
 
     TempDir dir;
     ScopedVariable state{"XDG_STATE_HOME", dir.Path()};  // read on Linux only
-    std::string name = "seen-test-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".txt";
+    // A name of this test alone: on Windows the folder is the prefix's real one, which runs
+    // side by side share (and an object's address does not tell processes laid out alike
+    // apart); the temporary folder's name is this run's own.
+    std::string name = "seen-test-" + dir.Path().substr(dir.Path().find_last_of('/') + 1) + ".txt";
 };
 
 }  // namespace
