@@ -31,7 +31,18 @@ if [ "$command" = run ]; then
     ) 9>"$root/lock"
   fi
   . "$root/env"
-  exec "$here/wine-run.sh" "$@"
+  # Under load Wine now and then fails to start a program at all: it ends with 1 within
+  # milliseconds, before the program's first instruction, saying nothing (the quickest of
+  # our programs takes a tenth of a second). Such a start, which ran nothing, is tried once
+  # more.
+  started=$(date +%s%N)
+  status=0
+  "$here/wine-run.sh" "$@" || status=$?
+  if [ "$status" = 1 ] && [ $(( ($(date +%s%N) - started) / 1000000 )) -lt 50 ]; then
+    echo "wine-env: Wine did not start $1; trying once more" >&2
+    exec "$here/wine-run.sh" "$@"
+  fi
+  exit "$status"
 fi
 
 # Ends the wineserver of the prefix under ROOT, with every program of it, and removes it.
