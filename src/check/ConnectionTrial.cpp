@@ -25,6 +25,10 @@ std::optional<TextId> WhyOf(FailureKind kind)
     case FailureKind::Protocol: return TXT_TRIAL_WHY_PROTOCOL;
     case FailureKind::ConnectionLost: return TXT_TRIAL_WHY_CLOSED;
     case FailureKind::Refused: return TXT_TRIAL_WHY_REFUSED;
+    case FailureKind::SignInRefused: return TXT_TRIAL_WHY_SIGN_IN_REFUSED;
+    case FailureKind::NoToken: return TXT_TRIAL_WHY_NO_TOKEN;
+    case FailureKind::SignInNeeded: return TXT_TRIAL_WHY_SIGN_IN_NEEDED;
+    case FailureKind::OAuthRequired: return TXT_TRIAL_WHY_OAUTH_REQUIRED;
     default: return std::nullopt;
     }
 }

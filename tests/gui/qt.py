@@ -639,13 +639,13 @@ SCENARIOS = {
         ("drive", "type", "1"),
         ("drive", "keys", "Tab Tab"),  # past the encryption to the fingerprint
         ("drive", "type", "{TLS_FINGERPRINT_GOOD}"),
-        ("drive", "keys", "Tab Tab Tab space"),  # past UIDL and "Найти сервер…": "Проверить соединение"
+        ("drive", "keys", "Tab Tab Tab Tab space"),  # past UIDL, the sign-in and "Найти сервер…": the trial
         ("drive", "wait-window", "Проверка соединения", 15),
         ("drive", "sleep", 0.4),
         ("shot", "first-run-trial"),
         ("drive", "keys", "Return"),
         ("drive", "wait-no-window", "Проверка соединения", 5),
-        ("drive", "keys", "shift+Tab shift+Tab shift+Tab Return"),  # from the button to an edit: Enter saves
+        ("drive", "keys", "shift+Tab shift+Tab shift+Tab shift+Tab Return"),  # back to an edit: Enter saves
         ("drive", "wait-no-window", "Настройки", 5),
         ("drive", "wait-line", CONF, "uidl=1", 5),
         ("expect", "the mailbox saved as typed", (("profile-value", "server"), ("profile-value", "portPOP"),

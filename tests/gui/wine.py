@@ -301,7 +301,7 @@ SCENARIOS = {
         ("drive", "choose", 1017, 0),  # "Нет": the servers' Dovecot here speaks no TLS
         ("expect", "the standard port follows the encryption", ("get", 1016), "110"),
         ("drive", "set", 1016, "{POP3_PORT}"),
-        ("drive", "click", 1022),  # "Проверить соединение"
+        ("drive", "click", 1041),  # "Проверить соединение"
         ("expect", "the trial tells what worked", ("message", TRIAL, 15000),
          "Сервер {POP3_HOST} ответил, вход выполнен. Писем в ящике: 4.\nСвязь не зашифрована: сервер на этом "
          "компьютере."),
@@ -310,7 +310,7 @@ SCENARIOS = {
         ("drive", "dismiss", TRIAL),
         ("drive", "wait-closed", TRIAL, 3000),
         ("drive", "set", 1002, "wrong"),
-        ("drive", "click", 1022),
+        ("drive", "click", 1041),
         ("expect", "and what failed and why", ("message", TRIAL, 15000),
          containing("ответил, но войти не удалось.\nСервер не принял имя пользователя или пароль.")),
         ("drive", "dismiss", TRIAL),
@@ -374,7 +374,7 @@ SCENARIOS = {
         ("drive", "page", 3),
         ("drive", "click-row", 1023, 0, "double"),
         ("drive", "wait-window", BOX, 5000),
-        ("expect", "its dialog shows its own choices", (("dialog-get", BOX, 1030), ("dialog-get", BOX, 1033)),
+        ("expect", "its dialog shows its own choices", (("dialog-get", BOX, 1050), ("dialog-get", BOX, 1053)),
          "Без звука Своя программа"),
         ("drive", "sleep", 0.5),
         ("shot", "mailbox-dialog-own"),

@@ -13,10 +13,14 @@
 #include <vector>
 
 #include "app/MainDlg.h"
+#include "fakes/FakeClock.h"
 #include "fakes/TempDir.h"
+#include "fakes/TestPrograms.h"
 #include "mail/Security.h"
 #include "realserver/RealProgram.h"
 #include "realserver/RecordingRelay.h"
+#include "platform/ProgramRun.h"
+#include "servers/Jwt.h"
 #include "servers/ScriptedServer.h"
 #include "servers/ServerVariables.h"
 
@@ -214,3 +218,72 @@ TEST_F(ConnectionTrialReal, OnThePlainWireTheSmtpServerHearsEhloAndAuthAndNoMail
 }
 
 }  // namespace
+
+namespace {
+
+// The same trial signing in with OAuth2, at the oauth set's Dovecot and Postfix (JWTs of
+// a key of the run): a token command's fresh token taken by both servers, and a command
+// that fails told as no token. The trial signs in as a check does.
+class ConnectionTrialOAuthReal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string missing = WhyNoServers("OAUTH"); !missing.empty())
+            GTEST_SKIP() << missing;
+        const std::string host = Variable("QUILLBOX_TEST_OAUTH_HOST");
+        const std::string user = Variable("QUILLBOX_TEST_OAUTH_USER");
+        const std::string command = "\"" + TestProgramPath("quillbox_token_helper") + "\" counter \"" +
+                                    dir.File("ran") + "\" " + FreshJwt(Variable("QUILLBOX_TEST_OAUTH_KEY"), user) +
+                                    " " + FreshJwt(Variable("QUILLBOX_TEST_OAUTH_KEY"), user);
+        settings.m_strServer = host;
+        settings.m_nPortPOP = Port("QUILLBOX_TEST_OAUTH_POP3_PORT");
+        settings.m_strUser = user;
+        settings.m_nSignInPOP = SIGN_IN_TOKEN_COMMAND;
+        settings.m_strTokenCommandPOP = command;
+        settings.m_strServerSmtp = host;
+        settings.m_nPortSmtp = Port("QUILLBOX_TEST_OAUTH_SMTP_PORT");
+        settings.m_strUserSmtp = user;
+        settings.m_nSignInSmtp = SIGN_IN_TOKEN_COMMAND;
+        settings.m_strTokenCommandSmtp = command;
+        services.runProgram = platform::CreateProgramRun;
+    }
+    // A check of the settings tried, as the monitor makes it for a trial.
+    TrialReport Try(TrialTarget target)
+    {
+        CMailboxCheck check(settings, MailboxState{}, journal, services);
+        return ReportOf(target, settings, target == TrialTarget::Mailbox ? check.TryMailbox() : check.TrySmtp());
+    }
+
+    TempDir dir;
+    FakeClock clock;
+    std::shared_ptr<CJournal> journal = std::make_shared<CJournal>(clock, platform::SystemFiles());
+    MailSettings settings;
+    CheckServices services{platform::CreateTcpConnection, {}};
+};
+
+}  // namespace
+
+TEST_F(ConnectionTrialOAuthReal, ATokenCommandsTokenSignsInToTheMailboxAndTheSmtpServer)
+{
+    const TrialReport mailbox = Try(TrialTarget::Mailbox);
+    EXPECT_TRUE(mailbox.worked) << mailbox.message;
+    EXPECT_EQ(mailbox.message.rfind("Сервер " + settings.m_strServer + " ответил, вход выполнен. Писем в ящике: ", 0), 0u)
+        << mailbox.message;
+    const TrialReport smtp = Try(TrialTarget::Smtp);
+    EXPECT_TRUE(smtp.worked) << smtp.message;
+    EXPECT_EQ(smtp.message.rfind("SMTP-сервер " + settings.m_strServerSmtp + " ответил и принял вход.", 0), 0u)
+        << smtp.message;
+    EXPECT_FALSE(journal->IsOpen());
+}
+
+TEST_F(ConnectionTrialOAuthReal, ACommandThatFailsIsToldAsNoToken)
+{
+    settings.m_strTokenCommandPOP =
+        "\"" + TestProgramPath("quillbox_token_helper") + "\" fail 3 \"no account named test\" --secret=hunter2";
+    const TrialReport report = Try(TrialTarget::Mailbox);
+    EXPECT_FALSE(report.worked);
+    EXPECT_NE(report.message.find("\nТокен для входа получить не удалось.\n\nПодробности: "), std::string::npos)
+        << report.message;
+    EXPECT_NE(report.message.find("no account named test"), std::string::npos) << report.message;
+    EXPECT_EQ(report.message.find("hunter2"), std::string::npos) << report.message;
+}
