@@ -5,6 +5,7 @@
 
 #include "app/CheckFailureWording.h"
 #include "base/Format.h"
+#include "check/ConnectionTrial.h"
 #include "settings/SettingsTable.h"
 #include "text/Texts.h"
 
@@ -41,6 +42,10 @@ void CMailboxMonitor::WatchMailboxes(std::vector<MailboxSettings> further)
     for (std::size_t i = 0; i < Count(); ++i)
         CheckPassword(i);
     m_listener.UpdateState(State());
+    if (NeedsSetUp() && !m_bToldSetUp && m_settings.m_bNotify != 0) {
+        m_bToldSetUp = true;
+        m_listener.TellSetUp();
+    }
 }
 
 void CMailboxMonitor::SaveMailboxes(std::vector<MailboxSettings> further)
@@ -89,6 +94,12 @@ bool CMailboxMonitor::CanCheck(std::size_t mailbox) const
            (!settings.m_strPass.empty() || SignsInWithToken(settings.m_nSignInPOP));
 }
 
+bool CMailboxMonitor::NeedsSetUp() const
+{
+    return std::none_of(m_mailboxes.begin(), m_mailboxes.end(),
+                        [](const auto& box) { return !box->Settings().m_strServer.empty(); });
+}
+
 bool CMailboxMonitor::IsCheckGateOpen(std::size_t mailbox) const
 {
     const Mailbox& box = *m_mailboxes[mailbox];
@@ -131,6 +142,17 @@ void CMailboxMonitor::CheckNow()
             RunCheck(i);
 }
 
+void CMailboxMonitor::TryConnection(const MailSettings& settings, TrialTarget target,
+                                    std::function<void(const TrialReport&)> done)
+{
+    // A check of the settings tried, which writes nothing to the journal it is handed.
+    auto trial = std::make_shared<CMailboxCheck>(settings, MailboxState{}, m_services.journal, m_services.check,
+                                                 m_checkRun);
+    m_checks.StartTrial(trial, target, [settings, target, done = std::move(done)](const TrialResult& result) {
+        done(ReportOf(target, settings, result));
+    });
+}
+
 bool CMailboxMonitor::IsCountingByIds(std::size_t mailbox) const
 {
     const Mailbox& box = *m_mailboxes[mailbox];
@@ -165,7 +187,8 @@ MonitorState CMailboxMonitor::State() const
 {
     MonitorState state;
     for (const auto& box : m_mailboxes)
-        state.push_back({box->id, box->Name(), box->Label(), box->shown, box->error});
+        state.push_back(
+            {box->id, box->Name(), box->Label(), box->shown, box->error, !box->Settings().m_strServer.empty()});
     return state;
 }
 
@@ -188,7 +211,7 @@ void CMailboxMonitor::SetError(std::size_t mailbox, const std::string& line)
     m_listener.ShowState(state);
     if (line.empty())
         m_listener.ErrorOver(box.id);
-    else if (turning && m_settings.m_bNotify != 0)
+    else if (turning && AnswersOf(m_settings, box.Settings()).notify)
         m_listener.TellError(state, mailbox);
 }
 
@@ -247,15 +270,19 @@ void CMailboxMonitor::OnCheckDone(unsigned id, const CheckResult& result)
         m_listener.ShowState(State());
         box->busy = 0;
         return;
-    case CheckOutcome::Changed:
+    case CheckOutcome::Changed: {
         box->lastCount = result.count;
         box->busy = 0;
-        if (m_settings.m_bNotify != 0 && result.arrived > 0)
+        // Its own sound, program and notifications where it has them, else everyone's.
+        const NewMailAnswers answers = AnswersOf(m_settings, box->Settings());
+        if (answers.notify && result.arrived > 0)
             m_listener.TellNewMail(State(), mailbox, result);
-        m_services.desktop.PlaySoundFile(m_settings.m_strSound);  // also with an empty name: the default sound
-        if (!m_settings.m_strShedprog.empty())
-            m_services.desktop.ShellOpen(m_settings.m_strShedprog, platform::SHOW_NORMAL);
+        if (answers.playSound)
+            m_services.desktop.PlaySoundFile(answers.sound);  // also with an empty name: the default sound
+        if (!answers.program.empty())
+            m_services.desktop.ShellOpen(answers.program, platform::SHOW_NORMAL);
         return;
+    }
     default:
         return;
     }

@@ -4,7 +4,7 @@
 // monitor starts the checks (through CCheckRunner, each on a thread of its own), applies
 // what they report on the UI thread, and gives the tray's state as a value (State). What
 // changes is told to its listener, the tray presenter in the program; the sound and the
-// new-mail program of new mail follow it.
+// new-mail program of new mail follow it, each mailbox's own where it has them.
 //
 // The first mailbox differs only in where its settings are kept (in the program's settings
 // record, with the shared settings: section "Setting") and in speaking without a name (its
@@ -18,6 +18,7 @@
 #include "check/MailboxCheck.h"
 #include "journal/Journal.h"
 #include "platform/Desktop.h"
+#include "settings/ConnectionTester.h"
 #include "settings/MailSettings.h"
 #include "settings/SettingsStore.h"
 
@@ -60,6 +61,7 @@ struct MailboxShown {
     std::string label;  // Mailbox::Label()
     int mail = 0;       // Mailbox::shown
     std::string error;
+    bool setUp = true;  // it names a server
 };
 // Every mailbox's, in the list's order.
 using MonitorState = std::vector<MailboxShown>;
@@ -81,6 +83,8 @@ public:
     virtual void ErrorOver(unsigned id) = 0;
     // The user has seen the new mail (a left press), after the state showed without it.
     virtual void MailSeen() = 0;
+    // No mailbox is set up yet (told once a run, only with notifications on).
+    virtual void TellSetUp() = 0;
 };
 
 struct MonitorServices {
@@ -92,7 +96,7 @@ struct MonitorServices {
     bool checkOnCallersThread = false;  // tests: a check runs inside RunCheck
 };
 
-class CMailboxMonitor {
+class CMailboxMonitor final : public ConnectionTester {
 public:
     // settings: the program's record, the shared settings and the first mailbox's own, as
     // the caller keeps it up to date.
@@ -107,6 +111,7 @@ public:
     // The further mailboxes as the settings have them now, in their order. A mailbox that
     // stays in its section keeps what its checks found, and a check of it still running
     // reports to it; any other starts afresh. Every mailbox's password is tried again.
+    // While no mailbox is set up, the listener is told so, the first time.
     void WatchMailboxes(std::vector<MailboxSettings> further);
     // The further mailboxes the settings sheet saved: stored in the profile (one added
     // gets its section there), then watched. A mailbox removed goes first, so that one
@@ -118,6 +123,8 @@ public:
     bool IsCheckGateOpen(std::size_t mailbox) const;
     // Its settings let a check log in: to be checked, server, user name and password set.
     bool CanCheck(std::size_t mailbox) const;
+    // No mailbox names a server: the program has nothing to watch until one is set up.
+    bool NeedsSetUp() const;
     // Starts a check of the mailbox; the caller has applied the gate.
     void RunCheck(std::size_t mailbox);
     // Every mailbox whose gate is open is checked.
@@ -147,6 +154,11 @@ public:
     void OnNewMail(unsigned id, const CheckResult& soFar);
     void OnCheckDone(unsigned id, const CheckResult& result);
 
+    // "Проверить соединение" of the settings: the trial runs beside the checks, with the
+    // checks' connections and sessions, and is cancelled with them.
+    void TryConnection(const MailSettings& settings, TrialTarget target,
+                       std::function<void(const TrialReport&)> done) override;
+
     // Checks started and not yet over.
     int RunningChecks() const { return m_checks.Running(); }
     // Cancels the running checks and waits at most graceMs for them; nothing of them
@@ -165,5 +177,6 @@ private:
     std::shared_ptr<CheckRunMemory> m_checkRun = std::make_shared<CheckRunMemory>();
     std::vector<std::unique_ptr<Mailbox>> m_mailboxes;  // the first never goes
     unsigned m_nLastId = 0;
+    bool m_bToldSetUp = false;  // once a run
     CCheckRunner m_checks;
 };

@@ -143,7 +143,11 @@ void CMainDlg::OnTrayNotify(unsigned iconId, unsigned mouseMessage)
         ShowTrayMenu();
     } else if (mouseMessage == ui::TRAY_LEFT_BUTTON_DOWN || mouseMessage == ui::TRAY_BALLOON_CLICK) {
         // A click on the new-mail notification is the press on the icon that it stands for.
-        if (m_monitor.IsMailWaiting()) {
+        if (m_monitor.NeedsSetUp()) {
+            // Nothing to watch yet: the settings, where the tooltip and notification invite.
+            if (!m_services.toolkit.BringSheetToFront())
+                ShowSettings();
+        } else if (m_monitor.IsMailWaiting()) {
             // Mail waits: the user's mail program, never a check.
             if (!m_settings.m_strCommand.empty())
                 m_services.desktop.ShellOpen(m_settings.m_strCommand, platform::SHOW_NORMAL);

@@ -39,6 +39,7 @@ void CMainDlg::ShowSettings()
     sheet.m_connPage.m_onSignIn = signIn;
     sheet.m_sendPage.m_onSignIn = signIn;
     sheet.m_mailboxesPage.m_onSignIn = signIn;
+    sheet.SetTester(&m_monitor);
     // Start at login shows as the desktop has it now; Save changes it only when the user did.
     platform::StartAtLogin* const login = m_services.startAtLogin;
     const int startedAtLogin = login != nullptr && login->IsEnabled() ? 1 : 0;

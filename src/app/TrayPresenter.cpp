@@ -40,6 +40,15 @@ std::string ErrorLine(const MailboxShown& box)
     return box.label.empty() ? error : box.label + ": " + error;
 }
 
+// No mailbox names a server.
+bool NoneSetUp(const MonitorState& state)
+{
+    for (const MailboxShown& box : state)
+        if (box.setUp)
+            return false;
+    return true;
+}
+
 // first, then each line on a line of its own, as far as the tooltip takes them.
 std::string TipOf(std::string first, const std::vector<std::string>& lines)
 {
@@ -71,7 +80,7 @@ CTrayPresenter::Look CTrayPresenter::LookOf(const MonitorState& state)
         return {ui::TrayState::NewMail, TipOf(MailLine(state), errors)};
     if (!errors.empty())
         return {ui::TrayState::Error, TipOf("", errors)};
-    return {ui::TrayState::Idle, Text(TXT_TIP_IDLE)};
+    return {ui::TrayState::Idle, Text(NoneSetUp(state) ? TXT_TIP_SET_UP : TXT_TIP_IDLE)};
 }
 
 ui::TrayNotification CTrayPresenter::NewMailNotification(const MonitorState& state, std::size_t mailbox,
@@ -104,6 +113,11 @@ ui::TrayNotification CTrayPresenter::ErrorNotification(const MonitorState& state
             FitUtf16Units(mail + ErrorLine(state[mailbox]), ui::TRAY_NOTIFICATION_BODY_UNITS)};
 }
 
+ui::TrayNotification CTrayPresenter::SetUpNotification()
+{
+    return {ui::NotificationKind::SetUp, "Quillbox", Text(TXT_NOTIFY_SET_UP)};
+}
+
 void CTrayPresenter::Add(ui::WindowHost& window)
 {
     m_pWnd = &window;
@@ -133,13 +147,24 @@ void CTrayPresenter::Show(const Look& look)
         m_pWnd->ShowTrayIcon(m_icon);
 }
 
-void CTrayPresenter::ShowState(const MonitorState& state) { Show(LookOf(state)); }
+void CTrayPresenter::ShowState(const MonitorState& state)
+{
+    Show(LookOf(state));
+    TakeSetUpAway(state);
+}
 
 void CTrayPresenter::UpdateState(const MonitorState& state)
 {
     const Look look = LookOf(state);
     if (look.state != m_icon.state || look.tip != m_icon.tip)
         Show(look);
+    TakeSetUpAway(state);
+}
+
+void CTrayPresenter::TakeSetUpAway(const MonitorState& state)
+{
+    if (m_shownKind == ui::NotificationKind::SetUp && !NoneSetUp(state))
+        Notify({}, 0);
 }
 
 void CTrayPresenter::Notify(const ui::TrayNotification& notification, unsigned errorOf)
@@ -167,3 +192,5 @@ void CTrayPresenter::ErrorOver(unsigned id)
 }
 
 void CTrayPresenter::MailSeen() { Notify({}, 0); }
+
+void CTrayPresenter::TellSetUp() { Notify(SetUpNotification(), 0); }

@@ -4,7 +4,9 @@
 // icon, also while another mailbox fails: the tooltip and the notifications then tell the
 // mail first and the errors after it, within their bounds. A mailbox that fails while no
 // other has mail shows the error icon with its error. With one mailbox the tray is as it
-// has always been. An error's notification goes once its mailbox checks well again.
+// has always been. An error's notification goes once its mailbox checks well again. While
+// no mailbox names a server, the tooltip and a notification, once, invite the user to set
+// one up; that notification goes once one is.
 #include <cstddef>
 #include <string>
 
@@ -35,6 +37,7 @@ public:
     static ui::TrayNotification NewMailNotification(const MonitorState& state, std::size_t mailbox,
                                                     const CheckResult& result);
     static ui::TrayNotification ErrorNotification(const MonitorState& state, std::size_t mailbox);
+    static ui::TrayNotification SetUpNotification();
 
     void ShowState(const MonitorState& state) override;
     void UpdateState(const MonitorState& state) override;
@@ -42,9 +45,12 @@ public:
     void TellError(const MonitorState& state, std::size_t mailbox) override;
     void ErrorOver(unsigned id) override;
     void MailSeen() override;
+    void TellSetUp() override;
 
 private:
     void Show(const Look& look);
+    // The set-up notification goes once a mailbox is set up.
+    void TakeSetUpAway(const MonitorState& state);
     void Notify(const ui::TrayNotification& notification, unsigned errorOf);
 
     ui::WindowHost* m_pWnd = nullptr;  // the window whose tray holds the icon, once added

@@ -1,8 +1,14 @@
 #include "check/CheckRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
+
+// A check or a trial that runs: how Stop cancels it.
+struct CCheckRunner::Task {
+    std::function<void()> cancel;
+};
 
 struct CCheckRunner::Shared {
     explicit Shared(Post post) : post(std::move(post)) {}
@@ -29,8 +35,8 @@ struct CCheckRunner::Shared {
     mutable std::recursive_mutex mutex;
     std::condition_variable_any ended;
     bool open = true;
-    int running = 0;                                     // checks whose end is not reported yet
-    std::vector<std::shared_ptr<CMailboxCheck>> checks;  // the checks still running
+    int running = 0;                           // checks whose end is not reported yet
+    std::vector<std::shared_ptr<Task>> tasks;  // the checks and trials still running
 };
 
 CCheckRunner::CCheckRunner(Post post, bool onCallersThread)
@@ -40,18 +46,40 @@ CCheckRunner::CCheckRunner(Post post, bool onCallersThread)
 
 CCheckRunner::~CCheckRunner() { Stop(0); }
 
-void CCheckRunner::Start(std::shared_ptr<CMailboxCheck> check, Reports reports)
+bool CCheckRunner::Launch(std::shared_ptr<Task> task, std::function<void()> body)
 {
     JoinEnded();
     auto ended = std::make_shared<bool>(false);
     {
         const std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
         if (!m_shared->open)
+            return false;
+        m_shared->tasks.push_back(task);
+    }
+    auto run = [shared = m_shared, task, body = std::move(body), ended]() {
+        body();
+        const std::lock_guard<std::recursive_mutex> lock(shared->mutex);
+        auto& tasks = shared->tasks;
+        tasks.erase(std::remove(tasks.begin(), tasks.end(), task), tasks.end());
+        *ended = true;
+        shared->ended.notify_all();
+    };
+    if (m_bOnCallersThread)
+        run();
+    else
+        m_workers.push_back(Worker{std::thread(std::move(run)), ended});
+    return true;
+}
+
+void CCheckRunner::Start(std::shared_ptr<CMailboxCheck> check, Reports reports)
+{
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+        if (!m_shared->open)
             return;
         ++m_shared->running;
-        m_shared->checks.push_back(check);
     }
-    auto body = [shared = m_shared, check, reports = std::move(reports), ended]() {
+    auto body = [shared = m_shared, check, reports = std::move(reports)]() {
         const CheckResult result = check->Run([&shared, &reports](const CheckResult& soFar) {
             shared->Deliver([reports, soFar]() { reports.newMail(soFar); }, shared);
         });
@@ -64,21 +92,21 @@ void CCheckRunner::Start(std::shared_ptr<CMailboxCheck> check, Reports reports)
                 reports.done(result);
             },
             shared);
-        const std::lock_guard<std::recursive_mutex> lock(shared->mutex);
-        auto& checks = shared->checks;
-        for (auto it = checks.begin(); it != checks.end(); ++it)
-            if (*it == check) {
-                checks.erase(it);
-                break;
-            }
-        *ended = true;
-        shared->ended.notify_all();
     };
-    if (m_bOnCallersThread) {
-        body();
-        return;
+    if (!Launch(std::make_shared<Task>(Task{[check]() { check->Cancel(); }}), std::move(body))) {
+        const std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+        --m_shared->running;
     }
-    m_workers.push_back(Worker{std::thread(std::move(body)), ended});
+}
+
+void CCheckRunner::StartTrial(std::shared_ptr<CMailboxCheck> check, TrialTarget target,
+                              std::function<void(const TrialResult&)> done)
+{
+    auto body = [shared = m_shared, check, target, done = std::move(done)]() {
+        const TrialResult result = target == TrialTarget::Mailbox ? check->TryMailbox() : check->TrySmtp();
+        shared->Deliver([done, result]() { done(result); }, shared);
+    };
+    Launch(std::make_shared<Task>(Task{[check]() { check->Cancel(); }}), std::move(body));
 }
 
 void CCheckRunner::JoinEnded()
@@ -100,14 +128,14 @@ void CCheckRunner::JoinEnded()
 
 bool CCheckRunner::Stop(int graceMs)
 {
-    std::vector<std::shared_ptr<CMailboxCheck>> running;
+    std::vector<std::shared_ptr<Task>> running;
     {
         const std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
         m_shared->open = false;
-        running = m_shared->checks;
+        running = m_shared->tasks;
     }
-    for (const auto& check : running)
-        check->Cancel();
+    for (const auto& task : running)
+        task->cancel();
 
     bool allEnded = true;
     {

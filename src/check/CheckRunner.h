@@ -1,7 +1,8 @@
 #pragma once
-// Runs checks on threads of their own and hands what they report to the UI thread, so
-// that no window waits on the network. A report reaches the UI thread only while the
-// runner is running: once Stop has been called, what a check still reports is dropped.
+// Runs checks, and trials of a connection's settings, on threads of their own and hands
+// what they report to the UI thread, so that no window waits on the network. A report
+// reaches the UI thread only while the runner is running: once Stop has been called, what
+// a check or a trial still reports is dropped.
 #include <condition_variable>
 #include <functional>
 #include <list>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "check/ConnectionTrial.h"
 #include "check/MailboxCheck.h"
 
 class CCheckRunner {
@@ -30,6 +32,11 @@ public:
     CCheckRunner& operator=(const CCheckRunner&) = delete;
 
     void Start(std::shared_ptr<CMailboxCheck> check, Reports reports);
+    // Runs check's trial of target (ConnectionTrial.h) the same way, cancelled by Stop;
+    // done gets what it found on the UI thread. A trial is no check: Running does not
+    // count it.
+    void StartTrial(std::shared_ptr<CMailboxCheck> check, TrialTarget target,
+                    std::function<void(const TrialResult&)> done);
 
     // Cancels the checks still running (their waits end at once) and waits at most
     // graceMs for them to end. A check still busy after that (a host name lookup cannot
@@ -42,11 +49,15 @@ public:
 
 private:
     struct Shared;
+    struct Task;
     struct Worker {
         std::thread thread;
         std::shared_ptr<bool> ended;  // set under Shared's mutex
     };
     void JoinEnded();
+    // Runs body on a thread of its own (or here) as task, which Stop cancels while it runs;
+    // false when the runner has stopped and nothing runs.
+    bool Launch(std::shared_ptr<Task> task, std::function<void()> body);
 
     std::shared_ptr<Shared> m_shared;
     bool m_bOnCallersThread;

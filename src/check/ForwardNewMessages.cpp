@@ -62,6 +62,17 @@ std::string HeaderOf(const char* text, std::size_t length)
 
 }  // namespace
 
+std::unique_ptr<CSmtpSession> CMailboxCheck::NewSmtpSession()
+{
+    const MailSettings& s = m_settings;
+    auto smtp = std::make_unique<CSmtpSession>(NewConnection(), m_services.secure);
+    smtp->SetSecurity(s.m_nSecuritySmtp, s.m_strFingerprintSmtp);
+    smtp->SetLogin(s.m_strUserSmtp, s.m_strPassSmtp);
+    if (const std::shared_ptr<AccessTokenSource> tokens = Tokens(SmtpSignIn(s)))
+        smtp->SetAccessTokens(tokens);
+    return smtp;
+}
+
 void CMailboxCheck::ForwardNewMessages(CMailboxSession& pop, int count)
 {
     // Counted wide, so that a count at the top of the int range still ends the pass.
@@ -87,11 +98,8 @@ void CMailboxCheck::ForwardMessages(CMailboxSession& session, const NextMessage&
     // Another mailbox's pass runs to its end first.
     const std::lock_guard<std::mutex> turn(m_runMemory->PassTurn());
     // One SMTP connection for the whole pass, made even when no message is due.
-    CSmtpSession smtp(NewConnection(), m_services.secure);
-    smtp.SetSecurity(s.m_nSecuritySmtp, s.m_strFingerprintSmtp);
-    smtp.SetLogin(s.m_strUserSmtp, s.m_strPassSmtp);
-    if (const std::shared_ptr<AccessTokenSource> tokens = Tokens(SmtpSignIn(s)))
-        smtp.SetAccessTokens(tokens);
+    const std::unique_ptr<CSmtpSession> made = NewSmtpSession();
+    CSmtpSession& smtp = *made;
     if (!smtp.Connect(s.m_strServerSmtp, s.m_nPortSmtp, FORWARD_HELO_NAME)) {
         CJournalBlock block = Block();
         block.Line(StrFormat(Text(TXT_JOURNAL_SMTP_CONNECT).c_str(), s.m_strServerSmtp.c_str(), s.m_nPortSmtp),

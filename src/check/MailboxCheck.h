@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "check/CancelSet.h"
+#include "check/ConnectionTrial.h"
 #include "check/SessionMakers.h"
 #include "check/SignInSettings.h"
 #include "check/UidTracking.h"
@@ -29,6 +30,7 @@
 #include "mail/FailureKind.h"
 #include "mail/MailboxSession.h"
 #include "mail/MessageHeader.h"
+#include "mail/SmtpSession.h"
 #include "platform/Connection.h"
 #include "platform/Files.h"
 #include "platform/MessageMemory.h"
@@ -149,6 +151,12 @@ public:
     using MessageForwarded = std::function<void(const ForwardItem& item, bool whole)>;
     void ForwardMessages(CMailboxSession& session, const NextMessage& next, const MessageForwarded& forwarded);
 
+    // "Проверить соединение" (ConnectionTrial.cpp): the mailbox's server, or the SMTP
+    // server, reached, secured and signed in to as the check would, and nothing more; no
+    // message is listed, retrieved or sent, nothing stored or written to the journal.
+    TrialResult TryMailbox();
+    TrialResult TrySmtp();
+
     // From any thread: ends the check's waits at once and fails every later one, so Run
     // returns soon; what it then writes to the journal is whole blocks all the same.
     void Cancel() { m_connections->CancelAll(); }
@@ -159,6 +167,9 @@ public:
 private:
     CJournalBlock Block() const { return CJournalBlock(*m_journal, m_strJournalPrefix); }
     std::unique_ptr<platform::Connection> NewConnection();
+    // The forwarding pass's SMTP session over a new connection, secured and signed in as
+    // the settings say.
+    std::unique_ptr<CSmtpSession> NewSmtpSession();
     // The access tokens of a login that setting says signs in with OAuth2, through this
     // check's connections and runs (so Cancel ends them); nullptr for the password.
     std::shared_ptr<AccessTokenSource> Tokens(const SignInSetting& setting);

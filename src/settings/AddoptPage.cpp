@@ -1,5 +1,6 @@
 #include "settings/AddoptPage.h"
 
+#include "settings/BrowseFile.h"
 #include "text/Texts.h"
 #include "ui/DataExchange.h"
 #include "ui/FileDialog.h"
@@ -105,12 +106,5 @@ void CAddoptPage::OnNotifyClicked()
 
 void CAddoptPage::Browse(const char* defaultExt, unsigned flags, const std::string& filter, std::string& field, int id)
 {
-    ui::CFileDialog dialog(true, defaultExt, nullptr, flags, filter.c_str(), m_pWnd);
-    if (m_pWnd == nullptr)
-        return;
-    dialog.SetStartNear(m_pWnd->GetItemText(id));
-    if (dialog.DoModal() != ui::ID_OK)
-        return;
-    field = dialog.GetPathName();
-    m_pWnd->SetItemText(id, field);
+    BrowseForFile(m_pWnd, defaultExt, flags, filter, field, id);
 }

@@ -1,5 +1,6 @@
 #include "settings/ConfigSheet.h"
 
+#include "settings/FirstRun.h"
 #include "text/Texts.h"
 #include "ui/Types.h"
 
@@ -40,9 +41,18 @@ void CConfigSheet::ExchangePages(CSettingsExchange& x)
     m_addoptPage.Bind(x);
 }
 
+void CConfigSheet::SetTester(ConnectionTester* tester)
+{
+    m_connPage.SetTester(tester);
+    m_sendPage.SetTester(tester);
+    m_mailboxesPage.m_pTester = tester;
+}
+
 void CConfigSheet::LoadPages()
 {
     MailSettings settings = m_store.Read();
+    if (IsFirstRun(settings))
+        ApplyFirstRunChoices(settings);  // stored only if the user saves them
     CSettingsExchange x(settings, CSettingsExchange::Direction::ToPages);
     ExchangePages(x);
     m_mailboxesPage.m_boxes = m_store.ReadMailboxes();

@@ -20,13 +20,15 @@ public:
     bool OnInitDialog() override;
 
     // The settings from the profile into the page fields (as each page's Bind shows
-    // them), and the further mailboxes into theirs; the passwords
-    // unprotected.
+    // them), and the further mailboxes into theirs; the passwords unprotected. A profile
+    // that names no server yet shows the first-run choices (FirstRun.h).
     void LoadPages();
     // The pages' fields taken back into settings.
     void TakePages(MailSettings& settings);
     // Every page's fields in the exchange, in page order.
     void ExchangePages(CSettingsExchange& x);
+    // Where the pages' "Проверить соединение" tries a connection; without one it is grey.
+    void SetTester(ConnectionTester* tester);
 
     CConncfgPage m_connPage;
     CSendcfgPage m_sendPage;

@@ -1,5 +1,6 @@
 #include "settings/ConncfgPage.h"
 
+#include "base/Format.h"
 #include "base/Loopback.h"
 #include "settings/SecurityChoice.h"
 #include "text/Texts.h"
@@ -45,6 +46,8 @@ bool CConncfgPage::OnInitDialog()
     const bool result = ui::CPropertyPage::OnInitDialog();
     UpdatePlainWarning();
     UpdateSignInControls();
+    if (m_pWnd != nullptr)
+        m_trial.Show(*m_pWnd);
     return result;
 }
 
@@ -66,6 +69,14 @@ bool CConncfgPage::OnCommand(int id, int notifyCode)
         OnSignInNow();
         return true;
     }
+    if (notifyCode == ui::BUTTON_CLICKED && id == IDC_POP_FIND_SERVER) {
+        OnFindServer();
+        return true;
+    }
+    if (notifyCode == ui::BUTTON_CLICKED && id == IDC_POP_TEST_CONNECTION) {
+        OnTestConnection();
+        return true;
+    }
     return false;
 }
 
@@ -73,6 +84,7 @@ void CConncfgPage::OnDestroy()
 {
     m_security.Attach(nullptr);
     m_signIn.Attach(nullptr);
+    m_trial.Forget();
 }
 
 void CConncfgPage::UpdateSignInControls()
@@ -103,6 +115,46 @@ void CConncfgPage::OnSignInNow()
     asked.tokenUrl = m_strTokenUrl;
     asked.scopes = m_strScopes;
     m_onSignIn(asked);
+}
+
+void CConncfgPage::OnFindServer()
+{
+    if (m_pWnd == nullptr)
+        return;
+    const std::string user = m_pWnd->GetItemText(IDC_POP_USER);
+    const MailProvider* provider = FindProvider(user);
+    const ProviderServer* server = provider != nullptr && provider->pop3.host != nullptr ? &provider->pop3 : nullptr;
+    if (server == nullptr) {
+        m_pWnd->MessageBox(NothingFoundText(user, provider), Text(TXT_FIND_SERVER_CAPTION),
+                           ui::MSGBOX_ICONINFORMATION);
+        m_pWnd->SetFocusItem(IDC_POP_USER);
+        return;
+    }
+    m_pWnd->SetItemText(IDC_POP_SERVER, server->host);
+    m_pWnd->SetItemText(IDC_POP_PORT, StrFormat("%u", static_cast<unsigned>(server->port)));
+    m_security.SetCurSel(static_cast<int>(server->security));
+    UpdatePlainWarning();
+}
+
+bool CConncfgPage::HasServer()
+{
+    if (m_strPopServer.find_first_not_of(" \t") != std::string::npos)
+        return true;
+    // Refused as a value the exchange refuses: the message, then the edit focused.
+    m_pWnd->MessageBox(Text(TXT_MAILBOX_NO_SERVER), std::string(), ui::MSGBOX_ICONWARNING);
+    m_pWnd->SetFocusItem(IDC_POP_SERVER);
+    m_pWnd->SelectItemText(IDC_POP_SERVER);
+    return false;
+}
+
+void CConncfgPage::OnTestConnection()
+{
+    if (m_pWnd == nullptr || !m_trial.CanTry() || !UpdateData(true) || !HasServer())
+        return;
+    MailSettings tried;
+    CSettingsExchange fields(tried, CSettingsExchange::Direction::FromPages);
+    Bind(fields);
+    m_trial.Try(*m_pWnd, tried, TrialTarget::Mailbox);
 }
 
 void CConncfgPage::OnSecurityChanged()

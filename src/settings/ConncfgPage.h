@@ -3,13 +3,17 @@
 // below them the connection's encryption, the server's certificate fingerprint, whether
 // new mail is told by the messages' unique ids, and how the login signs in: with the
 // password, or with OAuth2 (a token command, or the program's own sign-in with a
-// provider, which "Войти…" makes).
+// provider, which "Войти…" makes); last, the buttons that fill in the server of a
+// well-known provider by the user's address and try the connection as the page has it.
 #include <cstdint>
 #include <string>
 
-#include "ui/ComboBox.h"
+#include "settings/ConnectionTester.h"
+#include "settings/Providers.h"
 #include "settings/SettingBinding.h"
 #include "settings/SignInChoice.h"
+#include "settings/TrialButton.h"
+#include "ui/ComboBox.h"
 #include "ui/PropertySheet.h"
 
 constexpr int IDD_CONNCFG = 137;
@@ -30,6 +34,8 @@ constexpr int IDC_POP_CLIENT_SECRET = 1025;
 constexpr int IDC_POP_AUTH_URL = 1026;
 constexpr int IDC_POP_TOKEN_URL = 1030;
 constexpr int IDC_POP_SCOPES = 1031;
+constexpr int IDC_POP_FIND_SERVER = 1040;
+constexpr int IDC_POP_TEST_CONNECTION = 1041;
 
 // The warning beside "Шифрование:" while "Нет" is chosen for a server that is not this
 // machine's loopback: the password would cross the network as it is typed.
@@ -53,6 +59,14 @@ public:
     void UpdateSignInControls();
     // "Войти…": the fields taken (a refused one stays focused) and handed to m_onSignIn.
     void OnSignInNow();
+    // "Найти сервер…": the server, port and encryption of the provider of the address in
+    // the user's edit; a message says why when there is none.
+    void OnFindServer();
+    // "Проверить соединение": the page's values taken (with their refusals), then tried.
+    void OnTestConnection();
+
+    // Where "Проверить соединение" tries the connection; none leaves it grey.
+    void SetTester(ConnectionTester* tester) { m_trial.SetTester(tester); }
 
     std::string m_strPopServer;
     std::string m_strPopUser;
@@ -73,7 +87,12 @@ public:
     // What "Войти…" does; without it the button does nothing.
     SignInAction m_onSignIn;
 
+protected:
+    // Whether the server's edit names one; if not, says so with the edit focused.
+    bool HasServer();
+
 private:
     ui::CComboBox m_security;
     ui::CComboBox m_signIn;
+    CTrialButton m_trial{IDC_POP_TEST_CONNECTION};
 };

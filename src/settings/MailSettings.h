@@ -22,6 +22,13 @@ constexpr std::uint32_t SIGN_IN_GOOGLE = 2;
 constexpr std::uint32_t SIGN_IN_MICROSOFT = 3;
 constexpr std::uint32_t SIGN_IN_PROVIDER = 4;  // another provider, by its endpoints
 
+// A further mailbox's choice of how it answers its new mail: as the shared settings say,
+// its own way (its own file or program; notifications on), or not at all.
+constexpr std::uint32_t AS_FOR_ALL_MAILBOXES = 0;
+constexpr std::uint32_t OWN_CHOICE = 1;
+constexpr std::uint32_t NO_CHOICE = 2;
+constexpr std::uint32_t OWN_CHOICES = 3;  // the number of them
+
 struct SharedSettings {
     std::string m_strShedprog;         // program opened when new mail arrives
     std::string m_strServerSmtp;
@@ -83,6 +90,15 @@ struct MailboxSettings {
     std::string m_strName;     // the user's name for it, shown in the tray and the journal
     int m_bChecked = 1;        // checked at its interval
     int m_bForwarded = 1;      // its new mail goes through the forwarding pass, when that is on
+
+    // A further mailbox's own sound, program and notifications of new mail, each as for
+    // all mailboxes (the shared settings) unless its choice says otherwise. The first
+    // mailbox has the shared ones.
+    std::uint32_t m_nOwnSound = AS_FOR_ALL_MAILBOXES;     // OWN_CHOICE: m_strOwnSound
+    std::string m_strOwnSound;
+    std::uint32_t m_nOwnShedprog = AS_FOR_ALL_MAILBOXES;  // OWN_CHOICE: m_strOwnShedprog
+    std::string m_strOwnShedprog;
+    std::uint32_t m_nOwnNotify = AS_FOR_ALL_MAILBOXES;    // OWN_CHOICE: on, NO_CHOICE: off
 };
 
 // What section "Setting" holds: the shared settings with the first mailbox's own. It is

@@ -73,6 +73,7 @@ void CMailboxesPage::OnAdd()
         return;
     CMailboxDlg dialog(m_newBox);
     dialog.m_onSignIn = m_onSignIn;
+    dialog.SetTester(m_pTester);
     if (m_pWnd->RunModal(dialog) != ui::ID_OK)
         return;
     MailboxSettings box = m_newBox;
@@ -91,6 +92,7 @@ void CMailboxesPage::OnChange()
         return;
     CMailboxDlg dialog(m_boxes[row]);
     dialog.m_onSignIn = m_onSignIn;
+    dialog.SetTester(m_pTester);
     if (m_pWnd->RunModal(dialog) != ui::ID_OK)
         return;
     dialog.TakeFields(m_boxes[row]);

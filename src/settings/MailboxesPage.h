@@ -5,6 +5,7 @@
 // The page only holds the mailboxes: Save stores them (CMainDlg::ShowSettings).
 #include <vector>
 
+#include "settings/ConnectionTester.h"
 #include "settings/MailSettings.h"
 #include "ui/ListCtrl.h"
 #include "settings/SignInChoice.h"
@@ -32,6 +33,8 @@ public:
     std::vector<MailboxSettings> m_boxes;  // in the list's order
     MailboxSettings m_newBox;              // what a mailbox added starts as
     SignInAction m_onSignIn;               // a mailbox dialog's "Войти…"
+    // Where the mailbox dialog's "Проверить соединение" tries a connection; none: it is grey.
+    ConnectionTester* m_pTester = nullptr;
 
 private:
     // The list's row shows mailbox row of m_boxes; the row after the last is added.

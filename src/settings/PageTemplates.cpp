@@ -93,6 +93,10 @@ ui::DialogTemplate MakeConncfgTemplate()
     Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_AUTH_URL), 7, 193, 72, 14, kLabel);
     Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_TOKEN_URL), 7, 211, 72, 14, kLabel);
     Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_SCOPES), 7, 229, 72, 14, kLabel);
+    // The last row: the provider's server by the user's address, and the connection tried.
+    t.cy = 268;
+    Add(t, IDC_POP_FIND_SERVER, ControlKind::Button, Text(TXT_FIND_SERVER), 87, 247, 80, 14, kPushButton);
+    Add(t, IDC_POP_TEST_CONNECTION, ControlKind::Button, Text(TXT_TRIAL_BUTTON), 175, 247, 100, 14, kPushButton);
     return t;
 }
 
@@ -134,6 +138,10 @@ ui::DialogTemplate MakeSendcfgTemplate()
     Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_AUTH_URL), 7, 192, 56, 12, kLabel);
     Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_TOKEN_URL), 7, 209, 56, 12, kLabel);
     Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_LABEL_SCOPES), 7, 226, 56, 12, kLabel);
+    // The last row: the provider's SMTP server by the login's address, and the connection tried.
+    t.cy = 268;
+    Add(t, IDC_SMTP_FIND_SERVER, ControlKind::Button, Text(TXT_FIND_SERVER), 68, 246, 80, 14, kPushButton);
+    Add(t, IDC_SMTP_TEST_CONNECTION, ControlKind::Button, Text(TXT_TRIAL_BUTTON), 153, 246, 100, 14, kPushButton);
     return t;
 }
 
@@ -176,17 +184,20 @@ ui::DialogTemplate MakeMailboxesTemplate()
 }
 
 // The "Проверка" page's controls as they stand there, one row lower for the name above
-// them, and below them the mailbox's two check boxes and the dialog's buttons.
+// them, and below them the mailbox's two check boxes and the dialog's buttons; in a
+// column to their right, the mailbox's own sound, program and notifications of new mail.
 ui::DialogTemplate MakeMailboxTemplate()
 {
     constexpr int kNameRow = 22;
+    constexpr int kOwnColumn = 204;  // the column of the mailbox's own answers to its mail
     const ui::DialogTemplate page = MakeConncfgTemplate();
     ui::DialogTemplate t;
     t.id = IDD_MAILBOX;
     t.caption = Text(TXT_MAILBOX_CAPTION);
-    t.cx = page.cx;
-    // The check boxes and buttons below the page's last row.
+    // The check boxes and buttons below the page's last row; to its right, the mailbox's
+    // own answers to its new mail.
     const int below = kNameRow + page.cy - 5;
+    t.cx = page.cx + kOwnColumn;
     t.cy = below + 57;
     t.style = ui::STYLE_POPUP | ui::STYLE_CAPTION | ui::STYLE_SYSMENU | ui::DIALOG_MODALFRAME | ui::DIALOG_SETFONT;
     t.fontFace = page.fontFace;
@@ -198,10 +209,28 @@ ui::DialogTemplate MakeMailboxTemplate()
     }
     Add(t, IDC_MAILBOX_CHECKED, ControlKind::Button, Text(TXT_MAILBOX_CHECKED), 7, below, 268, 14, kCheckBox);
     Add(t, IDC_MAILBOX_FORWARDED, ControlKind::Button, Text(TXT_MAILBOX_FORWARDED), 7, below + 16, 268, 14, kCheckBox);
-    Add(t, ui::ID_OK, ControlKind::Button, Text(TXT_DIALOG_OK), 171, below + 36, 50, 14,
+    // Its sound, program and notifications: each a choice under its label, and for a file
+    // its edit and browse button under the choice.
+    const int x = page.cx + 7;
+    const int sound = kNameRow + 7;
+    const int program = sound + 56;
+    const int notify = program + 56;
+    Add(t, IDC_MAILBOX_OWN_SOUND, ControlKind::ComboBox, "", x, sound + 16, 120, kDroppedHeight, kDropDownList);
+    Add(t, IDC_MAILBOX_SOUND, ControlKind::Edit, "", x, sound + 34, 115, 14, kEdit);
+    Add(t, IDC_MAILBOX_BROWSE_SOUND, ControlKind::Button, Text(TXT_ADDOPT_SOUND_BROWSE), x + 121, sound + 34, 69,
+        14, kPushButton);
+    Add(t, IDC_MAILBOX_OWN_SHEDPROG, ControlKind::ComboBox, "", x, program + 16, 120, kDroppedHeight, kDropDownList);
+    Add(t, IDC_MAILBOX_SHEDPROG, ControlKind::Edit, "", x, program + 34, 115, 14, kEdit);
+    Add(t, IDC_MAILBOX_BROWSE_SHEDPROG, ControlKind::Button, Text(TXT_ADDOPT_PROGRAM_BROWSE), x + 121, program + 34,
+        69, 14, kPushButton);
+    Add(t, IDC_MAILBOX_OWN_NOTIFY, ControlKind::ComboBox, "", x, notify + 16, 120, kDroppedHeight, kDropDownList);
+    Add(t, ui::ID_OK, ControlKind::Button, Text(TXT_DIALOG_OK), t.cx - 111, below + 36, 50, 14,
         kPushButton | ui::BUTTON_DEFPUSH);
-    Add(t, ui::ID_CANCEL, ControlKind::Button, Text(TXT_DIALOG_CANCEL), 225, below + 36, 50, 14, kPushButton);
+    Add(t, ui::ID_CANCEL, ControlKind::Button, Text(TXT_DIALOG_CANCEL), t.cx - 57, below + 36, 50, 14, kPushButton);
     Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_MAILBOX_NAME), 7, 7, 72, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_MAILBOX_SOUND), x, sound, 190, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_MAILBOX_PROGRAM), x, program, 190, 14, kLabel);
+    Add(t, ui::ID_STATIC, ControlKind::Static, Text(TXT_MAILBOX_NOTIFY), x, notify, 190, 14, kLabel);
     return t;
 }
 

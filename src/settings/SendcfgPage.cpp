@@ -1,14 +1,11 @@
 #include "settings/SendcfgPage.h"
 
+#include "base/Format.h"
+#include "settings/Providers.h"
 #include "settings/SecurityChoice.h"
+#include "text/Texts.h"
 #include "ui/DataExchange.h"
 #include "ui/Window.h"
-
-namespace {
-
-constexpr int kClicked = 0;  // BN_CLICKED
-
-}  // namespace
 
 void CSendcfgPage::Bind(CSettingBinding& b)
 {
@@ -54,7 +51,7 @@ bool CSendcfgPage::OnInitDialog()
 
 bool CSendcfgPage::OnCommand(int id, int notifyCode)
 {
-    if ((id == IDC_AUTO_FORWARD || id == IDC_PAGER_FORWARD) && notifyCode == kClicked) {
+    if ((id == IDC_AUTO_FORWARD || id == IDC_PAGER_FORWARD) && notifyCode == ui::BUTTON_CLICKED) {
         OnOptionClicked();
         return true;
     }
@@ -70,6 +67,14 @@ bool CSendcfgPage::OnCommand(int id, int notifyCode)
         OnSignInNow();
         return true;
     }
+    if (id == IDC_SMTP_FIND_SERVER && notifyCode == ui::BUTTON_CLICKED) {
+        OnFindServer();
+        return true;
+    }
+    if (id == IDC_SMTP_TEST_CONNECTION && notifyCode == ui::BUTTON_CLICKED) {
+        OnTestConnection();
+        return true;
+    }
     return false;
 }
 
@@ -77,6 +82,7 @@ void CSendcfgPage::OnDestroy()
 {
     m_security.Attach(nullptr);
     m_signIn.Attach(nullptr);
+    m_trial.Forget();
 }
 
 void CSendcfgPage::OnSignInNow()
@@ -93,6 +99,39 @@ void CSendcfgPage::OnSignInNow()
     asked.tokenUrl = m_strTokenUrl;
     asked.scopes = m_strScopes;
     m_onSignIn(asked);
+}
+
+void CSendcfgPage::OnFindServer()
+{
+    if (m_pWnd == nullptr)
+        return;
+    const std::string user = m_pWnd->GetItemText(IDC_SMTP_USER);
+    const MailProvider* provider = FindProvider(user);
+    if (provider == nullptr) {
+        m_pWnd->MessageBox(NothingFoundText(user, nullptr), Text(TXT_FIND_SERVER_CAPTION),
+                           ui::MSGBOX_ICONINFORMATION);
+        m_pWnd->SetFocusItem(IDC_SMTP_USER);
+        return;
+    }
+    m_pWnd->SetItemText(IDC_SMTP_SERVER, provider->smtp.host);
+    m_pWnd->SetItemText(IDC_SMTP_PORT, StrFormat("%u", static_cast<unsigned>(provider->smtp.port)));
+    m_security.SetCurSel(static_cast<int>(provider->smtp.security));
+}
+
+void CSendcfgPage::OnTestConnection()
+{
+    if (m_pWnd == nullptr || !m_trial.CanTry() || !UpdateData(true))
+        return;
+    if (m_strSmtpServer.find_first_not_of(" \t") == std::string::npos) {
+        m_pWnd->MessageBox(Text(TXT_TRIAL_NO_SMTP_SERVER), std::string(), ui::MSGBOX_ICONWARNING);
+        m_pWnd->SetFocusItem(IDC_SMTP_SERVER);
+        m_pWnd->SelectItemText(IDC_SMTP_SERVER);
+        return;
+    }
+    MailSettings tried;
+    CSettingsExchange fields(tried, CSettingsExchange::Direction::FromPages);
+    Bind(fields);
+    m_trial.Try(*m_pWnd, tried, TrialTarget::Smtp);
 }
 
 void CSendcfgPage::OnSecurityChanged()
@@ -133,6 +172,8 @@ void CSendcfgPage::UpdateControls()
     for (const int id : {IDC_SMTP_AUTH_URL, IDC_SMTP_TOKEN_URL, IDC_SMTP_SCOPES})
         m_pWnd->EnableItem(id, smtp && uses.endpoints);
     m_pWnd->EnableItem(IDC_SMTP_SIGN_IN_NOW, smtp && uses.signInNow);
+    m_pWnd->EnableItem(IDC_SMTP_FIND_SERVER, smtp);
+    m_trial.Show(*m_pWnd, smtp);
 
     m_pWnd->EnableItem(IDC_FORWARD_TO, m_bAutoForward != 0);
     if (m_bAutoForward != 0)

@@ -1,14 +1,17 @@
 #pragma once
 // The sheet's second page, "Пересылка": the SMTP server and the two forwarding modes,
 // and below them the connection's encryption, the SMTP login, the server's certificate
-// fingerprint, and how the login signs in (as on "Проверка"). Its check boxes enable the
-// controls that their mode uses.
+// fingerprint, and how the login signs in (as on "Проверка"), then the buttons that fill
+// in the SMTP server of a well-known provider by the login's address and try the
+// connection as the page has it. Its check boxes enable the controls that their mode uses.
 #include <cstdint>
 #include <string>
 
-#include "ui/ComboBox.h"
+#include "settings/ConnectionTester.h"
 #include "settings/SettingBinding.h"
 #include "settings/SignInChoice.h"
+#include "settings/TrialButton.h"
+#include "ui/ComboBox.h"
 #include "ui/PropertySheet.h"
 
 constexpr int IDD_SENDCFG = 140;
@@ -31,6 +34,8 @@ constexpr int IDC_SMTP_CLIENT_SECRET = 1024;
 constexpr int IDC_SMTP_AUTH_URL = 1025;
 constexpr int IDC_SMTP_TOKEN_URL = 1026;
 constexpr int IDC_SMTP_SCOPES = 1027;
+constexpr int IDC_SMTP_FIND_SERVER = 1040;
+constexpr int IDC_SMTP_TEST_CONNECTION = 1041;
 
 class CSendcfgPage : public ui::CPropertyPage {
 public:
@@ -48,6 +53,14 @@ public:
     void OnSecurityChanged();
     // "Войти…": the fields taken (a refused one stays focused) and handed to m_onSignIn.
     void OnSignInNow();
+    // "Найти сервер…": the SMTP server, port and encryption of the provider of the address
+    // in the login's edit; a message says why when there is none.
+    void OnFindServer();
+    // "Проверить соединение": the page's values taken (with their refusals), then tried.
+    void OnTestConnection();
+
+    // Where "Проверить соединение" tries the connection; none leaves it grey.
+    void SetTester(ConnectionTester* tester) { m_trial.SetTester(tester); }
 
     std::string m_strSmtpServer;
     std::int16_t m_nSmtpPort = 0;
@@ -74,4 +87,5 @@ public:
 private:
     ui::CComboBox m_security;
     ui::CComboBox m_signIn;
+    CTrialButton m_trial{IDC_SMTP_TEST_CONNECTION};
 };

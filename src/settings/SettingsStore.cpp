@@ -181,6 +181,11 @@ std::vector<MailboxSettings> CSettingsStore::ReadMailboxes()
         box.m_strName = m_profile.ReadStringOr(section, KEY_MAILBOX_NAME, "");
         box.m_bChecked = static_cast<int>(m_profile.ReadIntOr(section, KEY_MAILBOX_CHECKED, 1));
         box.m_bForwarded = static_cast<int>(m_profile.ReadIntOr(section, KEY_MAILBOX_FORWARDED, 1));
+        box.m_nOwnSound = m_profile.ReadIntOr(section, KEY_MAILBOX_OWN_SOUND, AS_FOR_ALL_MAILBOXES);
+        box.m_strOwnSound = m_profile.ReadStringOr(section, KEY_MAILBOX_SOUND, "");
+        box.m_nOwnShedprog = m_profile.ReadIntOr(section, KEY_MAILBOX_OWN_SHEDPROG, AS_FOR_ALL_MAILBOXES);
+        box.m_strOwnShedprog = m_profile.ReadStringOr(section, KEY_MAILBOX_SHEDPROG, "");
+        box.m_nOwnNotify = m_profile.ReadIntOr(section, KEY_MAILBOX_OWN_NOTIFY, AS_FOR_ALL_MAILBOXES);
         boxes.push_back(std::move(box));
     }
     return boxes;
@@ -194,7 +199,11 @@ bool CSettingsStore::InUse(const std::string& section)
     for (const Setting& setting : SETTINGS)
         if (ScopeOf(setting) == SettingScope::Mailbox && found(setting.key))
             return true;
-    return found(KEY_MAILBOX_NAME) || found(KEY_MAILBOX_CHECKED) || found(KEY_MAILBOX_FORWARDED);
+    for (const char* key : {KEY_MAILBOX_NAME, KEY_MAILBOX_CHECKED, KEY_MAILBOX_FORWARDED, KEY_MAILBOX_OWN_SOUND,
+                            KEY_MAILBOX_SOUND, KEY_MAILBOX_OWN_SHEDPROG, KEY_MAILBOX_SHEDPROG, KEY_MAILBOX_OWN_NOTIFY})
+        if (found(key))
+            return true;
+    return false;
 }
 
 void CSettingsStore::WriteMailboxes(std::vector<MailboxSettings>& boxes)
@@ -223,6 +232,11 @@ void CSettingsStore::WriteMailboxes(std::vector<MailboxSettings>& boxes)
         values.emplace_back(KEY_MAILBOX_NAME, box.m_strName);
         values.emplace_back(KEY_MAILBOX_CHECKED, static_cast<std::uint32_t>(box.m_bChecked));
         values.emplace_back(KEY_MAILBOX_FORWARDED, static_cast<std::uint32_t>(box.m_bForwarded));
+        values.emplace_back(KEY_MAILBOX_OWN_SOUND, box.m_nOwnSound);
+        values.emplace_back(KEY_MAILBOX_SOUND, box.m_strOwnSound);
+        values.emplace_back(KEY_MAILBOX_OWN_SHEDPROG, box.m_nOwnShedprog);
+        values.emplace_back(KEY_MAILBOX_SHEDPROG, box.m_strOwnShedprog);
+        values.emplace_back(KEY_MAILBOX_OWN_NOTIFY, box.m_nOwnNotify);
         m_profile.WriteValues(box.m_strSection, values);
     }
 }

@@ -95,3 +95,18 @@ MailSettings SettingsOfMailbox(const SharedSettings& shared, const MailboxSettin
 }
 
 std::string MailboxSection(int number) { return "Mailbox" + std::to_string(number); }
+
+NewMailAnswers AnswersOf(const SharedSettings& shared, const MailboxSettings& box)
+{
+    // A choice of a value none of them has counts as for all mailboxes.
+    NewMailAnswers answers;
+    answers.playSound = box.m_nOwnSound != NO_CHOICE;
+    answers.sound = box.m_nOwnSound == OWN_CHOICE ? box.m_strOwnSound : shared.m_strSound;
+    answers.program = box.m_nOwnShedprog == OWN_CHOICE  ? box.m_strOwnShedprog
+                      : box.m_nOwnShedprog == NO_CHOICE ? std::string()
+                                                        : shared.m_strShedprog;
+    answers.notify = box.m_nOwnNotify == OWN_CHOICE  ? true
+                     : box.m_nOwnNotify == NO_CHOICE ? false
+                                                     : shared.m_bNotify != 0;
+    return answers;
+}

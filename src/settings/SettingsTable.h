@@ -152,3 +152,20 @@ std::string MailboxSection(int number);
 constexpr char KEY_MAILBOX_NAME[] = "name";
 constexpr char KEY_MAILBOX_CHECKED[] = "checked";
 constexpr char KEY_MAILBOX_FORWARDED[] = "forwarded";
+// Its own sound, program and notifications: each choice as for all mailboxes when missing.
+constexpr char KEY_MAILBOX_OWN_SOUND[] = "own sound";
+constexpr char KEY_MAILBOX_SOUND[] = "sound";
+constexpr char KEY_MAILBOX_OWN_SHEDPROG[] = "own shedprog";
+constexpr char KEY_MAILBOX_SHEDPROG[] = "shedprog";
+constexpr char KEY_MAILBOX_OWN_NOTIFY[] = "own notify";
+
+// How new mail in box is answered: the sound (when one plays: an empty file name is the
+// desktop's own sound), the program started (none when empty) and whether it is told in a
+// notification; box's own choices first, the shared settings where it has none.
+struct NewMailAnswers {
+    bool playSound = true;
+    std::string sound;
+    std::string program;
+    bool notify = false;
+};
+NewMailAnswers AnswersOf(const SharedSettings& shared, const MailboxSettings& box);

@@ -23,6 +23,9 @@ enum TextId : int {
     TXT_TIP_NEW_MAIL,   // counted: the count of new messages
     TXT_NEW_MAIL,       // counted: the count of new messages
     TXT_NOTIFY_MORE,    // counted: the messages the notification does not name
+    // No mailbox is set up yet: the tooltip and the notification that say so
+    TXT_TIP_SET_UP,
+    TXT_NOTIFY_SET_UP,
 
     // The error state's lines: what the last check, its forwarding or the password could not do
     TXT_ERROR_TLS,        // %s the POP3 server
@@ -175,6 +178,48 @@ enum TextId : int {
     TXT_MAILBOX_CHECKED,
     TXT_MAILBOX_FORWARDED,
     TXT_MAILBOX_NO_SERVER,  // OK with the server's edit empty
+    TXT_MAILBOX_SOUND,
+    TXT_MAILBOX_PROGRAM,
+    TXT_MAILBOX_NOTIFY,
+    TXT_AS_FOR_ALL_MAILBOXES,  // the first item of each of the three choices
+    TXT_OWN_SOUND,
+    TXT_NO_SOUND,
+    TXT_OWN_PROGRAM,
+    TXT_NO_PROGRAM,
+    TXT_NOTIFY_ON,
+    TXT_NOTIFY_OFF,
+    // The servers of well-known providers, filled in on request
+    TXT_FIND_SERVER,
+    TXT_FIND_SERVER_CAPTION,
+    TXT_FIND_SERVER_NO_ADDRESS,
+    TXT_FIND_SERVER_UNKNOWN,   // %s the address's domain
+    TXT_FIND_SERVER_NO_POP3,   // %s the provider
+    // "Проверить соединение": the button, and the message box of what it found
+    TXT_TRIAL_BUTTON,
+    TXT_TRIAL_CAPTION,
+    TXT_TRIAL_NO_SMTP_SERVER,
+    TXT_TRIAL_MAILBOX_OK,      // counted: %s the server, %d the messages
+    TXT_TRIAL_SMTP_OK,         // %s the server
+    TXT_TRIAL_SMTP_OK_NO_LOGIN,  // %s the server
+    TXT_TRIAL_ENCRYPTED,
+    TXT_TRIAL_UNENCRYPTED_HERE,  // not encrypted, to this machine
+    TXT_TRIAL_PLAIN_PASSWORD,
+    TXT_TRIAL_NO_CONNECTION,   // %s the server, %d the port
+    TXT_TRIAL_NO_LOGIN,        // %s the server
+    TXT_TRIAL_WHY_RESOLVE,
+    TXT_TRIAL_WHY_CONNECT,
+    TXT_TRIAL_WHY_TIMED_OUT,
+    TXT_TRIAL_WHY_TLS,
+    TXT_TRIAL_WHY_LOGIN,
+    TXT_TRIAL_WHY_INSECURE,
+    TXT_TRIAL_WHY_PROTOCOL,
+    TXT_TRIAL_WHY_CLOSED,
+    TXT_TRIAL_WHY_REFUSED,
+    TXT_TRIAL_WHY_SIGN_IN_REFUSED,
+    TXT_TRIAL_WHY_NO_TOKEN,
+    TXT_TRIAL_WHY_SIGN_IN_NEEDED,
+    TXT_TRIAL_WHY_OAUTH_REQUIRED,
+    TXT_TRIAL_DETAILS,         // %s the session's own text
     TXT_DIALOG_OK,
     TXT_DIALOG_CANCEL,
 

@@ -32,7 +32,8 @@ constexpr int TRAY_TIP_UNITS = 127;
 bool FitsTrayTip(const std::string& text);
 std::string FitTrayTip(const std::string& text);
 
-enum class NotificationKind { None, NewMail, Error };
+// SetUp: no mailbox is set up yet, a click on it opens the settings.
+enum class NotificationKind { None, NewMail, Error, SetUp };
 
 // A notification beside the icon; it replaces the one shown, and kind None takes that one
 // away. Each of its texts fits its number of UTF-16 units, as the Windows balloon holds

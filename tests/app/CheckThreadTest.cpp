@@ -140,3 +140,30 @@ TEST_F(CheckThreadTest, ReportsLeftForAWindowThatIsGoneAreDropped)
     toolkit.RunPosted();
     EXPECT_EQ(ShownOrTold(window), 0u);
 }
+
+// "Проверить соединение" against a server that takes the connection and says nothing after
+// USER: the window is free meanwhile, and exit cancels the trial at once; its report is
+// dropped.
+TEST_F(CheckThreadTest, ATrialWaitingOnASilentServerLeavesTheWindowFreeAndExitEndsIt)
+{
+    MailSettings tried;
+    tried.m_strServer = "127.0.0.1";
+    tried.m_nPortPOP = silent.Port();
+    tried.m_strUser = "user";
+    tried.m_strPass = "secret";
+    int reports = 0;
+    const auto begin = Clock::now();
+    dlg->Monitor().TryConnection(tried, TrialTarget::Mailbox, [&reports](const TrialReport&) { ++reports; });
+    EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(500)) << "the trial only starts";
+    for (auto limit = Clock::now() + std::chrono::seconds(10); !userSent && Clock::now() < limit;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(userSent) << "the trial is waiting for the reply to USER";
+    EXPECT_EQ(dlg->RunningChecks(), 0) << "a trial is no check";
+
+    const auto exitBegin = Clock::now();
+    dlg->OnDestroy();
+    EXPECT_LT(Clock::now() - exitBegin, std::chrono::seconds(2));
+    EXPECT_FALSE(dlg->ChecksLeftRunning());
+    toolkit.RunPosted();
+    EXPECT_EQ(reports, 0);
+}

@@ -3,7 +3,11 @@
 // check gate, locked passwords, and what it tells its listener.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
 
 #include "app/MailboxMonitor.h"
 #include "base/Cp1251.h"
@@ -33,6 +37,7 @@ public:
     }
     void ErrorOver(unsigned id) override { events.push_back("over " + std::to_string(id)); }
     void MailSeen() override { events.push_back("seen"); }
+    void TellSetUp() override { events.push_back("set up"); }
 
     // Each mailbox as "label:mail" with "!" when it fails.
     static std::string Summary(const MonitorState& state)
@@ -325,4 +330,179 @@ TEST_F(MailboxMonitorTest, TheUserSeesTheMailOfTheMailboxesCountingByIdsOnly)
     listener.events.clear();
     monitor.AcknowledgeNewMail();
     EXPECT_TRUE(listener.events.empty());
+}
+
+// Each mailbox answers its new mail its own way where it has one: its own sound or none,
+// its own program or none, notifications on or off; "as for all mailboxes" is the shared
+// settings, and one mailbox's choice never reaches another's mail.
+TEST_F(MailboxMonitorTest, EachMailboxsOwnSoundProgramAndNotificationsAnswerItsMailAlone)
+{
+    settings.m_strShedprog = "everyone.sh";
+    struct Case {
+        const char* what;
+        std::uint32_t ownSound, ownShedprog, ownNotify;
+        std::vector<FakeDesktop::Call> answered;
+        bool told;
+    };
+    const FakeDesktop::Call ding{FakeDesktop::Call::Sound, "ding.wav", 0};
+    const FakeDesktop::Call everyone{FakeDesktop::Call::Open, "everyone.sh", platform::SHOW_NORMAL};
+    const FakeDesktop::Call own{FakeDesktop::Call::Sound, "own.wav", 0};
+    const FakeDesktop::Call ownProgram{FakeDesktop::Call::Open, "own.sh", platform::SHOW_NORMAL};
+    const Case cases[] = {
+        {"as for all", AS_FOR_ALL_MAILBOXES, AS_FOR_ALL_MAILBOXES, AS_FOR_ALL_MAILBOXES, {ding, everyone}, true},
+        {"its own", OWN_CHOICE, OWN_CHOICE, OWN_CHOICE, {own, ownProgram}, true},
+        {"none", NO_CHOICE, NO_CHOICE, NO_CHOICE, {}, false},
+        {"own sound, no program", OWN_CHOICE, NO_CHOICE, AS_FOR_ALL_MAILBOXES, {own}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MailboxSettings box = Further("Mailbox2");
+        box.m_nOwnSound = c.ownSound;
+        box.m_strOwnSound = "own.wav";
+        box.m_nOwnShedprog = c.ownShedprog;
+        box.m_strOwnShedprog = "own.sh";
+        box.m_nOwnNotify = c.ownNotify;
+        monitor.WatchMailboxes({box});
+        monitor[0].lastCount = 0;
+        monitor[1].lastCount = 0;
+
+        // Its mail: answered its way.
+        second.SetMessageCount(monitor[1].lastCount + 2);
+        desktop.calls.clear();
+        listener.events.clear();
+        monitor.RunCheck(1);
+        RunPosted();
+        EXPECT_EQ(desktop.calls, c.answered);
+        EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), "new mail 1: 2"), c.told ? 1 : 0);
+
+        // The first mailbox's mail: the shared settings, whatever the other chose.
+        first.SetMessageCount(monitor[0].lastCount + 1);
+        desktop.calls.clear();
+        listener.events.clear();
+        monitor.RunCheck(0);
+        RunPosted();
+        EXPECT_EQ(desktop.calls, (std::vector<FakeDesktop::Call>{ding, everyone}));
+        EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), "new mail 0: 1"), 1);
+    }
+}
+
+// Notifications off for all but on for one mailbox: its mail and its error are told, the
+// others' not.
+TEST_F(MailboxMonitorTest, AMailboxWithItsNotificationsOnIsToldWhileTheOthersAreNot)
+{
+    settings.m_bNotify = 0;
+    MailboxSettings box = Further("Mailbox2");
+    box.m_nOwnNotify = OWN_CHOICE;
+    monitor.WatchMailboxes({box});
+    first.SetMessageCount(1);
+    second.SetMessageCount(1);
+    listener.events.clear();
+    monitor.RunAllChecks();
+    RunPosted();
+    EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), "new mail 1: 1"), 1);
+    EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), "new mail 0: 1"), 0);
+
+    first.reachable = false;
+    second.reachable = false;
+    listener.events.clear();
+    monitor.RunAllChecks();
+    RunPosted();
+    EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), "error 1"), 1);
+    EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), "error 0"), 0);
+}
+
+// While no mailbox names a server the listener hears so once a run, with notifications
+// on; the state says which mailboxes are set up.
+TEST_F(MailboxMonitorTest, NoMailboxSetUpIsToldOnceARunWithNotificationsOn)
+{
+    settings.m_strServer.clear();
+    listener.events.clear();
+    monitor.WatchMailboxes({});
+    EXPECT_TRUE(monitor.NeedsSetUp());
+    EXPECT_FALSE(monitor.State()[0].setUp);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"update :0", "set up"}));
+    monitor.WatchMailboxes({});
+    EXPECT_EQ(listener.events.back(), "update :0") << "told once";
+
+    settings.m_strServer = kFirstHost;
+    monitor.WatchMailboxes({});
+    EXPECT_FALSE(monitor.NeedsSetUp());
+    EXPECT_TRUE(monitor.State()[0].setUp);
+
+    // A further mailbox with a server is enough; notifications off tell nothing.
+    settings.m_strServer.clear();
+    monitor.WatchMailboxes({Further("Mailbox2")});
+    EXPECT_FALSE(monitor.NeedsSetUp());
+    MailSettings quiet;
+    quiet.m_bNotify = 0;
+    RecordingListener heard;
+    CMailboxMonitor other{quiet,
+                          MonitorServices{CheckServices{network.Factory(), {}},
+                                          std::make_shared<CJournal>(clock, files), desktop, store,
+                                          [](std::function<void()>) {}, true},
+                          heard};
+    other.WatchMailboxes({});
+    EXPECT_TRUE(other.NeedsSetUp());
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"update :0"}));
+}
+
+// "Проверить соединение" runs beside the checks: off the caller's thread, its report
+// posted to the UI thread like a check's, and nothing of a check happens.
+TEST(MailboxMonitorTrial, TheTrialRunsOffTheCallersThreadAndItsReportIsPosted)
+{
+    FakeClock clock;
+    FakeFiles files;
+    FakeDesktop desktop;
+    FakeProfile profile;
+    FakeSecretProtector secrets;
+    FakePopServer pop;
+    pop.SetMessageCount(3);
+    FakeNetwork network;
+    network.Listen("pop.example.org", 110, pop.Factory());
+    CSettingsStore store{profile, secrets, files};
+    MailSettings settings;
+    RecordingListener listener;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<std::function<void()>> posted;
+    auto journal = std::make_shared<CJournal>(clock, files);
+    {
+        CMailboxMonitor monitor{settings,
+                                MonitorServices{CheckServices{network.Factory(), {}}, journal, desktop, store,
+                                                [&](std::function<void()> call) {
+                                                    const std::lock_guard<std::mutex> lock(mutex);
+                                                    posted.push_back(std::move(call));
+                                                    arrived.notify_all();
+                                                },
+                                                false},
+                                listener};
+        listener.events.clear();
+        MailSettings tried;
+        tried.m_strServer = "pop.example.org";
+        tried.m_nPortPOP = 110;
+        tried.m_strUser = pop.user;
+        tried.m_strPass = pop.pass;
+        const std::thread::id caller = std::this_thread::get_id();
+        std::vector<TrialReport> reports;
+        monitor.TryConnection(tried, TrialTarget::Mailbox, [&](const TrialReport& report) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            reports.push_back(report);
+        });
+        EXPECT_TRUE(reports.empty()) << "the caller does not wait for the server";
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(10), [&] { return !posted.empty(); }));
+        }
+        posted.front()();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(reports[0].worked);
+        EXPECT_EQ(reports[0].message, "Сервер pop.example.org ответил, вход выполнен. Писем в ящике: 3.\n"
+                                      "Связь не зашифрована: пароль прошёл по сети открытым текстом.");
+        EXPECT_EQ(monitor.RunningChecks(), 0);
+        EXPECT_TRUE(monitor.Stop(1000));
+    }
+    EXPECT_EQ(pop.transcript, "USER user\r\nPASS secret\r\nSTAT\r\n");
+    EXPECT_TRUE(listener.events.empty());
+    EXPECT_TRUE(desktop.calls.empty());
+    EXPECT_FALSE(journal->IsOpen());
 }

@@ -3,9 +3,9 @@
 desktop session (scripts/qt-gui/desktop-session.sh: an X display, a session bus with the
 stand-in tray host, a keyring, a PulseAudio null sink "test"), driven through its tray
 icon over D-Bus or docked in an XEmbed tray, and through its windows with xdotool. Steps:
-    fake-programs           a fake xdg-open and new-mail program first on the program's
-                            PATH, that record their runs in {WORK}/opened and
-                            {WORK}/new-mail.ran
+    fake-programs           a fake xdg-open and two new-mail programs first on the
+                            program's PATH, that record their runs in {WORK}/opened,
+                            {WORK}/new-mail.ran and {WORK}/own-mail.ran (bin/own-mail)
     sound                   a new-mail sound, {WORK}/new-mail.wav
     record-sound            records what the null sink plays from now on
     profile {NAME: VALUE} [{SECTION: {NAME: VALUE}}]  the program's profile in UTF-8,
@@ -56,6 +56,7 @@ Queries besides wait-tooltip:
                             profile read as UTF-8
     profile-sections        the profile's sections, one per line
     mode PATH               the file's mode bits, in octal
+    files PATTERN           how many files match the shell pattern
     sound-peak              ends the recording: its largest amplitude, 0 to 1
     mapped TEXT             the program's mapped files whose path holds TEXT, one per line
     service-mapped TEXT     the same of the service
@@ -65,6 +66,7 @@ Queries besides wait-tooltip:
 Run by scripts/qt-gui-test.sh, which starts the session, as
     qt.py BUILD_DIR SHOTS WORK SCENARIO
 """
+import glob
 import importlib.util
 import json
 import os
@@ -172,7 +174,8 @@ class QtDriver:
 
     def drive_fake_programs(self):
         (self.work / "bin").mkdir(exist_ok=True)
-        for name, record, line in (("xdg-open", "opened", '"$1"'), ("new-mail", "new-mail.ran", "started")):
+        for name, record, line in (("xdg-open", "opened", '"$1"'), ("new-mail", "new-mail.ran", "started"),
+                                   ("own-mail", "own-mail.ran", "started")):
             path = self.work / "bin" / name
             path.write_text(f'#!/bin/sh\necho {line} >> "{self.work / record}"\n')
             path.chmod(0o755)
@@ -478,6 +481,8 @@ class QtDriver:
                 return False, str(error)
         if name == "mode":
             return True, f"{path.stat().st_mode & 0o777:o}"
+        if name == "files":
+            return True, str(len(glob.glob(args[0])))
         if name == "profile-value":
             section = args[1] if len(args) > 1 else "Setting"
             for key, value in self.profile_section(section):
@@ -582,7 +587,140 @@ NO_TRAY = ("На рабочем столе нет области уведомл�
            "и покажет значок, как только она появится; его настройки открывает повторный запуск Quillbox. В GNOME "
            "область уведомлений даёт расширение AppIndicator (пакет gnome-shell-extension-appindicator).")
 
+# A first start: no profile at all.
+SET_UP_TIP = "Quillbox: настройте почтовый ящик (щёлкните по значку)"
+SET_UP = ("Почтовый ящик ещё не настроен. Щёлкните здесь или по значку Quillbox, чтобы указать сервер, имя "
+          "пользователя и пароль.")
+CONF = "{WORK}/config/Ferrowind/quillbox.conf"
+# A profile of the first release: its seventeen keys, none of the later ones; no check
+# falls due.
+FIRST_RELEASE = {
+    "server": "{POP3_HOST}", "user": "{POP3_USER}", "pass": "{POP3_PASS}", "portPOP": "{POP3_PORT}",
+    "timeout": 3600000, "serverSmtp": "smtp.example.org", "portSmtp": 2525, "forward": 1,
+    "forward address": "me@example.org", "pager": 1, "pager address": "pager@example.org", "pagerid": "5551234",
+    "sound": "{WORK}/new-mail.wav", "command": "https://quillbox.example/webmail", "shedprog": "{WORK}/bin/new-mail",
+    "writelog": 1, "log-file": "{WORK}/journal.log",
+}
+# Beside the first mailbox (its program new-mail), the same fixture user again with a
+# program of its own and no sound.
+OWN_PROGRAM = {"Mailbox2": {"name": "Дом", "server": "{POP3_HOST}", "portPOP": "{POP3_PORT}", "user": "{POP3_USER}",
+                            "pass": "{POP3_PASS}", "timeout": 1000, "own shedprog": 1,
+                            "shedprog": "{WORK}/bin/own-mail", "own sound": 2}}
+
 SCENARIOS = {
+    # A first start with no profile at all: the tooltip and one notification invite to set
+    # a mailbox up, and a click on the notification opens the sheet, whose first page shows
+    # the first-run choices (UIDL, SSL/TLS on 995). "Проверить соединение" tries the
+    # mailbox typed in over TLS; Save writes the choices, the invitation goes, and the
+    # mailbox is checked: the first check records the messages there.
+    "AFirstStartInvitesToSetUpAMailbox": [
+        ("drive", "notification-server"),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("expect", "the tooltip invites to set a mailbox up", ("wait-tooltip", SET_UP_TIP, 5), SET_UP_TIP),
+        ("expect", "so does one notification", ("wait-notifications", 1, 5),
+         containing('"summary": "Quillbox", "body": "' + SET_UP + '"')),
+        ("expect", "a notice of the program's own that a click answers", ("wait-notifications", 1, 1),
+         containing('"actions": ["default", "Open"], "hints": {"desktop-entry": "quillbox"}')),
+        ("expect", "nothing to check yet", ("exported-menu",), RUSSIAN_MENU.replace("журнал (gray)", "журнал")),
+        ("drive", "click-notification"),
+        ("drive", "wait-window", "Настройки", 5),
+        ("drive", "sleep", 0.4),
+        ("shot", "first-run-settings"),
+        # The server's edit has the focus.
+        ("drive", "type", "127.0.0.1"),
+        ("drive", "keys", "Tab ctrl+a"),
+        ("drive", "type", "{TLS_POP3S_PORT}"),
+        ("drive", "keys", "Tab"),
+        ("drive", "type", "{TLS_USER}"),
+        ("drive", "keys", "Tab"),
+        ("drive", "type", "{TLS_PASS}"),
+        ("drive", "keys", "Tab ctrl+a"),
+        ("drive", "type", "1"),
+        ("drive", "keys", "Tab Tab"),  # past the encryption to the fingerprint
+        ("drive", "type", "{TLS_FINGERPRINT_GOOD}"),
+        ("drive", "keys", "Tab Tab Tab Tab space"),  # past UIDL, the sign-in and "Найти сервер…": the trial
+        ("drive", "wait-window", "Проверка соединения", 15),
+        ("drive", "sleep", 0.4),
+        ("shot", "first-run-trial"),
+        ("drive", "keys", "Return"),
+        ("drive", "wait-no-window", "Проверка соединения", 5),
+        ("drive", "keys", "shift+Tab shift+Tab shift+Tab shift+Tab Return"),  # back to an edit: Enter saves
+        ("drive", "wait-no-window", "Настройки", 5),
+        ("drive", "wait-line", CONF, "uidl=1", 5),
+        ("expect", "the mailbox saved as typed", (("profile-value", "server"), ("profile-value", "portPOP"),
+                                                  ("profile-value", "timeout")), "127.0.0.1 {TLS_POP3S_PORT} 1000"),
+        ("expect", "with the first-run choices: SSL/TLS, UIDL, notifications", (
+            ("profile-value", "securityPOP"), ("profile-value", "uidl"), ("profile-value", "notify")), "2 1 1"),
+        ("expect", "and SSL/TLS on 465 for the SMTP server", (("profile-value", "securitySmtp"),
+                                                              ("profile-value", "portSmtp")), "2 465"),
+        ("expect", "the invitation taken away", ("wait-closed", 1, 5), "1"),
+        ("expect", "the tooltip as it has always been", ("wait-tooltip", "Проверка почты (Писем нет) ", 5),
+         "Проверка почты (Писем нет) "),
+        ("drive", "sleep", 2.5),  # the first check, one second after the save
+        ("expect", "it recorded the messages there by their ids", ("files", "{WORK}/state/quillbox/seen-*"), "1"),
+        ("expect", "without announcing them", ("wait-tooltip", "Проверка почты (Писем нет) ", 1),
+         "Проверка почты (Писем нет) "),
+        ("drive", "menu-click", "Выход"),
+        ("drive", "wait-exit", 10),
+    ],
+    # A profile of the first release opened in the sheet and saved unchanged keeps every
+    # one of its values; the password is then stored protected.
+    "AFirstReleaseProfileSavedUnchangedKeepsItsValues": [
+        ("drive", "profile", FIRST_RELEASE),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("expect", "no invitation: a server is named", ("wait-tooltip", "Проверка почты (Писем нет) ", 5),
+         "Проверка почты (Писем нет) "),
+        ("drive", "menu-click", "Настройки"),
+        ("drive", "wait-window", "Настройки", 5),
+        ("drive", "sleep", 0.3),
+        ("drive", "keys", "ctrl+Tab ctrl+Tab ctrl+Tab ctrl+Tab"),  # every page shown, back to the first
+        ("drive", "sleep", 0.3),
+        ("drive", "keys", "Return"),  # "Сохранить"
+        ("drive", "wait-no-window", "Настройки", 5),
+        ("drive", "wait-line", CONF, "uidl=0", 5),
+        *[("expect", f"{key} kept", ("profile-value", key), str(value))
+          for key, value in FIRST_RELEASE.items() if key != "pass"],
+        ("expect", "the password stored protected", ("profile-value", "pass"), other_than("{POP3_PASS}")),
+        ("expect", "the later keys at the defaults that keep the wire", (
+            ("profile-value", "securityPOP"), ("profile-value", "securitySmtp"), ("profile-value", "uidl")), "0 0 0"),
+        ("drive", "menu-click", "Выход"),
+        ("drive", "wait-exit", 10),
+    ],
+    # Each mailbox's own program and sound: the further one runs its own program and plays
+    # no sound, the first the shared ones, each for its own mail only; the mailbox dialog
+    # shows the choices.
+    "EachMailboxsOwnProgramRunsForItsMailAlone": [
+        ("drive", "fake-programs"),
+        ("drive", "sound"),
+        ("drive", "record-sound"),
+        ("drive", "profile", PROFILE, OWN_PROGRAM),
+        ("drive", "start"),
+        ("drive", "wait-item", 10),
+        ("drive", "wait-tooltip", "Получена новая почта (8)", 15),
+        ("drive", "wait-lines", "{WORK}/own-mail.ran", 1, 10),
+        ("drive", "wait-lines", "{WORK}/new-mail.ran", 1, 10),
+        ("drive", "sleep", 2.5),  # more checks: nothing new
+        ("expect", "the first mailbox's mail ran the shared program once", ("text", "{WORK}/new-mail.ran"), "started\n"),
+        ("expect", "the further one's ran its own, once", ("text", "{WORK}/own-mail.ran"), "started\n"),
+        ("drive", "menu-click", "Настройки"),
+        ("drive", "wait-window", "Настройки", 5),
+        ("drive", "keys", "ctrl+Tab ctrl+Tab ctrl+Tab"),
+        ("drive", "sleep", 0.3),
+        ("drive", "click-in", "Настройки", 0.1, 0.153),  # the row of "Дом"
+        ("drive", "keys", "Tab Tab space"),  # "Изменить…"
+        ("drive", "wait-window", "Почтовый ящик", 5),
+        ("drive", "sleep", 0.4),
+        ("shot", "mailbox-dialog-own"),
+        ("drive", "keys", "Escape"),
+        ("drive", "wait-no-window", "Почтовый ящик", 5),
+        ("drive", "keys", "Escape"),
+        ("drive", "wait-no-window", "Настройки", 5),
+        ("drive", "menu-click", "Выход"),
+        ("drive", "wait-exit", 10),
+        ("expect", "the shared sound was played", ("sound-peak",), above(0.3)),
+    ],
     # Three mailboxes behind the one icon: the tooltip counts each that has mail by name,
     # a further mailbox's mail is told under its name, and the one whose server has hung
     # holds neither the others nor the menu.

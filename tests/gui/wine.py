@@ -20,6 +20,8 @@ steps it knows (tests/wine/Driver.cpp lists them); the steps below are done here
                             window
     mouse-click ID          a left click at the centre of that control
     click-at X Y            a left click at X, Y on the screen (away from a menu: it closes)
+    windows-file PATH TEXT  a file of drive C: of the prefix (PATH as c:\\...), TEXT in
+                            Windows-1251 with CR LF line ends
     sleep SECONDS
     exited SECONDS          (a query) "yes" once the program has ended, "no" after SECONDS
     second-exited SECONDS   (a query) the same of the second start
@@ -135,6 +137,13 @@ class WineDriver:
         if name == "sleep":
             time.sleep(float(args[0]))
             return True, ""
+        if name == "windows-file":
+            drive, _, rest = args[0].partition(":")
+            path = Path(os.environ["WINEPREFIX"]) / "drive_c" / rest.lstrip("\\").replace("\\", "/")
+            if drive.lower() != "c":
+                return False, f"not on drive C: {args[0]}"
+            path.write_bytes(args[1].replace("\n", "\r\n").encode("cp1251"))
+            return True, str(path)
         return self.step(name, *args)
 
     def ask(self, name, *args):
@@ -239,7 +248,144 @@ IN_EVERY_SCRIPT = "Получена новая почта (16): {POP3_CYRILLIC_U
 LISTED_IN_EVERY_SCRIPT = ("Zoë Čapek | {POP3_HOST} | {POP3_LATIN_USER} | да\nПочта | {POP3_HOST} | {POP3_USER} | да\n"
                           "邮件 ✉📬 | {POP3_HOST} | {POP3_USER} | да")
 
+# A first start, no profile at all.
+SET_UP_TIP = "Quillbox: настройте почтовый ящик (щёлкните по значку)"
+SET_UP = ("Почтовый ящик ещё не настроен. Щёлкните здесь или по значку Quillbox, чтобы указать сервер, имя "
+          "пользователя и пароль.")
+TRIAL = "Проверка соединения"
+# A profile of the first release: its seventeen keys, none of the later ones; no check
+# falls due.
+FIRST_RELEASE = {
+    "server": "pop.example.org", "user": "ivan", "pass": "secret", "portPOP": 1110, "timeout": 3600000,
+    "serverSmtp": "smtp.example.org", "portSmtp": 2525, "forward": 1, "forward address": "me@example.org",
+    "pager": 1, "pager address": "pager@example.org", "pagerid": "5551234", "sound": r"c:\ding.wav",
+    "command": r"c:\mail\client.exe", "shedprog": r"c:\mail\new.exe", "writelog": 1, "log-file": r"c:\quillbox.log",
+}
+
+
+def stored_as(value):
+    """stored's answer for a value the profile holds as written: a number in hexadecimal."""
+    if isinstance(value, int):
+        return Check(f"the number {value}", lambda answer, ask: int(answer, 16) == value)
+    return value
+
+
+# The first mailbox's new-mail program, and beside it the same fixture user again with a
+# program of its own and no sound; each program notes its run in a file.
+WITH_PROGRAM = {**MAILBOX, "shedprog": r"c:\new-mail.bat"}
+OWN_PROGRAM = {"Mailbox2": {"name": "Дом", "server": "{POP3_HOST}", "portPOP": Dword("{POP3_PORT}"),
+                            "user": "{POP3_USER}", "pass": "{POP3_PASS}", "timeout": 1000, "own shedprog": 1,
+                            "shedprog": r"c:\own-mail.bat", "own sound": 2}}
+
 SCENARIOS = {
+    # A first start with no profile at all: the tooltip and a balloon invite to set a
+    # mailbox up, and a click on the balloon opens the sheet with the first-run choices
+    # (SSL/TLS on 995, UIDL). The encryption set to none moves the port back;
+    # "Проверить соединение" tries the mailbox typed in, then a wrong password; Save writes
+    # the choices kept.
+    "AFirstStartInvitesToSetUpAMailbox": [
+        ("drive", "profile", {}),
+        ("drive", "start"),
+        ("drive", "wait-tip", SET_UP_TIP, 15000),
+        ("expect", "a balloon invites too", ("wait-balloon", 10000), ending("|" + SET_UP)),
+        ("shot", "first-run-balloon"),
+        ("drive", "click-balloon"),
+        ("drive", "wait-window", SHEET, 5000),
+        ("expect", "the first-run choices: SSL/TLS on its port", (("get", 1016), ("get", 1017)), "995 SSL/TLS"),
+        ("expect", "and new mail told by UIDL", ("state", 1019), "enabled checked"),
+        ("drive", "sleep", 0.5),
+        ("shot", "first-run-sheet"),
+        ("drive", "set", 1000, "{POP3_HOST}"),
+        ("drive", "set", 1001, "{POP3_USER}"),
+        ("drive", "set", 1002, "{POP3_PASS}"),
+        ("drive", "choose", 1017, 0),  # "Нет": the servers' Dovecot here speaks no TLS
+        ("expect", "the standard port follows the encryption", ("get", 1016), "110"),
+        ("drive", "set", 1016, "{POP3_PORT}"),
+        ("drive", "click", 1041),  # "Проверить соединение"
+        ("expect", "the trial tells what worked", ("message", TRIAL, 15000),
+         "Сервер {POP3_HOST} ответил, вход выполнен. Писем в ящике: 4.\nСвязь не зашифрована: сервер на этом "
+         "компьютере."),
+        ("drive", "sleep", 0.5),
+        ("shot", "first-run-trial"),
+        ("drive", "dismiss", TRIAL),
+        ("drive", "wait-closed", TRIAL, 3000),
+        ("drive", "set", 1002, "wrong"),
+        ("drive", "click", 1041),
+        ("expect", "and what failed and why", ("message", TRIAL, 15000),
+         containing("ответил, но войти не удалось.\nСервер не принял имя пользователя или пароль.")),
+        ("drive", "dismiss", TRIAL),
+        ("drive", "wait-closed", TRIAL, 3000),
+        ("drive", "set", 1002, "{POP3_PASS}"),
+        ("drive", "set", 1014, "1"),
+        ("drive", "press", "ok"),
+        ("drive", "wait-closed", SHEET, 5000),
+        ("drive", "wait-tip", "Проверка почты (Писем нет)", 5000),  # saved, and the invitation gone
+        ("expect", "the first-run choices written on Save", (("stored", "uidl"), ("stored", "notify")), "0x1 0x1"),
+        ("expect", "the SMTP server's too", (("stored", "securitySmtp"), ("stored", "portSmtp")), "0x2 0x1d1"),
+        ("expect", "and the encryption as chosen", ("stored", "securityPOP"), "0x0"),
+        ("drive", "sleep", 2),  # the first check records what is there: nothing is announced
+        ("drive", "wait-tip", "Проверка почты (Писем нет)", 1000),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
+    ],
+    # A profile of the first release opened in the sheet and saved unchanged keeps every
+    # one of its values; the password is then stored protected.
+    "AFirstReleaseProfileSavedUnchangedKeepsItsValues": [
+        ("drive", "profile", FIRST_RELEASE),
+        ("drive", "start"),
+        ("drive", "wait-tip", "Проверка почты (Писем нет)", 15000),
+        ("drive", "sleep", 1.5),  # settled in the tray, the About window gone, before the menu
+        ("drive", "wait-hidden", 5000),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 5),  # "Настройки"
+        ("drive", "wait-window", SHEET, 5000),
+        *[("drive", "page", page) for page in (1, 2, 3, 0)],
+        ("drive", "press", "ok"),
+        ("drive", "wait-closed", SHEET, 5000),
+        ("drive", "sleep", 1),  # the values written once the sheet has gone
+        *[("expect", f"{key} kept", ("stored", key), stored_as(value))
+          for key, value in FIRST_RELEASE.items() if key != "pass"],
+        ("expect", "the password stored protected", ("stored", "pass"), Check(
+            "a protected password", lambda answer, ask: answer not in ("", "secret"))),
+        ("expect", "the later keys at the defaults that keep the wire", (
+            ("stored", "securityPOP"), ("stored", "securitySmtp"), ("stored", "uidl")), "0x0 0x0 0x0"),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
+    ],
+    # Each mailbox's own program: the further one runs its own, the first the shared one,
+    # each once for its own mail.
+    "EachMailboxsOwnProgramRunsForItsMailAlone": [
+        ("drive", "windows-file", r"c:\new-mail.bat", "@echo started>>c:\\new-mail.ran\n"),
+        ("drive", "windows-file", r"c:\own-mail.bat", "@echo started>>c:\\own-mail.ran\n"),
+        ("drive", "profile", WITH_PROGRAM, OWN_PROGRAM),
+        ("drive", "start"),
+        ("drive", "wait-tip", "Получена новая почта (8)", 15000),
+        ("drive", "wait-file", r"c:\own-mail.ran", 10000),
+        ("drive", "wait-file", r"c:\new-mail.ran", 10000),
+        ("drive", "sleep", 2.5),  # more checks: nothing new
+        ("expect", "the first mailbox's mail ran the shared program once", ("file-rows", r"c:\new-mail.ran"),
+         "|started"),
+        ("expect", "the further one's ran its own, once", ("file-rows", r"c:\own-mail.ran"), "|started"),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 5),  # "Настройки"
+        ("drive", "wait-window", SHEET, 5000),
+        ("drive", "page", 3),
+        ("drive", "click-row", 1023, 0, "double"),
+        ("drive", "wait-window", BOX, 5000),
+        ("expect", "its dialog shows its own choices", (("dialog-get", BOX, 1050), ("dialog-get", BOX, 1053)),
+         "Без звука Своя программа"),
+        ("drive", "sleep", 0.5),
+        ("shot", "mailbox-dialog-own"),
+        ("drive", "close", BOX),
+        ("drive", "wait-closed", BOX, 3000),
+        ("drive", "press", "cancel"),
+        ("drive", "wait-closed", SHEET, 5000),
+        ("drive", "open-menu", ENABLED_MENU),
+        ("drive", "choose-from-bottom", 1),  # "Выход"
+        ("drive", "wait-gone", 5000),
+    ],
     # Passwords and names beyond ASCII. Through the profile: the Cyrillic password and the
     # Latin one log in, and the names of four scripts show in the tooltip and the sheet.
     # Through the sheet: the Latin password typed for the first mailbox and a mailbox added

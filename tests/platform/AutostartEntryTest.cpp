@@ -29,8 +29,8 @@ protected:
     static std::string Exec(const std::string& program)
     {
         return "[Desktop Entry]\nType=Application\nName=Quillbox\n"
-               "Comment=Watches one POP3 mailbox from the tray\n"
-               "Comment[ru]=Следит за почтовым ящиком POP3 из области уведомлений\n"
+               "Comment=Watches your POP3 mailboxes from the tray and tells of new mail\n"
+               "Comment[ru]=Следит за почтовыми ящиками POP3 из области уведомлений и сообщает о новой почте\n"
                "Exec=" + program + "\nIcon=quillbox\nTerminal=false\nStartupNotify=false\n";
     }
 

@@ -187,3 +187,72 @@ TEST(SettingsOfMailbox, TakesTheMailboxsOwnRowsAndSharesTheRest)
     EXPECT_EQ(settings.m_bForward, 0);
     EXPECT_EQ(settings.m_bPager, 0);
 }
+
+// A mailbox's own sound, program and notifications are keys of its section alone: a
+// section without them (every earlier version's) reads as for all mailboxes, and what a
+// save stores reads back; section "Setting" never gets them.
+TEST_F(MailboxStoreTest, AMailboxsOwnAnswersToNewMailRoundTripAndAreAsForAllWhenMissing)
+{
+    profile.values[{"Mailbox2", "server"}] = std::string("pop.old.example");
+    std::vector<MailboxSettings> read = store.ReadMailboxes();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].m_nOwnSound, AS_FOR_ALL_MAILBOXES);
+    EXPECT_EQ(read[0].m_nOwnShedprog, AS_FOR_ALL_MAILBOXES);
+    EXPECT_EQ(read[0].m_nOwnNotify, AS_FOR_ALL_MAILBOXES);
+
+    read[0].m_nOwnSound = OWN_CHOICE;
+    read[0].m_strOwnSound = "/home/ivan/ding.wav";
+    read[0].m_nOwnShedprog = NO_CHOICE;
+    read[0].m_strOwnShedprog = "/usr/bin/kept";
+    read[0].m_nOwnNotify = NO_CHOICE;
+    store.WriteMailboxes(read);
+    EXPECT_EQ(Stored("Mailbox2", "own sound"), FakeProfile::Value(std::uint32_t{1}));
+    EXPECT_EQ(Stored("Mailbox2", "sound"), FakeProfile::Value(std::string("/home/ivan/ding.wav")));
+    EXPECT_EQ(Stored("Mailbox2", "own shedprog"), FakeProfile::Value(std::uint32_t{2}));
+    EXPECT_EQ(Stored("Mailbox2", "shedprog"), FakeProfile::Value(std::string("/usr/bin/kept")));
+    EXPECT_EQ(Stored("Mailbox2", "own notify"), FakeProfile::Value(std::uint32_t{2}));
+    for (const char* key : {"own sound", "own shedprog", "own notify"})
+        EXPECT_FALSE(Stored("Setting", key)) << key;
+
+    const std::vector<MailboxSettings> again = store.ReadMailboxes();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].m_nOwnSound, OWN_CHOICE);
+    EXPECT_EQ(again[0].m_strOwnSound, "/home/ivan/ding.wav");
+    EXPECT_EQ(again[0].m_nOwnShedprog, NO_CHOICE);
+    EXPECT_EQ(again[0].m_strOwnShedprog, "/usr/bin/kept");
+    EXPECT_EQ(again[0].m_nOwnNotify, NO_CHOICE);
+}
+
+// What the shared settings and a mailbox's own choices answer its new mail with.
+TEST(NewMailAnswers, AMailboxsOwnChoicesComeFirstAndAsForAllIsTheSharedSettings)
+{
+    SharedSettings shared;
+    shared.m_strSound = "all.wav";
+    shared.m_strShedprog = "all.sh";
+    shared.m_bNotify = 1;
+    MailboxSettings box;
+    box.m_strOwnSound = "own.wav";
+    box.m_strOwnShedprog = "own.sh";
+    const struct {
+        std::uint32_t sound, shedprog, notify;
+        bool playSound;
+        const char* soundFile;
+        const char* program;
+        bool notified;
+    } cases[] = {
+        {AS_FOR_ALL_MAILBOXES, AS_FOR_ALL_MAILBOXES, AS_FOR_ALL_MAILBOXES, true, "all.wav", "all.sh", true},
+        {OWN_CHOICE, OWN_CHOICE, OWN_CHOICE, true, "own.wav", "own.sh", true},
+        {NO_CHOICE, NO_CHOICE, NO_CHOICE, false, "all.wav", "", false},
+        {7, 7, 7, true, "all.wav", "all.sh", true},  // a value no choice has: as for all
+    };
+    for (const auto& c : cases) {
+        box.m_nOwnSound = c.sound;
+        box.m_nOwnShedprog = c.shedprog;
+        box.m_nOwnNotify = c.notify;
+        const NewMailAnswers answers = AnswersOf(shared, box);
+        EXPECT_EQ(answers.playSound, c.playSound) << c.sound;
+        EXPECT_EQ(answers.sound, c.soundFile) << c.sound;
+        EXPECT_EQ(answers.program, c.program) << c.shedprog;
+        EXPECT_EQ(answers.notify, c.notified) << c.notify;
+    }
+}

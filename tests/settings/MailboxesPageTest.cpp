@@ -153,9 +153,13 @@ TEST_F(MailboxesPageTest, AddStartsFromTheDefaultsAndSaveStoresTheMailboxInTheFi
             window.items[IDC_POP_USER].text = "new";
             window.items[IDC_POP_PASS].text = "new-secret";
             window.items[IDC_INTERVAL].text = "120";
-            window.comboBoxes[IDC_POP_SECURITY].SetCurSel(2);
-            dialog.OnCommand(IDC_POP_SECURITY, ui::COMBO_SELCHANGE);
-            EXPECT_EQ(window.items[IDC_POP_PORT].text, "995");  // the port follows, as on the page
+            // The port follows the choice both ways, as on the page.
+            for (const auto& [choice, port] :
+                 {std::pair<int, const char*>{2, "995"}, {0, "110"}, {1, "110"}, {2, "995"}}) {
+                window.comboBoxes[IDC_POP_SECURITY].SetCurSel(choice);
+                dialog.OnCommand(IDC_POP_SECURITY, ui::COMBO_SELCHANGE);
+                EXPECT_EQ(window.items[IDC_POP_PORT].text, port);
+            }
             window.items[IDC_POP_UIDL].check = ui::CHECK_CHECKED;
             window.items[IDC_MAILBOX_FORWARDED].check = ui::CHECK_CLEAR;
         });
@@ -228,6 +232,57 @@ TEST_F(MailboxesPageTest, ChangeShowsTheChosenMailboxAndTakesItBackOnlyOnOk)
     ASSERT_EQ(Watched().size(), 2u);
     EXPECT_EQ(Watched()[0].m_strServer, "pop2.work.example");
     EXPECT_EQ(Watched()[0].m_bChecked, 0);
+}
+
+// The mailbox's own sound, program and notifications: as for all mailboxes at first, a
+// file's edit and its browse button usable while its choice is "its own", and what the
+// dialog holds stored in the mailbox's section on Save.
+TEST_F(MailboxesPageTest, TheMailboxsOwnSoundProgramAndNotificationsAreChosenInItsDialog)
+{
+    Run([&](FakeSheetHost& host) {
+        EXPECT_TRUE(host.ChooseTab(kPage));
+        host.SelectRow(IDC_MAILBOX_LIST, 0);
+        OnDialog(host, [](FakeWindowHost& window, ui::Dialog& dialog) {
+            for (int choice : {IDC_MAILBOX_OWN_SOUND, IDC_MAILBOX_OWN_SHEDPROG, IDC_MAILBOX_OWN_NOTIFY})
+                EXPECT_EQ(window.comboBoxes[choice].Shown(), "Как для всех ящиков") << choice;
+            EXPECT_EQ(window.comboBoxes[IDC_MAILBOX_OWN_SOUND].items,
+                      (std::vector<std::string>{"Как для всех ящиков", "Свой звук", "Без звука"}));
+            EXPECT_EQ(window.comboBoxes[IDC_MAILBOX_OWN_NOTIFY].items,
+                      (std::vector<std::string>{"Как для всех ящиков", "Сообщать", "Не сообщать"}));
+            for (int id : {IDC_MAILBOX_SOUND, IDC_MAILBOX_BROWSE_SOUND, IDC_MAILBOX_SHEDPROG,
+                           IDC_MAILBOX_BROWSE_SHEDPROG})
+                EXPECT_FALSE(window.items[id].enabled) << id;
+
+            window.comboBoxes[IDC_MAILBOX_OWN_SOUND].SetCurSel(1);
+            dialog.OnCommand(IDC_MAILBOX_OWN_SOUND, ui::COMBO_SELCHANGE);
+            EXPECT_TRUE(window.items[IDC_MAILBOX_SOUND].enabled);
+            EXPECT_TRUE(window.items[IDC_MAILBOX_BROWSE_SOUND].enabled);
+            EXPECT_FALSE(window.items[IDC_MAILBOX_SHEDPROG].enabled);
+            window.onFileDialog = [](const ui::FileDialogRequest& request) -> std::optional<std::string> {
+                EXPECT_EQ(request.filter, "Wave Sound(*.wav)|*.wav||");
+                return std::string("/home/ivan/work.wav");
+            };
+            dialog.OnCommand(IDC_MAILBOX_BROWSE_SOUND, 0);
+            EXPECT_EQ(window.items[IDC_MAILBOX_SOUND].text, "/home/ivan/work.wav");
+
+            window.comboBoxes[IDC_MAILBOX_OWN_SHEDPROG].SetCurSel(2);
+            dialog.OnCommand(IDC_MAILBOX_OWN_SHEDPROG, ui::COMBO_SELCHANGE);
+            EXPECT_FALSE(window.items[IDC_MAILBOX_SHEDPROG].enabled);
+            window.comboBoxes[IDC_MAILBOX_OWN_NOTIFY].SetCurSel(2);
+        });
+        host.Click(IDC_MAILBOX_CHANGE);
+        return host.PressOk();
+    });
+    EXPECT_EQ(Stored("Mailbox2", "own sound"), FakeProfile::Value(std::uint32_t{OWN_CHOICE}));
+    EXPECT_EQ(Stored("Mailbox2", "sound"), FakeProfile::Value(std::string("/home/ivan/work.wav")));
+    EXPECT_EQ(Stored("Mailbox2", "own shedprog"), FakeProfile::Value(std::uint32_t{NO_CHOICE}));
+    EXPECT_EQ(Stored("Mailbox2", "own notify"), FakeProfile::Value(std::uint32_t{NO_CHOICE}));
+    EXPECT_EQ(Stored("Mailbox3", "own sound"), FakeProfile::Value(std::uint32_t{AS_FOR_ALL_MAILBOXES}));
+    ASSERT_EQ(Watched().size(), 2u);
+    EXPECT_EQ(Watched()[0].m_nOwnSound, OWN_CHOICE);
+    EXPECT_EQ(Watched()[0].m_strOwnSound, "/home/ivan/work.wav");
+    EXPECT_EQ(Watched()[0].m_nOwnNotify, NO_CHOICE);
+    EXPECT_EQ(Watched()[1].m_nOwnSound, AS_FOR_ALL_MAILBOXES);
 }
 
 TEST_F(MailboxesPageTest, RemoveTakesTheChosenMailboxAwayAndSaveRemovesItsSection)
@@ -412,7 +467,7 @@ TEST(MailboxTemplates, TheDialogHoldsTheCheckPagesControlsOneRowLowerAndNothingO
     const ui::DialogTemplate& dialog = CMailboxDlg(MailboxSettings{}).Template();
     const ui::DialogTemplate& page = CConncfgPage().Template();
     EXPECT_EQ(dialog.caption, "Почтовый ящик");
-    ASSERT_EQ(dialog.controls.size(), page.controls.size() + 6);
+    ASSERT_EQ(dialog.controls.size(), page.controls.size() + 16);
     EXPECT_EQ(dialog.controls[0].id, IDC_MAILBOX_NAME);  // the first tab stop
     for (std::size_t i = 0; i < page.controls.size(); ++i) {
         const ui::ControlTemplate& shown = dialog.controls[i + 1];

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <ostream>
+#include <tuple>
 #include <vector>
 
 #include "fakes/FakeWindowHost.h"
 #include "settings/AddoptPage.h"
 #include "settings/ConncfgPage.h"
+#include "settings/MailboxesPage.h"
 #include "settings/SendcfgPage.h"
 #include "ui/FileDialog.h"
 
@@ -150,20 +152,29 @@ TEST_F(ConncfgPageTest, ThePasswordEditIsMaskedAndTheTemplateMatchesItsLayout)
     EXPECT_EQ(t.id, 137);
     EXPECT_EQ(t.caption, "Проверка");
     EXPECT_EQ(t.cx, 282);
-    EXPECT_EQ(t.cy, 250);  // the first 116 units as they were, rows for the UIDL box and the sign-in below
+    EXPECT_EQ(t.cy, 268);  // the first 116 units as they were; rows for UIDL, the sign-in and the buttons below
     EXPECT_EQ(t.fontFace, "MS Sans Serif");
     EXPECT_EQ(t.fontPoints, 8);
     const int tabOrder[] = {1000, 1016, 1001, 1002, 1014};
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(t.controls[i].id, tabOrder[i]);
-    ASSERT_EQ(t.controls.size(), 31u);
+    ASSERT_EQ(t.controls.size(), 33u);
     const ui::ControlTemplate& uidl = t.controls[14];
     EXPECT_EQ(uidl.id, IDC_POP_UIDL);
     EXPECT_EQ(uidl.kind, ui::ControlKind::Button);
     EXPECT_GE(uidl.y, 116);
-    const ui::ControlTemplate& warning = t.controls[15];  // a label: after the controls
+    const ui::ControlTemplate& warning = t.controls[15];  // a label: after its block's controls
     EXPECT_EQ(warning.id, IDC_POP_PLAIN_WARNING);
     EXPECT_EQ(warning.kind, ui::ControlKind::Static);
+    // The last row, in the tab order after everything above it: two push buttons.
+    using Button = std::tuple<std::size_t, int, const char*>;
+    for (const auto& [index, id, text] : {Button{31, IDC_POP_FIND_SERVER, "Найти сервер…"},
+                                          Button{32, IDC_POP_TEST_CONNECTION, "Проверить соединение"}}) {
+        EXPECT_EQ(t.controls[index].id, id);
+        EXPECT_EQ(t.controls[index].text, text);
+        EXPECT_EQ(t.controls[index].style & 0xFu, ui::BUTTON_PUSH);
+        EXPECT_GE(t.controls[index].y, uidl.y + uidl.cy);
+    }
     EXPECT_NE(t.Find(IDC_POP_PASS)->style & ui::EDIT_PASSWORD, 0u);
     EXPECT_EQ(t.Find(IDC_POP_SERVER)->style & ui::EDIT_PASSWORD, 0u);
     const ui::ControlTemplate& pass = *t.Find(IDC_POP_PASS);
@@ -303,9 +314,12 @@ TEST_F(SendcfgPageTest, TheTemplateHoldsItsControlsInTabOrder)
     EXPECT_EQ(t.id, 140);
     EXPECT_EQ(t.caption, "Пересылка");
     EXPECT_EQ(t.cx, 263);
-    EXPECT_EQ(t.cy, 250);  // as high as the other pages, for the sign-in's rows
+    EXPECT_EQ(t.cy, 268);  // as high as "Проверка", for the sign-in's rows and the buttons
     const int tabOrder[] = {1003, 1004, 1006, 1007, 1009, 1008, 1015};
-    ASSERT_EQ(t.controls.size(), 33u);
+    ASSERT_EQ(t.controls.size(), 35u);
+    EXPECT_EQ(t.controls[33].id, IDC_SMTP_FIND_SERVER);  // the last row, last in the tab order
+    EXPECT_EQ(t.controls[34].id, IDC_SMTP_TEST_CONNECTION);
+    EXPECT_EQ(t.controls[34].text, "Проверить соединение");
     for (std::size_t i = 0; i < 7; ++i)
         EXPECT_EQ(t.controls[i].id, tabOrder[i]);
     EXPECT_EQ(t.Find(IDC_PAGER_FORWARD)->style & 0x200Fu, ui::BUTTON_MULTILINE | ui::BUTTON_AUTOCHECKBOX);
@@ -759,10 +773,14 @@ TEST(SettingsPageLayout, TheEncryptionAndLoginRowsGrowBelowTheOlderControls)
         EXPECT_EQ(edit->style & 0x50810080u, 0x50810080u) << id;  // bordered, tab stop, scrolls
     }
 
-    // The sheet takes the size of its largest page: the grown pages still fit the third.
+    // The sheet takes the size of its largest page: "Проверка", since its last row of
+    // buttons, which still keeps the sheet on a screen 768 pixels high.
     CAddoptPage addopt;
-    EXPECT_LE(c.cy, addopt.Template().cy);
-    EXPECT_LE(s.cy, addopt.Template().cy);
+    CMailboxesPage mailboxes;
+    EXPECT_LE(s.cy, c.cy);
+    EXPECT_LE(addopt.Template().cy, c.cy);
+    EXPECT_LE(mailboxes.Template().cy, c.cy);
+    EXPECT_LE(c.cy, 268);
 }
 
 // Start at login: a check box below the older controls, exchanged after them; the page

@@ -181,19 +181,95 @@ TEST_F(ShowSettingsTest, EveryKeyHasOneFieldAndRoundTripsThroughThePages)
             << setting.key;
 }
 
-TEST_F(ShowSettingsTest, AnEmptyProfileLoadsTheDefaults)
+// A first start: the store reads the table's defaults, and the sheet shows the first-run
+// choices over them (tracking by unique ids, SSL/TLS with its port on both connections,
+// notifications on); the rest is the defaults.
+TEST_F(ShowSettingsTest, AnEmptyProfileShowsTheFirstRunChoicesOverTheDefaults)
 {
     app.profile.values.clear();
+    const MailSettings stored = app.dlg.Store().Read();
+    EXPECT_EQ(stored.m_nPortPOP, 110u);
+    EXPECT_EQ(stored.m_nSecurityPOP, 0u);
+    EXPECT_EQ(stored.m_bUidl, 0);
+    EXPECT_EQ(stored.m_nPortSmtp, 25u);
+
     CConfigSheet sheet("Настройки", nullptr, 0, app.dlg.Store());
     EXPECT_EQ(sheet.m_connPage.m_strPopServer, "");
     EXPECT_EQ(sheet.m_connPage.m_strPopPass, "");
-    EXPECT_EQ(sheet.m_connPage.m_nPopPort, 110u);
+    EXPECT_EQ(sheet.m_connPage.m_nPopPort, 995u);
+    EXPECT_EQ(sheet.m_connPage.m_nPopSecurity, 2u);
+    EXPECT_EQ(sheet.m_connPage.m_bPopUidl, 1);
     EXPECT_EQ(sheet.m_connPage.m_nInterval, 60u);
-    EXPECT_EQ(sheet.m_sendPage.m_nSmtpPort, 25);
+    EXPECT_EQ(sheet.m_sendPage.m_nSmtpPort, 465);
+    EXPECT_EQ(sheet.m_sendPage.m_nSmtpSecurity, 2u);
     EXPECT_EQ(sheet.m_sendPage.m_bAutoForward, 0);
     EXPECT_EQ(sheet.m_sendPage.m_bPagerForward, 0);
     EXPECT_EQ(sheet.m_addoptPage.m_bLogEnabled, 1);
+    EXPECT_EQ(sheet.m_addoptPage.m_bNotify, 1);
+    EXPECT_EQ(sheet.m_addoptPage.m_bNotifySenders, 0);
     EXPECT_EQ(sheet.m_addoptPage.m_strLogPath, platform::DefaultJournalPath());
+}
+
+// The choices follow only the table's standard ports: a port of the user's own stays,
+// and an SMTP server already named keeps its connection as stored.
+TEST_F(ShowSettingsTest, TheFirstRunChoicesKeepAPortOfTheUsersOwnAndANamedSmtpServer)
+{
+    app.profile.values.clear();
+    Store("portPOP", std::uint32_t{1110});
+    Store("serverSmtp", std::string("smtp.example.org"));
+    CConfigSheet sheet("Настройки", nullptr, 0, app.dlg.Store());
+    EXPECT_EQ(sheet.m_connPage.m_nPopPort, 1110u);
+    EXPECT_EQ(sheet.m_connPage.m_nPopSecurity, 2u);
+    EXPECT_EQ(sheet.m_sendPage.m_nSmtpPort, 25);
+    EXPECT_EQ(sheet.m_sendPage.m_nSmtpSecurity, 0u);
+}
+
+// Cancel of a first start's sheet writes nothing; Save writes the choices shown.
+TEST_F(ShowSettingsTest, TheFirstRunChoicesReachTheProfileOnlyOnSave)
+{
+    app.profile.values.clear();
+    Start();
+    Run([](FakeSheetHost& host) { return host.PressCancel(); });
+    EXPECT_TRUE(app.profile.writtenKeys.empty());
+    EXPECT_TRUE(app.profile.values.empty());
+
+    Run([](FakeSheetHost& host) {
+        host.Page(0).items[IDC_POP_SERVER].text = "pop.example.org";
+        host.Page(0).items[IDC_POP_USER].text = "ivan";
+        host.Page(0).items[IDC_POP_PASS].text = "secret";
+        return host.PressOk();
+    });
+    EXPECT_EQ(Stored("server"), FakeProfile::Value("pop.example.org"));
+    EXPECT_EQ(Stored("portPOP"), FakeProfile::Value(std::uint32_t{995}));
+    EXPECT_EQ(Stored("securityPOP"), FakeProfile::Value(std::uint32_t{2}));
+    EXPECT_EQ(Stored("uidl"), FakeProfile::Value(std::uint32_t{1}));
+    EXPECT_EQ(Stored("notify"), FakeProfile::Value(std::uint32_t{1}));
+    EXPECT_EQ(Stored("portSmtp"), FakeProfile::Value(std::uint32_t{465}));
+    EXPECT_EQ(Stored("securitySmtp"), FakeProfile::Value(std::uint32_t{2}));
+    EXPECT_EQ(app.dlg.m_settings.m_nPortPOP, 995u);
+    EXPECT_EQ(app.dlg.m_settings.m_bUidl, 1);
+}
+
+// A profile that names a server, with nothing else in it, is no first start: the sheet
+// shows the table's defaults and saves them unchanged.
+TEST_F(ShowSettingsTest, AProfileThatNamesAServerShowsAndSavesTheDefaults)
+{
+    app.profile.values.clear();
+    Store("server", std::string("pop.example.org"));
+    Start();
+    Run([](FakeSheetHost& host) {
+        EXPECT_EQ(host.Page(0).items[IDC_POP_PORT].text, "110");
+        EXPECT_EQ(host.Page(0).comboBoxes[IDC_POP_SECURITY].Shown(), "Нет");
+        EXPECT_EQ(host.Page(0).items[IDC_POP_UIDL].check, ui::CHECK_CLEAR);
+        return host.PressOk();
+    });
+    EXPECT_EQ(Stored("portPOP"), FakeProfile::Value(std::uint32_t{110}));
+    EXPECT_EQ(Stored("securityPOP"), FakeProfile::Value(std::uint32_t{0}));
+    EXPECT_EQ(Stored("uidl"), FakeProfile::Value(std::uint32_t{0}));
+    EXPECT_EQ(Stored("portSmtp"), FakeProfile::Value(std::uint32_t{25}));
+    EXPECT_EQ(Stored("securitySmtp"), FakeProfile::Value(std::uint32_t{0}));
+    EXPECT_EQ(Stored("timeout"), FakeProfile::Value(std::uint32_t{60000}));
+    EXPECT_EQ(Stored("writelog"), FakeProfile::Value(std::uint32_t{1}));
 }
 
 TEST_F(ShowSettingsTest, CancelTouchesNothing)
@@ -240,6 +316,43 @@ TEST_F(ShowSettingsTest, SaveWithoutChangesWritesAllSeventeenKeysRestartsTheTime
     EXPECT_TRUE(app.dlg.IsJournalOpen());
     app.dlg.WriteLog("after", false);
     EXPECT_EQ(Flushed(journal), "kept\r\nafter\r\n");  // neither emptied nor reopened
+}
+
+// A profile of the first release, every one of its seventeen keys set as its sheet
+// saved them: opened and saved unchanged, it keeps every value, the password in its
+// protected form; the keys that came later are written at the table's defaults, which
+// keep its wire and its texts as they were.
+TEST_F(ShowSettingsTest, AFirstReleaseProfileSavedUnchangedKeepsEveryValue)
+{
+    app.profile.values.clear();
+    const std::map<std::string, FakeProfile::Value> first = {
+        {"server", std::string("pop.example.org")},   {"user", std::string("ivan")},
+        {"portPOP", std::uint32_t{1110}},             {"timeout", std::uint32_t{300000}},
+        {"serverSmtp", std::string("smtp.example.org")}, {"portSmtp", std::uint32_t{2525}},
+        {"forward", std::uint32_t{1}},                {"forward address", std::string("me@example.org")},
+        {"pager", std::uint32_t{1}},                  {"pager address", std::string("pager@example.org")},
+        {"pagerid", std::string("5551234")},          {"sound", std::string("c:\\sounds\\ding.wav")},
+        {"command", std::string("c:\\mail\\client.exe")}, {"shedprog", std::string("c:\\mail\\new.exe")},
+        {"writelog", std::uint32_t{1}},               {"log-file", journal},
+    };
+    for (const auto& [key, value] : first)
+        Store(key, value);
+    Store("pass", std::string("secret"));  // plain, as the first release could leave it
+    Start();
+    Run([](FakeSheetHost& host) {
+        for (int page = 1; page < 4; ++page)
+            EXPECT_TRUE(host.ChooseTab(page));
+        return host.PressOk();
+    });
+    for (const auto& [key, value] : first)
+        EXPECT_EQ(Stored(key), value) << key;
+    EXPECT_EQ(app.dlg.Store().ReadSecret("pass"), "secret");
+    EXPECT_NE(Stored("pass"), FakeProfile::Value(std::string("secret")));
+    for (const char* key : {"securityPOP", "securitySmtp", "uidl", "notify senders", "language"})
+        EXPECT_EQ(Stored(key), FakeProfile::Value(std::uint32_t{0})) << key;
+    EXPECT_EQ(Stored("notify"), FakeProfile::Value(std::uint32_t{1}));
+    for (const char* key : {"fingerprintPOP", "fingerprintSmtp", "userSmtp", "passSmtp"})
+        EXPECT_EQ(Stored(key), FakeProfile::Value(std::string())) << key;
 }
 
 TEST_F(ShowSettingsTest, SaveCopiesEveryPageIntoMailSettingsAndTheProfile)
@@ -445,7 +558,9 @@ TEST_F(ShowSettingsTest, TheEncryptionFingerprintsAndSmtpLoginLoadFromTheProfile
     EXPECT_EQ(sheet.m_sendPage.m_strSmtpUser, "ivan@example.org");
     EXPECT_EQ(sheet.m_sendPage.m_strSmtpPass, "smtp secret");
 
+    // A profile of the first release: only its keys, none of these.
     app.profile.values.clear();
+    Store("server", std::string("pop.example.org"));
     CConfigSheet empty("Настройки", nullptr, 0, app.dlg.Store());
     EXPECT_EQ(empty.m_connPage.m_nPopSecurity, 0u);
     EXPECT_EQ(empty.m_sendPage.m_nSmtpSecurity, 0u);

@@ -73,8 +73,9 @@ std::string DesktopEntryFor(const std::string& exec, bool hidden)
 {
     // The names and comment of the program's own desktop entry.
     std::string text = "[Desktop Entry]\nType=Application\nName=Quillbox\n"
-                       "Comment=Watches one POP3 mailbox from the tray\n"
-                       "Comment[ru]=Следит за почтовым ящиком POP3 из области уведомлений\n";  // UTF-8, as the file
+                       "Comment=Watches your POP3 mailboxes from the tray and tells of new mail\n"
+                       "Comment[ru]=Следит за почтовыми ящиками POP3 из области уведомлений и сообщает о новой "
+                       "почте\n";  // UTF-8, as the file
     text += "Exec=" + exec + "\nIcon=quillbox\nTerminal=false\nStartupNotify=false\n";
     text += hidden ? "Hidden=true\n" : "X-GNOME-Autostart-enabled=true\n";
     return text;

@@ -178,6 +178,9 @@ int QtToolkit::RunMessageBox(QWidget* parent, const std::string& text, const std
     const QString title = ToQt(caption.empty() ? m_applicationName : caption);
     QMessageBox box(icon, title, ToQt(text), okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                     parent);
+    // Plain text always: a message may carry what a server or a file name says, which
+    // must show as written and never be read as markup.
+    box.setTextFormat(Qt::PlainText);
     if (type & ui::MSGBOX_SYSTEMMODAL) {
         box.setWindowModality(Qt::ApplicationModal);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -27,6 +27,15 @@ TrayIcons::TrayIcons(QtWindow& window) : m_window(window)
 
 TrayIcons::~TrayIcons() = default;
 
+DesktopNotifications::Kind TrayIcons::KindOf(ui::NotificationKind kind)
+{
+    switch (kind) {
+    case ui::NotificationKind::Error: return DesktopNotifications::Error;
+    case ui::NotificationKind::SetUp: return DesktopNotifications::Notice;  // no mail to tell of
+    default: return DesktopNotifications::NewMail;
+    }
+}
+
 unsigned TrayIcons::MouseMessageOf(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
@@ -95,9 +104,7 @@ bool TrayIcons::Notify(const ui::TrayIcon& icon, const ui::TrayNotification& not
     }
     // Kind None takes the one shown away: an empty text.
     const bool none = notification.kind == ui::NotificationKind::None;
-    m_notifications->Show(notification.title, none ? std::string() : notification.body,
-                          notification.kind == ui::NotificationKind::Error ? DesktopNotifications::Error
-                                                                          : DesktopNotifications::NewMail);
+    m_notifications->Show(notification.title, none ? std::string() : notification.body, KindOf(notification.kind));
     return true;
 }
 

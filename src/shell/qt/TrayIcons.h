@@ -24,11 +24,11 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "shell/qt/DesktopNotifications.h"
 #include "ui/Tray.h"
 
 namespace shell_qt {
 
-class DesktopNotifications;
 class QtWindow;
 
 class TrayIcons final : public QObject {
@@ -45,6 +45,8 @@ public:
     // The mouse message that an activation stands for: a right press (context), a left
     // press (trigger), a left double click, a middle press; 0 for none.
     static unsigned MouseMessageOf(QSystemTrayIcon::ActivationReason reason);
+    // How the desktop's notifications show a notification of kind.
+    static DesktopNotifications::Kind KindOf(ui::NotificationKind kind);
     // Whether the tray host draws the icon's menu itself: Qt shows its icons through a
     // StatusNotifierItem host when one is registered on the session bus as the first
     // icon is made, and docks them in an XEmbed tray otherwise. Asked once, as Qt does.

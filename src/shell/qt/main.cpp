@@ -37,8 +37,8 @@ namespace {
 
 const char kUsage[] =
     "Usage: quillbox [--help | --version]\n"
-    "Watches one POP3 mailbox from the tray; started without options, it shows its icon\n"
-    "in the desktop's tray and is set up from the icon's menu.\n"
+    "Watches your POP3 mailboxes from the tray and tells of new mail; started without\n"
+    "options, it shows its icon in the desktop's tray and is set up from the icon's menu.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"

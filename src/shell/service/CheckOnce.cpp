@@ -25,6 +25,7 @@ public:
     void TellError(const MonitorState&, std::size_t) override {}
     void ErrorOver(unsigned) override {}
     void MailSeen() override {}
+    void TellSetUp() override {}
 };
 
 // What the check of a mailbox found, as a line after its name.

@@ -78,6 +78,7 @@ private:
     void TellError(const MonitorState&, std::size_t) override {}
     void ErrorOver(unsigned) override {}
     void MailSeen() override {}
+    void TellSetUp() override {}
 
     void LogErrors(const MonitorState& state);
     void ReportJournalFailure(const CJournal::OpenFailure& failure);

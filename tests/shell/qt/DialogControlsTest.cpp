@@ -195,6 +195,19 @@ TEST_F(QtDialogControls, ARefusedValueShowsTheMessageAndSelectsTheEdit)
     });
 }
 
+// A message may carry a server's words or a file's name: it shows as plain text, never
+// read as markup.
+TEST_F(QtDialogControls, AMessageBoxShowsItsTextAsPlainText)
+{
+    MessageBoxAnswerer boxes;
+    Run([&boxes](QtWindow& window) {
+        window.MessageBox("-ERR <b>bold</b> <img src=\"/etc/passwd\">", "Проверка соединения", ui::MSGBOX_ICONWARNING);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], "-ERR <b>bold</b> <img src=\"/etc/passwd\">");
+        EXPECT_EQ(boxes.formats[0], Qt::PlainText);
+    });
+}
+
 TEST_F(QtDialogControls, ClicksReachTheDialogAsCommands)
 {
     Run([this](QtWindow& window) {

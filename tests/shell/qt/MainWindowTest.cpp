@@ -22,6 +22,7 @@
 #include "fakes/FakeProfile.h"
 #include "fakes/FakeSecretProtector.h"
 #include "fakes/FakeSockets.h"
+#include "shell/qt/QtSheetWindow.h"
 #include "shell/qt/QtTestSupport.h"
 #include "shell/qt/QtToolkit.h"
 #include "shell/qt/QtWindow.h"
@@ -104,6 +105,7 @@ protected:
 
 TEST_F(QtMainWindow, TrayIconShowsTheIdleRecordAndHidesTheWindowAtTheFirstTick)
 {
+    SetMailbox("pop.example.org", "ivan", "");
     Run([](QtWindow& window, CMainDlg&) {
         QSystemTrayIcon* icon = window.TrayIcon(ID_TRAYICON);
         ASSERT_NE(icon, nullptr);
@@ -112,6 +114,24 @@ TEST_F(QtMainWindow, TrayIconShowsTheIdleRecordAndHidesTheWindowAtTheFirstTick)
         EXPECT_EQ(window.Widget()->windowTitle().toStdString(), "Quillbox 2.0");
         EXPECT_TRUE(window.Widget()->isVisible());  // for a moment at start
         EXPECT_TRUE(RunEventsUntil([&window]() { return !window.Widget()->isVisible(); }));
+    });
+}
+
+// A first start: the tooltip invites to set a mailbox up, and a left press on the icon
+// opens the settings sheet.
+TEST_F(QtMainWindow, WithNoMailboxTheTooltipInvitesAndALeftPressOpensTheSettings)
+{
+    int sheets = 0;
+    toolkit.onSheetReady = [&sheets](shell_qt::QtSheetWindow& sheet) {
+        ++sheets;
+        sheet.PressCancel();
+    };
+    Run([&sheets](QtWindow& window, CMainDlg&) {
+        QSystemTrayIcon* icon = window.TrayIcon(ID_TRAYICON);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->toolTip().toStdString(), "Quillbox: настройте почтовый ящик (щёлкните по значку)");
+        emit icon->activated(QSystemTrayIcon::Trigger);
+        EXPECT_TRUE(RunEventsUntil([&sheets]() { return sheets == 1; })) << "no sheet opened";
     });
 }
 

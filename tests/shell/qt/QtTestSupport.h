@@ -31,6 +31,7 @@ public:
                 auto* box = qobject_cast<QMessageBox*>(widget);
                 if (box != nullptr && box->isVisible()) {
                     texts.push_back(box->text().toStdString());
+                    formats.push_back(box->textFormat());
                     box->accept();
                 }
             }
@@ -38,6 +39,7 @@ public:
         m_timer.start();
     }
     std::vector<std::string> texts;
+    std::vector<Qt::TextFormat> formats;
 
 private:
     QTimer m_timer;
