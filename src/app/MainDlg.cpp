@@ -202,7 +202,9 @@ void CMainDlg::OnTrayMenuCommand(unsigned iconId, unsigned command)
         m_pWnd->Show(true);
         break;
     case ID_TRAY_SETTINGS:
-        ShowSettings();
+        // One sheet at a time: a second one over the first would save over what it saves.
+        if (!m_services.toolkit.BringSheetToFront())
+            ShowSettings();
         break;
     case ID_TRAY_CHECK:
         m_monitor.CheckNow();

@@ -124,6 +124,21 @@ TEST_F(TrayNotify, TheRulesAreEvaluatedAtEachPress)
     EXPECT_EQ(window.menus[2].menu.Items()[1].flags, 0u);
 }
 
+// While the sheet shows, "Настройки" brings it to the front: a second sheet over it would
+// save over what the first saves.
+TEST_F(TrayNotify, SettingsWhileTheSheetShowsBringsItToTheFront)
+{
+    int chosenInside = 0;
+    toolkit.onModalSheet = [&](ui::CPropertySheet&) {
+        if (chosenInside++ == 0)
+            Choose(3);
+        return ui::ID_CANCEL;
+    };
+    Choose(3);
+    EXPECT_EQ(toolkit.modalSheets, std::vector<std::string>{"Настройки"}) << "one sheet";
+    EXPECT_EQ(toolkit.sheetsBroughtToFront, 1);
+}
+
 TEST_F(TrayNotify, ExitEndsTheDialogAfterTheMenuHasClosed)
 {
     Choose(ID_TRAY_EXIT);
